@@ -1,0 +1,198 @@
+#include "core/files/Files.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace textorra::files {
+namespace {
+
+std::error_code lastError() {
+  return {errno, std::generic_category()};
+}
+
+// Closes a file descriptor on every path out of a function.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // Closes now and reports the result: a failed close can mean lost data.
+  std::error_code close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? std::error_code{} : lastError();
+  }
+
+ private:
+  int fd_;
+};
+
+std::error_code writeFully(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return lastError();
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+mode_t toMode(fs::perms perms) {
+  return static_cast<mode_t>(perms) & 07777;
+}
+
+std::string temporarySuffix() {
+  static constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device device;
+  std::string suffix = ".tmp-";
+  for (int i = 0; i < 8; ++i) {
+    suffix += kAlphabet[device() % kAlphabet.size()];
+  }
+  return suffix;
+}
+
+fs::path homeBased(const EnvironmentLookup& environment, std::string_view variable,
+                   const char* fallbackBelowHome) {
+  if (auto value = environment(variable); value && !value->empty() && (*value)[0] == '/') {
+    return fs::path(*value);
+  }
+  if (auto home = environment("HOME"); home && !home->empty()) {
+    return fs::path(*home) / fallbackBelowHome;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::error_code writeAtomically(const fs::path& path, std::string_view bytes,
+                                std::optional<fs::perms> mode) {
+  const fs::path temporary = path.string() + temporarySuffix();
+  // Created owner-only when a mode is asked for, so the content is never readable by
+  // others, not even for a moment.
+  const mode_t createMode = mode ? (toMode(*mode) & 0600) : 0666;
+  FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode));
+  if (!fd.valid()) {
+    return lastError();
+  }
+  const auto fail = [&](std::error_code error) {
+    ::unlink(temporary.c_str());
+    return error;
+  };
+  if (mode && ::fchmod(fd.get(), toMode(*mode)) != 0) {
+    return fail(lastError());
+  }
+  if (auto error = writeFully(fd.get(), bytes)) {
+    return fail(error);
+  }
+  if (::fsync(fd.get()) != 0) {
+    return fail(lastError());
+  }
+  if (auto error = fd.close()) {
+    return fail(error);
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    return fail(lastError());
+  }
+  return {};
+}
+
+std::error_code createExclusively(const fs::path& path, std::string_view bytes, fs::perms mode) {
+  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, toMode(mode)));
+  if (!fd.valid()) {
+    return lastError();
+  }
+  // The umask may have taken bits away; set exactly what was asked for.
+  if (::fchmod(fd.get(), toMode(mode)) != 0) {
+    const auto error = lastError();
+    ::unlink(path.c_str());
+    return error;
+  }
+  if (auto error = writeFully(fd.get(), bytes)) {
+    ::unlink(path.c_str());
+    return error;
+  }
+  if (::fsync(fd.get()) != 0) {
+    const auto error = lastError();
+    ::unlink(path.c_str());
+    return error;
+  }
+  return fd.close();
+}
+
+ReadResult readAll(const fs::path& path) {
+  ReadResult result;
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) {
+    result.error = lastError();
+    return result;
+  }
+  std::string bytes;
+  std::array<char, 64 * 1024> buffer{};
+  for (;;) {
+    const ssize_t count = ::read(fd.get(), buffer.data(), buffer.size());
+    if (count < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      result.error = lastError();
+      return result;
+    }
+    if (count == 0) {
+      break;
+    }
+    bytes.append(buffer.data(), static_cast<std::size_t>(count));
+  }
+  result.bytes = std::move(bytes);
+  return result;
+}
+
+std::error_code createFolders(const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  return error;
+}
+
+std::optional<std::string> processEnvironment(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  if (value == nullptr) {
+    return std::nullopt;
+  }
+  return std::string(value);
+}
+
+fs::path xdgDataHome(const EnvironmentLookup& environment) {
+  return homeBased(environment, "XDG_DATA_HOME", ".local/share");
+}
+
+fs::path xdgConfigHome(const EnvironmentLookup& environment) {
+  return homeBased(environment, "XDG_CONFIG_HOME", ".config");
+}
+
+fs::path applicationDataFolder(const EnvironmentLookup& environment) {
+  const fs::path base = xdgDataHome(environment);
+  return base.empty() ? base : base / "Textorra";
+}
+
+fs::path applicationConfigFolder(const EnvironmentLookup& environment) {
+  const fs::path base = xdgConfigHome(environment);
+  return base.empty() ? base : base / "Textorra";
+}
+
+}  // namespace textorra::files

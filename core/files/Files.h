@@ -1,0 +1,53 @@
+#pragma once
+
+// File helpers for the core's own files (snippets.json, its backup, usage.json).
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace textorra::files {
+
+namespace fs = std::filesystem;
+
+// Owner read/write only (octal 600).
+inline constexpr fs::perms kOwnerOnly = fs::perms::owner_read | fs::perms::owner_write;
+
+// Writes `bytes` to `path` so that readers see either the old file or the whole new one:
+// a temporary file in the same folder is written, flushed, given its permissions and
+// renamed over `path`. With `mode` the file has exactly those permissions before it
+// becomes visible; without, it gets the defaults a new file gets (umask applies).
+std::error_code writeAtomically(const fs::path& path, std::string_view bytes,
+                                std::optional<fs::perms> mode);
+
+// Creates `path` with `bytes` and `mode`, failing with std::errc::file_exists when
+// something already stands there (nothing is replaced).
+std::error_code createExclusively(const fs::path& path, std::string_view bytes, fs::perms mode);
+
+struct ReadResult {
+  std::optional<std::string> bytes;  // absent on failure
+  std::error_code error;
+};
+
+ReadResult readAll(const fs::path& path);
+
+// Creates `folder` and its missing parents (no error when it exists).
+std::error_code createFolders(const fs::path& folder);
+
+// Looks up an environment variable; tests pass their own.
+using EnvironmentLookup = std::function<std::optional<std::string>(std::string_view name)>;
+std::optional<std::string> processEnvironment(std::string_view name);
+
+// $XDG_DATA_HOME (default ~/.local/share) and $XDG_CONFIG_HOME (default ~/.config); a
+// relative value is ignored as the XDG rules say. Empty when neither it nor $HOME is set.
+fs::path xdgDataHome(const EnvironmentLookup& environment = processEnvironment);
+fs::path xdgConfigHome(const EnvironmentLookup& environment = processEnvironment);
+
+// Our own folders below those: Textorra/.
+fs::path applicationDataFolder(const EnvironmentLookup& environment = processEnvironment);
+fs::path applicationConfigFolder(const EnvironmentLookup& environment = processEnvironment);
+
+}  // namespace textorra::files

@@ -1,0 +1,179 @@
+#include "core/text/Unicode.h"
+
+#include <memory>
+
+#include <unicode/brkiter.h>
+#include <unicode/uchar.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
+
+namespace textorra::text {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Calls `visit(codePoint, begin, end)` for each code point of `bytes`; ill-formed
+// sequences arrive as a negative code point.
+template <typename Visitor>
+void forEachCodePoint(std::string_view bytes, Visitor&& visit) {
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const auto length = static_cast<int32_t>(bytes.size());
+  int32_t offset = 0;
+  while (offset < length) {
+    const int32_t begin = offset;
+    UChar32 codePoint = 0;
+    U8_NEXT(data, offset, length, codePoint);
+    visit(codePoint, static_cast<std::size_t>(begin), static_cast<std::size_t>(offset));
+  }
+}
+
+struct UTextCloser {
+  void operator()(UText* text) const { utext_close(text); }
+};
+using UTextPtr = std::unique_ptr<UText, UTextCloser>;
+
+// Creating a break iterator loads ICU's rules and costs far more than using one, so each
+// thread keeps one and re-targets it.
+icu::BreakIterator* characterBreakIterator() {
+  thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> created(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    return U_FAILURE(status) ? nullptr : std::move(created);
+  }();
+  return iterator.get();
+}
+
+// Byte offsets of every grapheme boundary of `utf8`, starting with 0 and ending with its
+// size. Falls back to code point boundaries should ICU be unable to make an iterator.
+std::vector<std::size_t> graphemeBoundaries(std::string_view utf8) {
+  std::vector<std::size_t> boundaries{0};
+  if (utf8.empty()) {
+    return boundaries;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  UTextPtr text(utext_openUTF8(nullptr, utf8.data(), static_cast<int64_t>(utf8.size()), &status));
+  icu::BreakIterator* iterator = characterBreakIterator();
+  if (U_FAILURE(status) || iterator == nullptr) {
+    boundaries.clear();
+    forEachCodePoint(utf8,
+                     [&](UChar32, std::size_t begin, std::size_t) { boundaries.push_back(begin); });
+    boundaries.push_back(utf8.size());
+    return boundaries;
+  }
+  iterator->setText(text.get(), status);
+  for (int32_t next = iterator->next(); next != icu::BreakIterator::DONE; next = iterator->next()) {
+    boundaries.push_back(static_cast<std::size_t>(next));
+  }
+  // Leave the cached iterator pointing at nothing that is about to be freed.
+  iterator->setText(icu::UnicodeString());
+  return boundaries;
+}
+
+}  // namespace
+
+bool isValidUtf8(std::string_view bytes) {
+  bool valid = true;
+  forEachCodePoint(
+      bytes, [&](UChar32 codePoint, std::size_t, std::size_t) { valid = valid && codePoint >= 0; });
+  return valid;
+}
+
+void appendUtf8(std::string& out, char32_t codePoint) {
+  char buffer[U8_MAX_LENGTH];
+  int32_t length = 0;
+  UBool error = false;
+  U8_APPEND(reinterpret_cast<uint8_t*>(buffer), length, U8_MAX_LENGTH,
+            static_cast<UChar32>(codePoint), error);
+  if (error) {
+    appendUtf8(out, kReplacement);
+    return;
+  }
+  out.append(buffer, static_cast<std::size_t>(length));
+}
+
+std::string decodeUtf8Lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  forEachCodePoint(bytes, [&](UChar32 codePoint, std::size_t begin, std::size_t end) {
+    if (codePoint < 0) {
+      appendUtf8(out, kReplacement);
+    } else {
+      out.append(bytes.substr(begin, end - begin));
+    }
+  });
+  return out;
+}
+
+std::u32string codePoints(std::string_view utf8) {
+  std::u32string out;
+  out.reserve(utf8.size());
+  forEachCodePoint(utf8, [&](UChar32 codePoint, std::size_t, std::size_t) {
+    out.push_back(codePoint < 0 ? kReplacement : static_cast<char32_t>(codePoint));
+  });
+  return out;
+}
+
+std::vector<std::string_view> graphemeClusters(std::string_view utf8) {
+  const std::vector<std::size_t> boundaries = graphemeBoundaries(utf8);
+  std::vector<std::string_view> clusters;
+  clusters.reserve(boundaries.size() - 1);
+  for (std::size_t i = 1; i < boundaries.size(); ++i) {
+    clusters.push_back(utf8.substr(boundaries[i - 1], boundaries[i] - boundaries[i - 1]));
+  }
+  return clusters;
+}
+
+std::size_t graphemeCount(std::string_view utf8) {
+  return graphemeBoundaries(utf8).size() - 1;
+}
+
+std::string_view firstGraphemes(std::string_view utf8, std::size_t count) {
+  const std::vector<std::size_t> boundaries = graphemeBoundaries(utf8);
+  if (count + 1 >= boundaries.size()) {
+    return utf8;
+  }
+  return utf8.substr(0, boundaries[count]);
+}
+
+std::string_view lastGraphemes(std::string_view utf8, std::size_t count) {
+  const std::vector<std::size_t> boundaries = graphemeBoundaries(utf8);
+  if (count + 1 >= boundaries.size()) {
+    return utf8;
+  }
+  return utf8.substr(boundaries[boundaries.size() - 1 - count]);
+}
+
+bool isWhitespace(char32_t codePoint) {
+  return u_isUWhiteSpace(static_cast<UChar32>(codePoint)) != 0;
+}
+
+std::string_view trimWhitespace(std::string_view utf8) {
+  std::size_t first = utf8.size();
+  std::size_t last = 0;
+  forEachCodePoint(utf8, [&](UChar32 codePoint, std::size_t begin, std::size_t end) {
+    if (codePoint >= 0 && isWhitespace(static_cast<char32_t>(codePoint))) {
+      return;
+    }
+    first = std::min(first, begin);
+    last = end;
+  });
+  if (first >= last) {
+    return utf8.substr(0, 0);
+  }
+  return utf8.substr(first, last - first);
+}
+
+std::string removeWhitespace(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  forEachCodePoint(utf8, [&](UChar32 codePoint, std::size_t begin, std::size_t end) {
+    if (codePoint >= 0 && isWhitespace(static_cast<char32_t>(codePoint))) {
+      return;
+    }
+    out.append(utf8.substr(begin, end - begin));
+  });
+  return out;
+}
+
+}  // namespace textorra::text
