@@ -1,0 +1,13 @@
+// Test entry for tests that need Qt's application object (clipboard, timers, windows).
+// The platform plugin comes from QT_QPA_PLATFORM: "offscreen" for widget tests, xcb
+// inside scripts/with-desktop.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
