@@ -1,0 +1,198 @@
+#include "core/snippets/SnippetJson.h"
+
+#include <utility>
+
+namespace textorra {
+namespace {
+
+using Kind = SnippetDecodingError::Kind;
+
+SnippetCodingKey key(std::string name) {
+  return SnippetCodingKey{std::move(name), std::nullopt};
+}
+
+SnippetCodingKey position(std::size_t index) {
+  return SnippetCodingKey{std::string(), index};
+}
+
+std::string joined(const std::vector<SnippetCodingKey>& path) {
+  std::string out;
+  for (const auto& step : path) {
+    if (!out.empty()) {
+      out += '.';
+    }
+    out += step.index ? "Index " + std::to_string(*step.index) : step.name;
+  }
+  return out;
+}
+
+[[noreturn]] void fail(Kind kind, std::vector<SnippetCodingKey> path) {
+  const std::string where = joined(path);
+  std::string description;
+  switch (kind) {
+    case Kind::wrongType:
+      description = "falscher Typ bei \"" + where + "\"";
+      break;
+    case Kind::missingMember:
+      description = "Feld \"" + where + "\" fehlt";
+      break;
+    case Kind::valueMissing:
+      description = "kein Wert bei \"" + where + "\"";
+      break;
+    case Kind::dataCorrupted:
+      description = "ungültiger Wert bei \"" + where + "\"";
+      break;
+  }
+  throw SnippetDecodingError(kind, std::move(path), std::move(description));
+}
+
+// Reads members of one object in the order the caller asks for them.
+class MemberReader {
+ public:
+  explicit MemberReader(const nlohmann::json& object) : object_(object) {}
+
+  const nlohmann::json* find(const char* name) const {
+    const auto it = object_.find(name);
+    return it == object_.end() ? nullptr : &*it;
+  }
+
+  std::string requiredText(const char* name) const {
+    const nlohmann::json* value = find(name);
+    if (value == nullptr) {
+      fail(Kind::missingMember, {key(name)});
+    }
+    if (value->is_null()) {
+      fail(Kind::valueMissing, {key(name)});
+    }
+    if (!value->is_string()) {
+      fail(Kind::wrongType, {key(name)});
+    }
+    return value->get<std::string>();
+  }
+
+  // A null member counts as missing.
+  std::optional<std::string> optionalText(const char* name) const {
+    const nlohmann::json* value = find(name);
+    if (value == nullptr || value->is_null()) {
+      return std::nullopt;
+    }
+    if (!value->is_string()) {
+      fail(Kind::wrongType, {key(name)});
+    }
+    return value->get<std::string>();
+  }
+
+  std::optional<bool> optionalBoolean(const char* name) const {
+    const nlohmann::json* value = find(name);
+    if (value == nullptr || value->is_null()) {
+      return std::nullopt;
+    }
+    if (!value->is_boolean()) {
+      fail(Kind::wrongType, {key(name)});
+    }
+    return value->get<bool>();
+  }
+
+  std::vector<std::string> optionalTextList(const char* name) const {
+    const nlohmann::json* value = find(name);
+    if (value == nullptr || value->is_null()) {
+      return {};
+    }
+    if (!value->is_array()) {
+      fail(Kind::wrongType, {key(name)});
+    }
+    std::vector<std::string> texts;
+    texts.reserve(value->size());
+    std::size_t index = 0;
+    for (const auto& element : *value) {
+      if (element.is_null()) {
+        fail(Kind::valueMissing, {key(name), position(index)});
+      }
+      if (!element.is_string()) {
+        fail(Kind::wrongType, {key(name), position(index)});
+      }
+      texts.push_back(element.get<std::string>());
+      ++index;
+    }
+    return texts;
+  }
+
+ private:
+  const nlohmann::json& object_;
+};
+
+void requireObject(const nlohmann::json& value) {
+  if (!value.is_object()) {
+    fail(value.is_null() ? Kind::valueMissing : Kind::wrongType, {});
+  }
+}
+
+}  // namespace
+
+SnippetDecodingError::SnippetDecodingError(Kind kind, std::vector<SnippetCodingKey> path,
+                                           std::string description)
+    : kind_(kind), path_(std::move(path)), description_(std::move(description)) {}
+
+Snippet decodeSnippet(const nlohmann::json& object) {
+  requireObject(object);
+  const MemberReader members(object);
+  Snippet snippet;
+  snippet.id = members.requiredText("id");
+  snippet.title = members.requiredText("title");
+  snippet.tags = members.optionalTextList("tags");
+  snippet.hint = members.optionalText("hint");
+  snippet.group = members.optionalText("group");
+  snippet.sensitive = members.optionalBoolean("sensitive").value_or(false);
+  const std::string storageText = members.optionalText("storage").value_or("file");
+  const std::optional<SnippetStorage> storage = snippetStorageFromRawValue(storageText);
+  if (!storage) {
+    throw SnippetDecodingError(
+        Kind::dataCorrupted, {key("storage")},
+        "unbekannter Speicherort \"" + storageText + "\" (erlaubt: file, keychain)");
+  }
+  snippet.storage = *storage;
+  // Assigned rather than passed to the initialiser: a value that a hand-edited file gives
+  // a keychain entry stays in memory until the store moves it into the secret store.
+  snippet.value = *storage == SnippetStorage::file ? members.requiredText("value")
+                                                   : members.optionalText("value").value_or("");
+  return snippet;
+}
+
+nlohmann::json encodeSnippet(const Snippet& snippet) {
+  nlohmann::json object = nlohmann::json::object();
+  object["id"] = snippet.id;
+  object["title"] = snippet.title;
+  if (!snippet.tags.empty()) {
+    object["tags"] = snippet.tags;
+  }
+  if (snippet.hint) {
+    object["hint"] = *snippet.hint;
+  }
+  if (snippet.group) {
+    object["group"] = *snippet.group;
+  }
+  if (snippet.sensitive) {
+    object["sensitive"] = true;
+  }
+  if (snippet.storage == SnippetStorage::keychain) {
+    object["storage"] = rawValue(SnippetStorage::keychain);
+  } else {
+    object["value"] = snippet.value;
+  }
+  return object;
+}
+
+SnippetGroup decodeSnippetGroup(const nlohmann::json& object) {
+  requireObject(object);
+  const MemberReader members(object);
+  SnippetGroup group;
+  group.id = members.requiredText("id");
+  group.title = members.requiredText("title");
+  return group;
+}
+
+nlohmann::json encodeSnippetGroup(const SnippetGroup& group) {
+  return nlohmann::json{{"id", group.id}, {"title", group.title}};
+}
+
+}  // namespace textorra
