@@ -133,6 +133,10 @@ SnippetDecodingError::SnippetDecodingError(Kind kind, std::vector<SnippetCodingK
                                            std::string description)
     : kind_(kind), path_(std::move(path)), description_(std::move(description)) {}
 
+std::string SnippetDecodingError::pathText() const {
+  return joined(path_);
+}
+
 Snippet decodeSnippet(const nlohmann::json& object) {
   requireObject(object);
   const MemberReader members(object);

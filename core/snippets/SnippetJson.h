@@ -37,6 +37,8 @@ class SnippetDecodingError : public std::exception {
 
   Kind kind() const { return kind_; }
   const std::vector<SnippetCodingKey>& path() const { return path_; }
+  // Member names joined with "."; a list element is "Index " and its position.
+  std::string pathText() const;
   const std::string& description() const { return description_; }
   const char* what() const noexcept override { return description_.c_str(); }
 
