@@ -1,0 +1,215 @@
+#include "core/store/SnippetStore.h"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+#include "core/files/Files.h"
+#include "core/store/KeychainError.h"
+#include "core/store/SampleSnippets.h"
+
+namespace textorra {
+namespace fs = std::filesystem;
+
+namespace {
+
+void throwIfFailed(const std::error_code& error, const char* what) {
+  if (error) {
+    throw std::system_error(error, what);
+  }
+}
+
+}  // namespace
+
+SnippetStore::SnippetStore(fs::path fileURL, std::unique_ptr<SecretStore> secrets,
+                           FileWatcher& watcher, Scheduler& scheduler)
+    : fileURL_(std::move(fileURL)),
+      secrets_(std::move(secrets)),
+      watcher_(watcher),
+      scheduler_(scheduler) {}
+
+SnippetStore::~SnippetStore() {
+  stopWatching();
+}
+
+fs::path SnippetStore::defaultURL() {
+  return files::applicationDataFolder() / "snippets.json";
+}
+
+fs::path SnippetStore::backupURL() const {
+  return fileURL_.parent_path() / "snippets.v1-backup.json";
+}
+
+std::error_code SnippetStore::writeSample() {
+  if (auto error = files::createFolders(fileURL_.parent_path())) {
+    return error;
+  }
+  // Never replaces a file that appeared since the store looked: then that file is loaded.
+  const std::error_code error =
+      files::createExclusively(fileURL_, SampleSnippets::json, files::kOwnerOnly);
+  if (error == std::errc::file_exists) {
+    return {};
+  }
+  return error;
+}
+
+void SnippetStore::load() {
+  std::error_code statusError;
+  if (fs::status(fileURL_, statusError).type() == fs::file_type::not_found) {
+    if (const std::error_code error = writeSample()) {
+      lastError_.set(
+          SnippetFileError("Beispieldatei konnte nicht angelegt werden: " + error.message()));
+      return;
+    }
+  }
+
+  files::ReadResult read = files::readAll(fileURL_);
+  if (!read.bytes) {
+    lastError_.set(
+        SnippetFileError("snippets.json konnte nicht gelesen werden: " + read.error.message()));
+    return;
+  }
+  std::string bytes = std::move(*read.bytes);
+
+  const bool ownEcho = lastWrittenData_ == bytes;
+  lastWrittenData_.reset();
+  if (ownEcho) {
+    return;
+  }
+
+  loadCount_.set(loadCount_.get() + 1);
+  ParsedSnippets parsed;
+  try {
+    parsed = SnippetParser::parse(bytes);
+  } catch (const SnippetFileError& error) {
+    // The last good lists stay published, so the picker keeps working.
+    lastError_.set(error);
+    return;
+  }
+  lastLoadedData_ = std::move(bytes);
+  snippets_.set(std::move(parsed.snippets));
+  groups_.set(std::move(parsed.groups));
+  version_.set(parsed.version);
+  warnings_.set(std::move(parsed.warnings));
+  lastError_.set(std::nullopt);
+  revision_.set(revision_.get() + 1);
+}
+
+void SnippetStore::save(const SnippetDocument& document) {
+  if (lastError_.get()) {
+    throw SnippetSaveError::fileHasErrors();
+  }
+  if (!warnings_.get().empty()) {
+    throw SnippetSaveError::fileHasWarnings();
+  }
+  files::ReadResult onDisk = files::readAll(fileURL_);
+  if (onDisk.bytes) {
+    if (lastLoadedData_ != onDisk.bytes) {
+      throw SnippetSaveError::fileChangedOnDisk();
+    }
+  } else if (onDisk.error != std::errc::no_such_file_or_directory && lastLoadedData_) {
+    throw SnippetSaveError::fileChangedOnDisk();
+  }
+
+  // Keychain values are never written to the file, so emptying them first does not change
+  // the bytes; it only lets the check below run before anything is stored anywhere.
+  SnippetDocument stored = document;
+  for (Snippet& snippet : stored.snippets) {
+    if (snippet.storage == SnippetStorage::keychain) {
+      snippet.value.clear();
+    }
+  }
+  std::string bytes = stored.encoded();
+  // A document the parser would not read back cleanly would lose entries on the next load.
+  try {
+    const ParsedSnippets reread = SnippetParser::parse(bytes);
+    if (!reread.warnings.empty()) {
+      throw SnippetSaveError::documentInvalid(reread.warnings.front());
+    }
+  } catch (const SnippetFileError& error) {
+    throw SnippetSaveError::documentInvalid(error.message);
+  }
+
+  for (const Snippet& snippet : document.snippets) {
+    if (snippet.storage == SnippetStorage::keychain && !snippet.value.empty()) {
+      secrets_->write(snippet.value, snippet.id);
+    }
+  }
+
+  if (version_.get() <= 1 && onDisk.bytes) {
+    // Created exclusively: an existing backup is never replaced.
+    const std::error_code error =
+        files::createExclusively(backupURL(), *onDisk.bytes, files::kOwnerOnly);
+    if (error != std::errc::file_exists) {
+      throwIfFailed(error, "Sicherungskopie konnte nicht angelegt werden");
+    }
+  }
+
+  throwIfFailed(files::createFolders(fileURL_.parent_path()),
+                "Ordner für snippets.json konnte nicht angelegt werden");
+  // Owner-only before the new file becomes visible under its name.
+  throwIfFailed(files::writeAtomically(fileURL_, bytes, files::kOwnerOnly),
+                "snippets.json konnte nicht geschrieben werden");
+  lastWrittenData_ = bytes;
+  lastLoadedData_ = std::move(bytes);
+
+  snippets_.set(std::move(stored.snippets));
+  groups_.set(std::move(stored.groups));
+  version_.set(SnippetDocument::currentVersion);
+  lastError_.set(std::nullopt);
+  revision_.set(revision_.get() + 1);
+}
+
+std::string SnippetStore::resolvedValue(const Snippet& snippet) {
+  if (snippet.storage == SnippetStorage::file) {
+    return snippet.value;
+  }
+  if (std::optional<std::string> value = secrets_->read(snippet.id)) {
+    return std::move(*value);
+  }
+  throw SnippetValueError::missingSecret(snippet.id, snippet.title);
+}
+
+int SnippetStore::moveToKeychain(const std::set<std::string, std::less<>>& ids) {
+  std::vector<Snippet> changed = snippets_.get();
+  int count = 0;
+  for (Snippet& snippet : changed) {
+    if (snippet.storage != SnippetStorage::file || !ids.contains(snippet.id)) {
+      continue;
+    }
+    secrets_->write(snippet.value, snippet.id);
+    snippet.value.clear();
+    snippet.storage = SnippetStorage::keychain;
+    ++count;
+  }
+  if (count > 0) {
+    save(SnippetDocument{groups_.get(), std::move(changed)});
+  }
+  return count;
+}
+
+void SnippetStore::moveToFile(std::string_view id) {
+  std::vector<Snippet> changed = snippets_.get();
+  auto it = std::find_if(changed.begin(), changed.end(),
+                         [&](const Snippet& snippet) { return snippet.id == id; });
+  if (it == changed.end() || it->storage == SnippetStorage::file) {
+    return;
+  }
+  KeychainRead secret = secrets_->lookup(it->id);
+  switch (secret.result) {
+    case KeychainRead::Result::found:
+      break;
+    case KeychainRead::Result::missing:
+      throw SnippetValueError::missingSecret(it->id, it->title);
+    case KeychainRead::Result::failed:
+      // The value may well be there; moving on would leave the entry without one.
+      throw KeychainError(secret.status.code, secret.status.message);
+  }
+  const std::string movedID = it->id;
+  it->value = std::move(secret.value);
+  it->storage = SnippetStorage::file;
+  save(SnippetDocument{groups_.get(), std::move(changed)});
+  secrets_->remove(movedID);
+}
+
+}  // namespace textorra

@@ -1,0 +1,119 @@
+#pragma once
+
+// The user's snippet file: written as a sample on the first start, loaded through the
+// tolerant parser, watched for outside changes and saved from the editor without ever
+// overwriting content the store has not seen. Keychain values go to the secret store,
+// never into the file. Belongs to the main thread.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/observe/Property.h"
+#include "core/seams/FileWatcher.h"
+#include "core/seams/Scheduler.h"
+#include "core/snippets/Snippet.h"
+#include "core/snippets/SnippetParser.h"
+#include "core/store/SecretStore.h"
+#include "core/store/SnippetStoreErrors.h"
+
+namespace textorra {
+
+class SnippetStore {
+ public:
+  // Delay between the last file event of a burst and the reload.
+  static constexpr double reloadDelaySeconds = 0.15;
+
+  // Reads nothing yet. `watcher` and `scheduler` must outlive the store.
+  SnippetStore(std::filesystem::path fileURL, std::unique_ptr<SecretStore> secrets,
+               FileWatcher& watcher, Scheduler& scheduler);
+  SnippetStore(const SnippetStore&) = delete;
+  SnippetStore& operator=(const SnippetStore&) = delete;
+  ~SnippetStore();
+
+  // $XDG_DATA_HOME/Textorra/snippets.json
+  static std::filesystem::path defaultURL();
+  std::filesystem::path backupURL() const;
+  const std::filesystem::path& fileURL() const { return fileURL_; }
+  SecretStore& secrets() { return *secrets_; }
+
+  // Writes the sample on the first start, then reads and parses the file. Never throws:
+  // a failure lands in lastError() and the published lists stay as they were.
+  void load();
+
+  // Saves the whole document. Throws SnippetSaveError when it refuses (nothing changed
+  // then), KeychainError from the secret store, SnippetEncodingError, or std::system_error
+  // from the file system.
+  void save(const SnippetDocument& document);
+
+  // A file entry's value, or a keychain entry's value from the secret store. Throws
+  // SnippetValueError when the secret store has none.
+  std::string resolvedValue(const Snippet& snippet);
+
+  // Moves the values of the named file entries into the secret store and saves; returns
+  // how many moved (0: nothing saved).
+  int moveToKeychain(const std::set<std::string, std::less<>>& ids);
+
+  // Moves a keychain entry's value back into the file; the secret is removed only after
+  // the save succeeded. Refuses with KeychainError when the secret store cannot be read.
+  void moveToFile(std::string_view id);
+
+  // Reloads 0.15 s after the last event on the file or its folder.
+  void startWatching();
+  void stopWatching();
+
+  // Published state.
+  const std::vector<Snippet>& snippets() const { return snippets_.get(); }
+  const std::vector<SnippetGroup>& groups() const { return groups_.get(); }
+  std::int64_t version() const { return version_.get(); }
+  const std::vector<std::string>& warnings() const { return warnings_.get(); }
+  const std::optional<SnippetFileError>& lastError() const { return lastError_.get(); }
+  std::int64_t loadCount() const { return loadCount_.get(); }
+  std::int64_t revision() const { return revision_.get(); }
+  SnippetDocument document() const { return SnippetDocument{groups(), snippets()}; }
+
+  // Notified only when a value really changes; revision changes on every success.
+  Signal<std::vector<Snippet>>& snippetsChanged() { return snippets_.changed; }
+  Signal<std::vector<SnippetGroup>>& groupsChanged() { return groups_.changed; }
+  Signal<std::int64_t>& versionChanged() { return version_.changed; }
+  Signal<std::vector<std::string>>& warningsChanged() { return warnings_.changed; }
+  Signal<std::optional<SnippetFileError>>& lastErrorChanged() { return lastError_.changed; }
+  Signal<std::int64_t>& loadCountChanged() { return loadCount_.changed; }
+  Signal<std::int64_t>& revisionChanged() { return revision_.changed; }
+
+ private:
+  std::error_code writeSample();
+  void scheduleReload();
+  void reload();
+  void armFileSource();
+
+  Property<std::vector<Snippet>> snippets_;
+  Property<std::vector<SnippetGroup>> groups_;
+  Property<std::int64_t> version_{SnippetDocument::currentVersion};
+  Property<std::vector<std::string>> warnings_;
+  Property<std::optional<SnippetFileError>> lastError_;
+  const std::filesystem::path fileURL_;
+  const std::unique_ptr<SecretStore> secrets_;
+  Property<std::int64_t> loadCount_{0};
+  Property<std::int64_t> revision_{0};
+  // The bytes of the store's own last write, until the next load has read the file.
+  std::optional<std::string> lastWrittenData_;
+  // What the file held when last loaded or written: a save refuses when it differs.
+  std::optional<std::string> lastLoadedData_;
+
+  FileWatcher& watcher_;
+  Scheduler& scheduler_;
+  std::unique_ptr<WatchHandle> directorySource_;
+  std::unique_ptr<WatchHandle> fileSource_;
+  ScheduledWork pendingReload_;
+  // Watch callbacks and the delayed reload hold this weakly, so they do nothing once the
+  // store is gone.
+  std::shared_ptr<SnippetStore*> self_ = std::make_shared<SnippetStore*>(this);
+};
+
+}  // namespace textorra

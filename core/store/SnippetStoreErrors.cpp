@@ -1,0 +1,33 @@
+#include "core/store/SnippetStoreErrors.h"
+
+#include <utility>
+
+namespace textorra {
+namespace {
+
+std::string saveMessage(SnippetSaveError::Kind kind, const std::string& problem) {
+  switch (kind) {
+    case SnippetSaveError::Kind::fileHasErrors:
+      return "snippets.json enthält einen Fehler. Erst beheben, dann speichern.";
+    case SnippetSaveError::Kind::fileHasWarnings:
+      return "snippets.json enthält Warnungen. Erst beheben, damit beim Speichern nichts "
+             "verloren geht.";
+    case SnippetSaveError::Kind::fileChangedOnDisk:
+      return "snippets.json wurde inzwischen geändert. Bitte erneut versuchen.";
+    case SnippetSaveError::Kind::documentInvalid:
+      return "Nicht gespeichert – " + problem;
+  }
+  return {};
+}
+
+}  // namespace
+
+SnippetSaveError::SnippetSaveError(Kind kind, std::string problem)
+    : kind_(kind), problem_(std::move(problem)), userMessage_(saveMessage(kind_, problem_)) {}
+
+SnippetValueError::SnippetValueError(std::string id, std::string title)
+    : id_(std::move(id)),
+      title_(std::move(title)),
+      userMessage_("Wert für „" + title_ + "“ fehlt im Schlüsselbund") {}
+
+}  // namespace textorra

@@ -1,0 +1,75 @@
+#pragma once
+
+// What saving the snippet file or resolving an entry's value can come to, each with the
+// German text the user sees.
+
+#include <exception>
+#include <string>
+#include <utility>
+
+namespace textorra {
+
+class SnippetSaveError : public std::exception {
+ public:
+  enum class Kind {
+    fileHasErrors,      // the last load failed
+    fileHasWarnings,    // the last load dropped something the user wrote
+    fileChangedOnDisk,  // the file is not what the store last loaded or wrote
+    documentInvalid,    // the document would not load back without a warning
+  };
+
+  static SnippetSaveError fileHasErrors() { return SnippetSaveError(Kind::fileHasErrors, {}); }
+  static SnippetSaveError fileHasWarnings() { return SnippetSaveError(Kind::fileHasWarnings, {}); }
+  static SnippetSaveError fileChangedOnDisk() {
+    return SnippetSaveError(Kind::fileChangedOnDisk, {});
+  }
+  // `problem` is the first warning reading the document back gave, in the reader's words.
+  static SnippetSaveError documentInvalid(std::string problem) {
+    return SnippetSaveError(Kind::documentInvalid, std::move(problem));
+  }
+
+  Kind kind() const { return kind_; }
+  const std::string& problem() const { return problem_; }
+  const std::string& userMessage() const { return userMessage_; }
+  const char* what() const noexcept override { return userMessage_.c_str(); }
+
+  bool operator==(const SnippetSaveError& other) const {
+    return kind_ == other.kind_ && problem_ == other.problem_;
+  }
+
+ private:
+  SnippetSaveError(Kind kind, std::string problem);
+
+  Kind kind_;
+  std::string problem_;
+  std::string userMessage_;
+};
+
+class SnippetValueError : public std::exception {
+ public:
+  enum class Kind { missingSecret };
+
+  // A keychain entry whose value is not in the secret store.
+  static SnippetValueError missingSecret(std::string id, std::string title) {
+    return SnippetValueError(std::move(id), std::move(title));
+  }
+
+  Kind kind() const { return Kind::missingSecret; }
+  const std::string& id() const { return id_; }
+  const std::string& title() const { return title_; }
+  const std::string& userMessage() const { return userMessage_; }
+  const char* what() const noexcept override { return userMessage_.c_str(); }
+
+  bool operator==(const SnippetValueError& other) const {
+    return id_ == other.id_ && title_ == other.title_;
+  }
+
+ private:
+  SnippetValueError(std::string id, std::string title);
+
+  std::string id_;
+  std::string title_;
+  std::string userMessage_;
+};
+
+}  // namespace textorra
