@@ -1,62 +1,141 @@
 #include <cstddef>
+#include <memory>
+
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
 
 #include "core/placeholders/PlaceholderEngine.h"
-#include "core/text/Unicode.h"
 
 namespace textorra {
+namespace {
 
-// The text is read in user-perceived characters, so a brace that carries a combining mark
-// is not a brace.
+struct UTextCloser {
+  void operator()(UText* text) const { utext_close(text); }
+};
+
+// Tells whether a byte of the text is a character of its own. The text is read in
+// user-perceived characters, so a brace that carries a combining mark is not a brace.
+// Only the few bytes that can start or end a placeholder are asked about, which keeps
+// texts without braces free of any break iteration.
+class CharacterBounds {
+ public:
+  explicit CharacterBounds(std::string_view text) : size_(text.size()) {
+    UErrorCode status = U_ZERO_ERROR;
+    text_.reset(utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status));
+    iterator_ = sharedIterator();
+    if (U_SUCCESS(status) && iterator_ != nullptr) {
+      iterator_->setText(text_.get(), status);
+    }
+    if (U_FAILURE(status)) {
+      iterator_ = nullptr;
+    }
+  }
+
+  ~CharacterBounds() {
+    // Leave the shared iterator pointing at nothing that is about to be freed.
+    if (iterator_ != nullptr) {
+      iterator_->setText(icu::UnicodeString());
+    }
+  }
+
+  CharacterBounds(const CharacterBounds&) = delete;
+  CharacterBounds& operator=(const CharacterBounds&) = delete;
+
+  // True when the byte at `offset` (an ASCII character) forms a character by itself.
+  bool standsAlone(std::size_t offset) {
+    if (iterator_ == nullptr) {
+      return true;
+    }
+    return isBoundary(offset) && isBoundary(offset + 1);
+  }
+
+ private:
+  bool isBoundary(std::size_t offset) {
+    return offset == 0 || offset >= size_ ||
+           iterator_->isBoundary(static_cast<int32_t>(offset)) != 0;
+  }
+
+  // Creating a break iterator loads ICU's rules, so each thread keeps one.
+  static icu::BreakIterator* sharedIterator() {
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+      UErrorCode status = U_ZERO_ERROR;
+      std::unique_ptr<icu::BreakIterator> created(
+          icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+      return U_FAILURE(status) ? nullptr : std::move(created);
+    }();
+    return iterator.get();
+  }
+
+  std::size_t size_;
+  std::unique_ptr<UText, UTextCloser> text_;
+  icu::BreakIterator* iterator_ = nullptr;
+};
+
+}  // namespace
+
 std::vector<PlaceholderEngine::Segment> PlaceholderEngine::segments(std::string_view text) {
-  const std::vector<std::string_view> characters = text::graphemeClusters(text);
-  const std::size_t count = characters.size();
-  const auto is = [&](std::size_t index, std::string_view character) {
-    return index < count && characters[index] == character;
-  };
-  const auto offsetOf = [&](std::size_t index) {
-    return index < count ? static_cast<std::size_t>(characters[index].data() - text.data())
-                         : text.size();
+  std::vector<Segment> result;
+  if (text.find("{{") == std::string_view::npos) {
+    if (!text.empty()) {
+      result.push_back(Segment::literal(std::string(text)));
+    }
+    return result;
+  }
+
+  CharacterBounds bounds(text);
+  const std::size_t size = text.size();
+  // Two characters `c` at `offset`, each standing alone.
+  const auto pairAt = [&](std::size_t offset, char c) {
+    return offset + 1 < size && text[offset] == c && text[offset + 1] == c &&
+           bounds.standsAlone(offset) && bounds.standsAlone(offset + 1);
   };
 
-  // Where the next "}}" starts at or after a position. Searches only move forward, so the
-  // last answer is reused while it still lies ahead: an unclosed "{{" costs no rescan.
+  // Where the next "}}" starts at or after an offset (`size` when none does). Searches only
+  // move forward, so the last answer is reused while it still lies ahead: an unclosed "{{"
+  // costs no rescan.
   std::size_t knownClose = 0;
   bool closeSearched = false;
   const auto nextClose = [&](std::size_t from) {
     if (!closeSearched || knownClose < from) {
+      closeSearched = true;
       knownClose = from;
-      while (knownClose < count && !(is(knownClose, "}") && is(knownClose + 1, "}"))) {
+      while (true) {
+        knownClose = text.find("}}", knownClose);
+        if (knownClose == std::string_view::npos) {
+          knownClose = size;
+          break;
+        }
+        if (pairAt(knownClose, '}')) {
+          break;
+        }
         ++knownClose;
       }
-      closeSearched = true;
     }
     return knownClose;
   };
 
-  std::vector<Segment> result;
   std::string buffer;
-  std::size_t index = 0;
-  while (index < count) {
-    if (is(index, "\\") && is(index + 1, "{") && is(index + 2, "{")) {
+  std::size_t offset = 0;
+  while (offset < size) {
+    if (text[offset] == '\\' && bounds.standsAlone(offset) && pairAt(offset + 1, '{')) {
       buffer += "{{";
-      index += 3;
+      offset += 3;
       continue;
     }
-    if (is(index, "{") && is(index + 1, "{")) {
-      const std::size_t close = nextClose(index + 2);
-      if (close < count) {
+    if (pairAt(offset, '{')) {
+      const std::size_t close = nextClose(offset + 2);
+      if (close < size) {
         if (!buffer.empty()) {
           result.push_back(Segment::literal(std::move(buffer)));
           buffer.clear();
         }
-        const std::size_t begin = offsetOf(index + 2);
-        result.push_back(Segment::token(std::string(text.substr(begin, offsetOf(close) - begin))));
-        index = close + 2;
+        result.push_back(Segment::token(std::string(text.substr(offset + 2, close - offset - 2))));
+        offset = close + 2;
         continue;
       }
     }
-    buffer += characters[index];
-    ++index;
+    buffer += text[offset];
+    ++offset;
   }
   if (!buffer.empty()) {
     result.push_back(Segment::literal(std::move(buffer)));

@@ -44,6 +44,10 @@ TEST(PlaceholderTokens, SplitsTextIntoLiteralsAndTokens) {
       {"umlauts and emoji inside", "{{frage:Grüße 👋}}", {Segment::token("frage:Grüße 👋")}},
       // A brace carrying a combining mark is another character, not a brace.
       {"brace with a combining mark", "{{\u0301x}}", {Segment::literal("{{\u0301x}}")}},
+      {"brace joined to a prepended mark", "\u0600{{x}}", {Segment::literal("\u0600{{x}}")}},
+      {"backslash with a spacing mark",
+       "\\\u0903{{x}}",
+       {Segment::literal("\\\u0903"), Segment::token("x")}},
       {"closing brace with a combining mark", "{{x}}\u0301}}", {Segment::token("x}}\u0301")}},
   };
   for (const auto& c : cases) {
