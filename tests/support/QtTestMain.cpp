@@ -2,9 +2,9 @@
 // The platform plugin comes from QT_QPA_PLATFORM: "offscreen" for widget tests, xcb
 // inside scripts/with-desktop.
 
-#include <gtest/gtest.h>
-
 #include <QApplication>
+
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
