@@ -1,0 +1,81 @@
+#include "core/picker/UsageStore.h"
+
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "core/files/Files.h"
+#include "core/json/JsonRead.h"
+#include "core/json/JsonWrite.h"
+#include "core/store/SnippetStore.h"
+
+namespace textorra {
+namespace {
+
+// Every entry must have an integer "count" and a numeric "lastUsed"; one that does not
+// makes the whole file unusable.
+std::map<std::string, UsageEntry> readEntries(const std::filesystem::path& fileURL) {
+  const files::ReadResult read = files::readAll(fileURL);
+  if (!read.bytes) {
+    return {};
+  }
+  const nlohmann::json document = nlohmann::json::parse(*read.bytes, nullptr, false);
+  if (!document.is_object()) {
+    return {};
+  }
+  std::map<std::string, UsageEntry> entries;
+  for (const auto& [id, value] : document.items()) {
+    if (!value.is_object()) {
+      return {};
+    }
+    const json::ObjectReader reader(value, id);
+    const auto count = reader.integer("count");
+    const auto lastUsed = reader.number("lastUsed");
+    if (!count.present() || !lastUsed.present()) {
+      return {};
+    }
+    entries.emplace(id, UsageEntry{*count.value, *lastUsed.value});
+  }
+  return entries;
+}
+
+}  // namespace
+
+UsageStore::UsageStore(std::filesystem::path fileURL, Now now)
+    : fileURL_(std::move(fileURL)), now_(std::move(now)), entries_(readEntries(fileURL_)) {}
+
+std::filesystem::path UsageStore::defaultURL() {
+  return SnippetStore::defaultURL().parent_path() / "usage.json";
+}
+
+void UsageStore::record(std::string_view id) {
+  std::string key(id);
+  const auto found = entries_.find(key);
+  UsageEntry entry = found != entries_.end() ? found->second : UsageEntry{0, now_()};
+  if (entry.count < std::numeric_limits<std::int64_t>::max()) {
+    ++entry.count;
+  }
+  entry.lastUsed = now_();
+  entries_.insert_or_assign(std::move(key), entry);
+  save();
+}
+
+void UsageStore::save() const {
+  if (files::createFolders(fileURL_.parent_path())) {
+    return;
+  }
+  nlohmann::json document = nlohmann::json::object();
+  for (const auto& [id, entry] : entries_) {
+    document[id] = nlohmann::json{{"count", entry.count}, {"lastUsed", entry.lastUsed}};
+  }
+  const json::EncodeResult encoded = json::encode(document, json::Layout::compact);
+  if (!encoded.ok()) {
+    return;
+  }
+  // A failed write leaves the old file; the use still counts in memory.
+  (void)files::writeAtomically(fileURL_, *encoded.text, std::nullopt);
+}
+
+}  // namespace textorra

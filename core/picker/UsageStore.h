@@ -1,0 +1,45 @@
+#pragma once
+
+// How often and when each snippet was used, kept in usage.json beside the snippet file.
+// The file is read once at creation; from then on the entries in memory are the truth
+// and every recorded use rewrites the file. Nothing about this file is ever reported: a
+// broken or unwritable file only costs the ranking its history. Main thread only.
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "core/matching/UsageEntry.h"
+#include "core/seams/Clock.h"
+
+namespace textorra {
+
+class UsageStore {
+ public:
+  // Seconds since 2001-01-01 00:00:00 UTC.
+  using Now = std::function<double()>;
+
+  explicit UsageStore(
+      std::filesystem::path fileURL, Now now = [] { return SystemClock().now(); });
+
+  // usage.json in the folder of the default snippet file.
+  static std::filesystem::path defaultURL();
+
+  const std::map<std::string, UsageEntry>& entries() const { return entries_; }
+  const std::filesystem::path& fileURL() const { return fileURL_; }
+
+  // Counts one use of `id` now and writes the file. The count stops at the largest
+  // integer instead of overflowing.
+  void record(std::string_view id);
+
+ private:
+  void save() const;
+
+  const std::filesystem::path fileURL_;
+  const Now now_;
+  std::map<std::string, UsageEntry> entries_;
+};
+
+}  // namespace textorra
