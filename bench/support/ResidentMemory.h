@@ -1,0 +1,17 @@
+#pragma once
+
+// How much memory the process holds, for benchmarks that report what a loaded structure
+// costs: resident pages from /proc/self/statm and the bytes malloc has handed out.
+
+#include <cstddef>
+
+namespace textorra::bench {
+
+struct MemorySnapshot {
+  std::size_t residentBytes = 0;   // resident set size
+  std::size_t allocatedBytes = 0;  // bytes in use through malloc
+
+  static MemorySnapshot take();
+};
+
+}  // namespace textorra::bench
