@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/input/KeyCodes.h"
+
+namespace textorra::platform {
+
+// Types one synthetic key stroke into whatever window has the keyboard.
+class KeyStrokePoster {
+ public:
+  virtual ~KeyStrokePoster() = default;
+
+  // Presses and releases `key` with the modifiers of `flags` held down around it; the
+  // command flag types as Control (Command-V pastes with Ctrl+V). A stroke that cannot
+  // be made (a key this keyboard lacks, no display) is skipped without a report.
+  virtual void post(VirtualKeyCode key, ModifierFlags flags) = 0;
+};
+
+}  // namespace textorra::platform

@@ -1,0 +1,235 @@
+#include "platform/input/linux/X11HotkeyRegistrar.h"
+
+#include <QLoggingCategory>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <X11/XKBlib.h>
+
+#include "platform/input/KeyTable.h"
+#include "platform/input/ModifierMapping.h"
+#include "platform/input/linux/X11Handles.h"
+
+namespace textorra::platform {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcHotkeys, "textorra.input.hotkeys")
+
+struct Grab {
+  Shortcut shortcut;
+  KeyCode keycode = 0;
+  unsigned int mask = 0;
+  std::function<void()> onPress;
+  bool held = false;  // pressed and not yet released: further presses are auto-repeat
+};
+
+}  // namespace
+
+struct X11HotkeyRegistrar::State {
+  x11::DisplayConnection display;
+  Window root = 0;
+  unsigned int numLockMask = 0;
+  std::map<std::uint64_t, Grab> grabs;
+  std::uint64_t nextId = 1;
+
+  Display* connection() const { return display.get(); }
+
+  void ungrab(const Grab& grab) const {
+    for (const unsigned int locks : ModifierMapping::lockMaskCombinations(numLockMask)) {
+      XUngrabKey(connection(), grab.keycode, grab.mask | locks, root);
+    }
+  }
+
+  // Grabs the key for every lock combination; all or none.
+  std::optional<HotkeyFailure> tryGrab(const Grab& grab) const {
+    x11::ErrorTrap trap(connection());
+    for (const unsigned int locks : ModifierMapping::lockMaskCombinations(numLockMask)) {
+      XGrabKey(connection(), grab.keycode, grab.mask | locks, root, False, GrabModeAsync,
+               GrabModeAsync);
+    }
+    const auto error = trap.sync();
+    if (!error) {
+      return std::nullopt;
+    }
+    ungrab(grab);
+    trap.sync();
+    return *error == BadAccess ? HotkeyFailure::takenByAnotherApplication
+                               : HotkeyFailure::unavailable;
+  }
+
+  std::optional<std::pair<KeyCode, unsigned int>> physicalCombination(
+      const Shortcut& shortcut) const {
+    const auto keysym = KeyTable::keysym(shortcut.keyCode);
+    const KeyCode keycode = keysym ? XKeysymToKeycode(connection(), *keysym) : 0;
+    if (keycode == 0) {
+      return std::nullopt;
+    }
+    return std::pair{keycode, ModifierMapping::grabModifierMask(shortcut.modifiers)};
+  }
+
+  // After the keyboard map changed, keys may sit on other keycodes and Num Lock on
+  // another modifier: grab everything again.
+  void keyboardMappingChanged() {
+    for (const auto& [id, grab] : grabs) {
+      ungrab(grab);
+    }
+    numLockMask = x11::numLockMask(connection());
+    for (auto& [id, grab] : grabs) {
+      const auto combination = physicalCombination(grab.shortcut);
+      if (!combination) {
+        qCWarning(lcHotkeys) << "a shortcut's key left the keyboard map";
+        continue;
+      }
+      std::tie(grab.keycode, grab.mask) = *combination;
+      grab.held = false;
+      if (tryGrab(grab)) {
+        qCWarning(lcHotkeys) << "a shortcut could not be grabbed again after a keymap change";
+      }
+    }
+  }
+};
+
+namespace {
+
+class X11HotkeyRegistration final : public HotkeyRegistration {
+ public:
+  X11HotkeyRegistration(std::weak_ptr<X11HotkeyRegistrar::State> state, std::uint64_t id)
+      : state_(std::move(state)), id_(id) {}
+  ~X11HotkeyRegistration() override {
+    const auto state = state_.lock();
+    if (!state) {
+      return;
+    }
+    const auto found = state->grabs.find(id_);
+    if (found == state->grabs.end()) {
+      return;
+    }
+    state->ungrab(found->second);
+    XFlush(state->connection());
+    state->grabs.erase(found);
+  }
+  X11HotkeyRegistration(const X11HotkeyRegistration&) = delete;
+  X11HotkeyRegistration& operator=(const X11HotkeyRegistration&) = delete;
+
+ private:
+  std::weak_ptr<X11HotkeyRegistrar::State> state_;
+  std::uint64_t id_;
+};
+
+}  // namespace
+
+std::unique_ptr<X11HotkeyRegistrar> X11HotkeyRegistrar::open() {
+  auto state = std::make_shared<State>();
+  state->display = x11::openDisplay();
+  if (!state->display) {
+    qCWarning(lcHotkeys) << "no X display: global shortcuts are unavailable";
+    return nullptr;
+  }
+  state->root = DefaultRootWindow(state->connection());
+  state->numLockMask = x11::numLockMask(state->connection());
+  // Held keys then repeat as presses without releases, which tells a repeat from a new
+  // press; without it every repeat fires the shortcut again.
+  Bool detectable = False;
+  XkbSetDetectableAutoRepeat(state->connection(), True, &detectable);
+  if (!detectable) {
+    qCWarning(lcHotkeys) << "held shortcuts will repeat: no detectable auto-repeat";
+  }
+  return std::unique_ptr<X11HotkeyRegistrar>(new X11HotkeyRegistrar(std::move(state)));
+}
+
+X11HotkeyRegistrar::X11HotkeyRegistrar(std::shared_ptr<State> state)
+    : state_(std::move(state)),
+      notifier_(std::make_unique<QSocketNotifier>(ConnectionNumber(state_->connection()),
+                                                  QSocketNotifier::Read)) {
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
+                   [this] { readEvents(); });
+}
+
+X11HotkeyRegistrar::~X11HotkeyRegistrar() {
+  notifier_.reset();
+  for (const auto& [id, grab] : state_->grabs) {
+    state_->ungrab(grab);
+  }
+  state_->grabs.clear();
+  XSync(state_->connection(), False);
+}
+
+HotkeyRegistrar::Result X11HotkeyRegistrar::registerHotkey(const Shortcut& shortcut,
+                                                           std::function<void()> onPress) {
+  const auto combination = state_->physicalCombination(shortcut);
+  if (!combination) {
+    return HotkeyFailure::keyNotOnKeyboard;
+  }
+  const auto [keycode, mask] = *combination;
+  for (const auto& [id, grab] : state_->grabs) {
+    if (grab.keycode == keycode && grab.mask == mask) {
+      // X would let us grab it twice; only one of our names can have it.
+      return HotkeyFailure::takenByAnotherApplication;
+    }
+  }
+  Grab grab{shortcut, keycode, mask, std::move(onPress)};
+  const auto failure = state_->tryGrab(grab);
+  // The round trip may have queued events that the socket will not announce again.
+  readQueuedEventsSoon();
+  if (failure) {
+    return *failure;
+  }
+  const std::uint64_t id = state_->nextId++;
+  state_->grabs.emplace(id, std::move(grab));
+  return std::make_unique<X11HotkeyRegistration>(state_, id);
+}
+
+void X11HotkeyRegistrar::readQueuedEventsSoon() {
+  QTimer::singleShot(0, notifier_.get(), [this] { readEvents(); });
+}
+
+void X11HotkeyRegistrar::readEvents() {
+  Display* display = state_->connection();
+  std::vector<std::uint64_t> pressed;
+  while (XPending(display) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == MappingNotify) {
+      if (event.xmapping.request == MappingKeyboard || event.xmapping.request == MappingModifier) {
+        XRefreshKeyboardMapping(&event.xmapping);
+        state_->keyboardMappingChanged();
+      }
+      continue;
+    }
+    if (event.type != KeyPress && event.type != KeyRelease) {
+      continue;
+    }
+    const unsigned int mask =
+        ModifierMapping::shortcutStateBits(event.xkey.state, state_->numLockMask);
+    for (auto& [id, grab] : state_->grabs) {
+      if (grab.keycode != event.xkey.keycode) {
+        continue;
+      }
+      if (event.type == KeyRelease) {
+        grab.held = false;
+      } else if (grab.mask == mask && !grab.held) {
+        grab.held = true;
+        pressed.push_back(id);
+      }
+    }
+  }
+  // Handlers run after reading, one at a time, each looked up afresh: a handler may
+  // register or unregister shortcuts.
+  for (const std::uint64_t id : pressed) {
+    const auto found = state_->grabs.find(id);
+    if (found != state_->grabs.end() && found->second.onPress) {
+      const auto onPress = found->second.onPress;
+      onPress();
+    }
+  }
+}
+
+}  // namespace textorra::platform
