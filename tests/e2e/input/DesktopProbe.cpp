@@ -1,0 +1,246 @@
+#include "tests/e2e/input/DesktopProbe.h"
+
+#include <cstring>
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
+
+#include "platform/input/linux/X11Handles.h"
+
+namespace textorra::e2e {
+
+namespace x11 = platform::x11;
+
+struct DesktopProbe::Connection {
+  x11::DisplayConnection display = x11::openDisplay();
+  Display* get() const { return display.get(); }
+  Window root() const { return DefaultRootWindow(display.get()); }
+  Atom atom(const char* name) const { return XInternAtom(display.get(), name, False); }
+
+  // The 32-bit items of a property (atoms, windows, cardinals).
+  std::vector<unsigned long> longs(Window window, Atom property, Atom type) const {
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* raw = nullptr;
+    x11::ErrorTrap trap(get());
+    const int status = XGetWindowProperty(get(), window, property, 0, 1024, False, type,
+                                          &actualType, &format, &count, &remaining, &raw);
+    const x11::XPointer<unsigned char> data(raw);
+    if (trap.sync() || status != Success || actualType != type || format != 32 || !data) {
+      return {};
+    }
+    const auto* items = reinterpret_cast<const unsigned long*>(data.get());
+    return std::vector<unsigned long>(items, items + count);
+  }
+
+  std::string title(Window window) const {
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* raw = nullptr;
+    x11::ErrorTrap trap(get());
+    const int status =
+        XGetWindowProperty(get(), window, atom("_NET_WM_NAME"), 0, 1024, False, atom("UTF8_STRING"),
+                           &actualType, &format, &count, &remaining, &raw);
+    const x11::XPointer<unsigned char> data(raw);
+    if (!trap.sync() && status == Success && format == 8 && data) {
+      return std::string(reinterpret_cast<const char*>(data.get()), count);
+    }
+    char* name = nullptr;
+    if (XFetchName(get(), window, &name) != 0 && name != nullptr) {
+      const x11::XPointer<char> owned(name);
+      return owned.get();
+    }
+    return {};
+  }
+};
+
+DesktopProbe::DesktopProbe() : connection_(std::make_unique<Connection>()) {}
+
+DesktopProbe::~DesktopProbe() {
+  if (isConnected()) {
+    restoreMonitors();
+  }
+}
+
+bool DesktopProbe::isConnected() const {
+  return connection_->display != nullptr;
+}
+
+std::optional<QPoint> DesktopProbe::rootPosition(unsigned long window) const {
+  int x = 0;
+  int y = 0;
+  Window child = 0;
+  x11::ErrorTrap trap(connection_->get());
+  const Bool sameScreen =
+      XTranslateCoordinates(connection_->get(), window, connection_->root(), 0, 0, &x, &y, &child);
+  if (trap.sync() || !sameScreen) {
+    return std::nullopt;
+  }
+  return QPoint(x, y);
+}
+
+std::vector<std::string> DesktopProbe::windowStates(unsigned long window) const {
+  std::vector<std::string> names;
+  for (const unsigned long state :
+       connection_->longs(window, connection_->atom("_NET_WM_STATE"), XA_ATOM)) {
+    char* name = XGetAtomName(connection_->get(), state);
+    if (name != nullptr) {
+      const x11::XPointer<char> owned(name);
+      names.emplace_back(owned.get());
+    }
+  }
+  return names;
+}
+
+std::optional<unsigned long> DesktopProbe::desktop(unsigned long window) const {
+  const auto values = connection_->longs(window, connection_->atom("_NET_WM_DESKTOP"), XA_CARDINAL);
+  if (values.size() != 1) {
+    return std::nullopt;
+  }
+  return values.front() & 0xFFFFFFFFUL;
+}
+
+unsigned long DesktopProbe::focusedWindow() const {
+  Window focus = 0;
+  int revertTo = 0;
+  XGetInputFocus(connection_->get(), &focus, &revertTo);
+  return focus;
+}
+
+bool DesktopProbe::hasFocus(unsigned long window) const {
+  Window current = focusedWindow();
+  x11::ErrorTrap trap(connection_->get());
+  while (current != 0 && current != PointerRoot && current != connection_->root()) {
+    if (current == window) {
+      return true;
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(connection_->get(), current, &root, &parent, &children, &count) == 0) {
+      return false;
+    }
+    const x11::XPointer<Window> owned(children);
+    current = parent;
+  }
+  return false;
+}
+
+std::optional<unsigned long> DesktopProbe::windowTitled(const std::string& title) const {
+  for (const unsigned long window :
+       connection_->longs(connection_->root(), connection_->atom("_NET_CLIENT_LIST"), XA_WINDOW)) {
+    if (connection_->title(window) == title) {
+      return window;
+    }
+  }
+  return std::nullopt;
+}
+
+void DesktopProbe::activate(unsigned long window) const {
+  XEvent event;
+  std::memset(&event, 0, sizeof event);
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = connection_->atom("_NET_ACTIVE_WINDOW");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 2;  // a request of the user
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(connection_->get(), connection_->root(), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(connection_->get(), False);
+}
+
+bool DesktopProbe::grabKey(unsigned long keysym, unsigned int modifiers) {
+  const KeyCode keycode = XKeysymToKeycode(connection_->get(), keysym);
+  x11::ErrorTrap trap(connection_->get());
+  XGrabKey(connection_->get(), keycode, modifiers, connection_->root(), False, GrabModeAsync,
+           GrabModeAsync);
+  return keycode != 0 && !trap.sync();
+}
+
+void DesktopProbe::ungrabKey(unsigned long keysym, unsigned int modifiers) {
+  const KeyCode keycode = XKeysymToKeycode(connection_->get(), keysym);
+  XUngrabKey(connection_->get(), keycode, modifiers, connection_->root());
+  XSync(connection_->get(), False);
+}
+
+void DesktopProbe::tapKey(unsigned long keysym) const {
+  const KeyCode keycode = XKeysymToKeycode(connection_->get(), keysym);
+  XTestFakeKeyEvent(connection_->get(), keycode, True, CurrentTime);
+  XTestFakeKeyEvent(connection_->get(), keycode, False, CurrentTime);
+  XSync(connection_->get(), False);
+}
+
+bool DesktopProbe::isNumLockOn() const {
+  XkbStateRec state;
+  if (XkbGetState(connection_->get(), XkbUseCoreKbd, &state) != Success) {
+    return false;
+  }
+  const unsigned int mask = x11::numLockMask(connection_->get());
+  return mask != 0 && (state.locked_mods & mask) != 0;
+}
+
+void DesktopProbe::movePointer(QPoint point) const {
+  XWarpPointer(connection_->get(), None, connection_->root(), 0, 0, 0, 0, point.x(), point.y());
+  XSync(connection_->get(), False);
+}
+
+bool DesktopProbe::setMonitors(const std::vector<QRect>& monitors) {
+  Display* display = connection_->get();
+  int eventBase = 0;
+  int errorBase = 0;
+  int major = 0;
+  int minor = 0;
+  if (!XRRQueryExtension(display, &eventBase, &errorBase) ||
+      !XRRQueryVersion(display, &major, &minor) || major < 1 || (major == 1 && minor < 5)) {
+    return false;
+  }
+  const std::unique_ptr<XRRScreenResources, decltype(&XRRFreeScreenResources)> resources(
+      XRRGetScreenResourcesCurrent(display, connection_->root()), &XRRFreeScreenResources);
+  if (!resources || resources->noutput < 1) {
+    return false;
+  }
+  x11::ErrorTrap trap(display);
+  for (std::size_t index = 0; index < monitors.size(); ++index) {
+    const QRect& rect = monitors[index];
+    const bool primary = index == 0;
+    const x11::XPointer<XRRMonitorInfo> monitor(XRRAllocateMonitor(display, primary ? 1 : 0));
+    if (!monitor) {
+      return false;
+    }
+    const std::string name = "TEXTORRA-TEST-" + std::to_string(index);
+    monitor->name = connection_->atom(name.c_str());
+    monitor->primary = primary ? True : False;
+    monitor->automatic = False;
+    monitor->x = rect.x();
+    monitor->y = rect.y();
+    monitor->width = rect.width();
+    monitor->height = rect.height();
+    monitor->mwidth = rect.width() / 4;
+    monitor->mheight = rect.height() / 4;
+    if (primary) {
+      monitor->outputs[0] = resources->outputs[0];
+    }
+    XRRSetMonitor(display, connection_->root(), monitor.get());
+    monitorNames_.push_back(monitor->name);
+  }
+  return !trap.sync();
+}
+
+void DesktopProbe::restoreMonitors() {
+  x11::ErrorTrap trap(connection_->get());
+  for (const unsigned long name : monitorNames_) {
+    XRRDeleteMonitor(connection_->get(), connection_->root(), name);
+  }
+  trap.sync();
+  monitorNames_.clear();
+}
+
+}  // namespace textorra::e2e

@@ -1,0 +1,75 @@
+#pragma once
+
+// What the end-to-end tests ask the X server directly, on a connection of their own, to
+// check what the backends did: window places and states, the keyboard focus, a second
+// client's grabs, the monitor layout. Kept apart from the tests because Xlib's macros
+// collide with GoogleTest's names.
+
+#include <QRect>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace textorra::e2e {
+
+class DesktopProbe {
+ public:
+  DesktopProbe();
+  ~DesktopProbe();
+  DesktopProbe(const DesktopProbe&) = delete;
+  DesktopProbe& operator=(const DesktopProbe&) = delete;
+
+  bool isConnected() const;
+
+  // The window's top-left corner in root coordinates.
+  std::optional<QPoint> rootPosition(unsigned long window) const;
+  // The names of the window's _NET_WM_STATE atoms.
+  std::vector<std::string> windowStates(unsigned long window) const;
+  // The window's _NET_WM_DESKTOP, if set.
+  std::optional<unsigned long> desktop(unsigned long window) const;
+  // The window that has the keyboard focus (0 for none).
+  unsigned long focusedWindow() const;
+  // Whether `window` or one of its descendants has the keyboard focus.
+  bool hasFocus(unsigned long window) const;
+  // The top-level client window titled `title` (WM_NAME or _NET_WM_NAME), if any.
+  std::optional<unsigned long> windowTitled(const std::string& title) const;
+  // Asks the window manager to activate the window, as a click on it would.
+  void activate(unsigned long window) const;
+
+  // Grabs the key with the modifier mask on the root window, as another program holding a
+  // shortcut would; true when the server accepted it.
+  bool grabKey(unsigned long keysym, unsigned int modifiers);
+  void ungrabKey(unsigned long keysym, unsigned int modifiers);
+  // Presses and releases the key (Num Lock, for instance) through XTest.
+  void tapKey(unsigned long keysym) const;
+  bool isNumLockOn() const;
+  // Moves the mouse pointer to root coordinates.
+  void movePointer(QPoint point) const;
+
+  // Splits the X screen into monitors (the first is primary) until restoreMonitors().
+  bool setMonitors(const std::vector<QRect>& monitors);
+  void restoreMonitors();
+
+ private:
+  struct Connection;
+  std::unique_ptr<Connection> connection_;
+  std::vector<unsigned long> monitorNames_;
+};
+
+// Splits the screen for one test and restores the server's own layout afterwards.
+class MonitorLayout {
+ public:
+  MonitorLayout(DesktopProbe& probe, const std::vector<QRect>& monitors)
+      : probe_(probe), active_(probe.setMonitors(monitors)) {}
+  ~MonitorLayout() { probe_.restoreMonitors(); }
+  MonitorLayout(const MonitorLayout&) = delete;
+  MonitorLayout& operator=(const MonitorLayout&) = delete;
+  bool isActive() const { return active_; }
+
+ private:
+  DesktopProbe& probe_;
+  bool active_;
+};
+
+}  // namespace textorra::e2e
