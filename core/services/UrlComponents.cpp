@@ -116,9 +116,7 @@ std::optional<UrlComponents> UrlComponents::parse(std::string_view url) {
     rest = rest.substr(0, queryStart);
   }
   if (const auto colon = rest.find(':');
-      colon != std::string_view::npos &&
-      rest.substr(0, colon).find('/') == std::string_view::npos &&
-      isScheme(rest.substr(0, colon))) {
+      colon != std::string_view::npos && isScheme(rest.substr(0, colon))) {
     components.scheme = std::string(rest.substr(0, colon));
     rest.remove_prefix(colon + 1);
   }
