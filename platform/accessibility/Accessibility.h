@@ -1,0 +1,67 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include <sys/types.h>
+
+#include "platform/accessibility/AXElement.h"
+#include "platform/accessibility/AXValue.h"
+
+namespace textorra::platform {
+
+enum class AXError {
+  success,
+  failure,
+  illegalArgument,
+  invalidElement,        // the element is gone, or is one this process must not ask
+  cannotComplete,        // the application did not answer in time
+  attributeUnsupported,  // the element has no such attribute
+  parameterizedAttributeUnsupported,
+  noValue,        // the attribute exists but holds nothing now (a password field's text)
+  apiDisabled,    // accessibility is off or unreachable
+  notImplemented  // the backend cannot do this
+};
+
+// The outcome of copying an attribute: the value exactly when the error is success.
+struct AXResult {
+  AXError error = AXError::failure;
+  std::optional<AXValue> value;
+
+  static AXResult of(AXValue v) { return {AXError::success, std::move(v)}; }
+  static AXResult failed(AXError e) { return {e, std::nullopt}; }
+  bool ok() const { return error == AXError::success && value.has_value(); }
+};
+
+// Reading and writing the accessibility elements of other applications, by the attribute
+// names "AXRole", "AXValue", "AXFocusedUIElement", … Every call may block for at most the
+// messaging timeout. Implementations are safe to call from any thread.
+class Accessibility {
+ public:
+  virtual ~Accessibility() = default;
+
+  // The element that stands for every application at once: its "AXFocusedUIElement" is
+  // the focused element of the whole desktop; its messaging timeout applies to all.
+  virtual AXElement systemWide() = 0;
+  // The element of the running application with this process identifier.
+  virtual AXElement application(pid_t pid) = 0;
+
+  virtual AXResult copyAttribute(const AXElement& element, std::string_view attribute) = 0;
+  // "AXBoundsForRange" and "AXStringForRange", each with an AXRange parameter.
+  virtual AXResult copyParameterizedAttribute(const AXElement& element, std::string_view attribute,
+                                              const AXValue& parameter) = 0;
+  // Settable: "AXFocused" (bool), "AXSelectedTextRange" (AXRange) and
+  // "AXManualAccessibility" (bool; accepted and without effect where nothing needs it).
+  virtual AXError setAttribute(const AXElement& element, std::string_view attribute,
+                               const AXValue& value) = 0;
+  // The longest a single call for this element may wait for its application, in seconds;
+  // on the system-wide element, for every element. 0 restores the default.
+  virtual AXError setMessagingTimeout(const AXElement& element, double seconds) = 0;
+
+  // Whether this process may read other applications and post synthetic key strokes.
+  virtual bool isProcessTrusted() = 0;
+  // Asks for that trust and returns the trust at this moment.
+  virtual bool requestTrust() = 0;
+};
+
+}  // namespace textorra::platform

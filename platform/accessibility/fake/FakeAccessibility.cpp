@@ -1,0 +1,281 @@
+#include "platform/accessibility/fake/FakeAccessibility.h"
+
+#include <algorithm>
+
+namespace textorra::platform {
+
+namespace {
+
+// Elements of one fake: equal when they are the same node of the same fake.
+class FakeRef final : public AXElementRef {
+ public:
+  FakeRef(const void* owner, int index) : owner_(owner), index_(index) {}
+  bool sameElement(const AXElementRef& other) const override {
+    const auto* that = dynamic_cast<const FakeRef*>(&other);
+    return that != nullptr && that->owner_ == owner_ && that->index_ == index_;
+  }
+  const void* owner() const { return owner_; }
+  int index() const { return index_; }
+
+ private:
+  const void* owner_;
+  int index_;
+};
+
+constexpr int kSystemWide = 0;
+constexpr int kNowhere = -1;
+
+}  // namespace
+
+FakeAccessibility::FakeAccessibility() {
+  nodes_.emplace_back();  // the system-wide element
+}
+
+int FakeAccessibility::indexOf(const AXElement& element) const {
+  const auto* ref = dynamic_cast<const FakeRef*>(element.ref());
+  if (ref == nullptr || ref->owner() != this || ref->index() < 0 ||
+      ref->index() >= static_cast<int>(nodes_.size())) {
+    return kNowhere;
+  }
+  return ref->index();
+}
+
+AXElement FakeAccessibility::handleOf(int index) const {
+  return AXElement(std::make_shared<FakeRef>(this, index));
+}
+
+int FakeAccessibility::newNode(int parent, Attributes attributes) {
+  Node node;
+  node.parent = parent;
+  node.attributes = std::move(attributes);
+  nodes_.push_back(std::move(node));
+  const int index = static_cast<int>(nodes_.size()) - 1;
+  if (parent >= 0) {
+    nodes_[static_cast<std::size_t>(parent)].children.push_back(index);
+    const int parentApplication = nodes_[static_cast<std::size_t>(parent)].application;
+    nodes_.back().application = parentApplication >= 0 ? parentApplication : parent;
+  }
+  return index;
+}
+
+AXElement FakeAccessibility::addApplication(pid_t pid, Attributes attributes) {
+  std::lock_guard lock(mutex_);
+  attributes.try_emplace("AXRole", std::string("AXApplication"));
+  const int index = newNode(kNowhere, std::move(attributes));
+  applications_[pid] = index;
+  return handleOf(index);
+}
+
+AXElement FakeAccessibility::add(const AXElement& parent, Attributes attributes) {
+  std::lock_guard lock(mutex_);
+  const int parentIndex = indexOf(parent);
+  if (parentIndex == kNowhere) {
+    return AXElement();
+  }
+  return handleOf(newNode(parentIndex, std::move(attributes)));
+}
+
+void FakeAccessibility::set(const AXElement& element, std::string_view attribute, AXValue value) {
+  std::lock_guard lock(mutex_);
+  if (const int index = indexOf(element); index != kNowhere) {
+    nodes_[static_cast<std::size_t>(index)].attributes.insert_or_assign(std::string(attribute),
+                                                                        std::move(value));
+  }
+}
+
+void FakeAccessibility::remove(const AXElement& element, std::string_view attribute) {
+  std::lock_guard lock(mutex_);
+  if (const int index = indexOf(element); index != kNowhere) {
+    auto& attributes = nodes_[static_cast<std::size_t>(index)].attributes;
+    if (auto found = attributes.find(attribute); found != attributes.end()) {
+      attributes.erase(found);
+    }
+  }
+}
+
+void FakeAccessibility::fail(const AXElement& element, std::string_view attribute, AXError error) {
+  std::lock_guard lock(mutex_);
+  if (const int index = indexOf(element); index != kNowhere) {
+    nodes_[static_cast<std::size_t>(index)].failures.insert_or_assign(std::string(attribute),
+                                                                      error);
+  }
+}
+
+void FakeAccessibility::answer(const AXElement& element, std::string_view parameterizedAttribute,
+                               ParameterizedAnswer answer) {
+  std::lock_guard lock(mutex_);
+  if (const int index = indexOf(element); index != kNowhere) {
+    nodes_[static_cast<std::size_t>(index)].answers.insert_or_assign(
+        std::string(parameterizedAttribute), std::move(answer));
+  }
+}
+
+void FakeAccessibility::refuseFocus(const AXElement& element) {
+  std::lock_guard lock(mutex_);
+  if (const int index = indexOf(element); index != kNowhere) {
+    nodes_[static_cast<std::size_t>(index)].refusesFocus = true;
+  }
+}
+
+void FakeAccessibility::onRead(std::function<void(const AXElement&, std::string_view)> hook) {
+  std::lock_guard lock(mutex_);
+  readHook_ = std::move(hook);
+}
+
+void FakeAccessibility::setTrusted(bool trusted) {
+  std::lock_guard lock(mutex_);
+  trusted_ = trusted;
+}
+
+void FakeAccessibility::grantOnRequest(bool grant) {
+  std::lock_guard lock(mutex_);
+  grantOnRequest_ = grant;
+}
+
+std::vector<FakeAccessibility::Write> FakeAccessibility::writes() const {
+  std::lock_guard lock(mutex_);
+  return writes_;
+}
+
+std::vector<FakeAccessibility::Write> FakeAccessibility::writesOf(
+    std::string_view attribute) const {
+  std::lock_guard lock(mutex_);
+  std::vector<Write> matching;
+  std::copy_if(writes_.begin(), writes_.end(), std::back_inserter(matching),
+               [&](const Write& write) { return write.attribute == attribute; });
+  return matching;
+}
+
+int FakeAccessibility::reads() const {
+  std::lock_guard lock(mutex_);
+  return reads_;
+}
+
+int FakeAccessibility::trustRequests() const {
+  std::lock_guard lock(mutex_);
+  return trustRequests_;
+}
+
+std::optional<double> FakeAccessibility::messagingTimeout(const AXElement& element) const {
+  std::lock_guard lock(mutex_);
+  const int index = indexOf(element);
+  return index == kNowhere ? std::nullopt : nodes_[static_cast<std::size_t>(index)].timeout;
+}
+
+AXElement FakeAccessibility::systemWide() {
+  return handleOf(kSystemWide);
+}
+
+AXElement FakeAccessibility::application(pid_t pid) {
+  std::lock_guard lock(mutex_);
+  const auto found = applications_.find(pid);
+  // An application that is not there: a handle whose reads all fail.
+  return found == applications_.end() ? AXElement(std::make_shared<FakeRef>(this, kNowhere))
+                                      : handleOf(found->second);
+}
+
+AXResult FakeAccessibility::copyAttribute(const AXElement& element, std::string_view attribute) {
+  std::function<void(const AXElement&, std::string_view)> hook;
+  {
+    std::lock_guard lock(mutex_);
+    hook = readHook_;
+  }
+  if (hook) {
+    hook(element, attribute);
+  }
+  std::lock_guard lock(mutex_);
+  ++reads_;
+  const int index = indexOf(element);
+  if (index == kNowhere) {
+    return AXResult::failed(AXError::invalidElement);
+  }
+  const Node& node = nodes_[static_cast<std::size_t>(index)];
+  if (auto failure = node.failures.find(attribute); failure != node.failures.end()) {
+    return AXResult::failed(failure->second);
+  }
+  if (auto found = node.attributes.find(attribute); found != node.attributes.end()) {
+    return AXResult::of(found->second);
+  }
+  if (attribute == "AXParent" && node.parent >= 0) {
+    return AXResult::of(handleOf(node.parent));
+  }
+  if (attribute == "AXChildren" && index != kSystemWide) {
+    AXElementList children;
+    for (int child : node.children) {
+      children.push_back(handleOf(child));
+    }
+    return AXResult::of(std::move(children));
+  }
+  return AXResult::failed(AXError::attributeUnsupported);
+}
+
+AXResult FakeAccessibility::copyParameterizedAttribute(const AXElement& element,
+                                                       std::string_view attribute,
+                                                       const AXValue& parameter) {
+  ParameterizedAnswer answer;
+  {
+    std::lock_guard lock(mutex_);
+    ++reads_;
+    const int index = indexOf(element);
+    if (index == kNowhere) {
+      return AXResult::failed(AXError::invalidElement);
+    }
+    const Node& node = nodes_[static_cast<std::size_t>(index)];
+    auto found = node.answers.find(attribute);
+    if (found == node.answers.end()) {
+      return AXResult::failed(AXError::parameterizedAttributeUnsupported);
+    }
+    answer = found->second;
+  }
+  return answer(parameter);
+}
+
+AXError FakeAccessibility::setAttribute(const AXElement& element, std::string_view attribute,
+                                        const AXValue& value) {
+  std::lock_guard lock(mutex_);
+  const int index = indexOf(element);
+  if (index == kNowhere || index == kSystemWide) {
+    return AXError::invalidElement;
+  }
+  writes_.push_back({element, std::string(attribute), value});
+  Node& node = nodes_[static_cast<std::size_t>(index)];
+  if (attribute == "AXFocused" && valueAs<bool>(value) == true) {
+    if (node.refusesFocus) {
+      return AXError::cannotComplete;
+    }
+    const int application = node.application >= 0 ? node.application : index;
+    nodes_[static_cast<std::size_t>(application)].attributes.insert_or_assign("AXFocusedUIElement",
+                                                                              handleOf(index));
+  }
+  if (attribute != "AXManualAccessibility") {
+    nodes_[static_cast<std::size_t>(index)].attributes.insert_or_assign(std::string(attribute),
+                                                                        value);
+  }
+  return AXError::success;
+}
+
+AXError FakeAccessibility::setMessagingTimeout(const AXElement& element, double seconds) {
+  std::lock_guard lock(mutex_);
+  const int index = indexOf(element);
+  if (index == kNowhere || seconds < 0) {
+    return AXError::illegalArgument;
+  }
+  nodes_[static_cast<std::size_t>(index)].timeout = seconds;
+  return AXError::success;
+}
+
+bool FakeAccessibility::isProcessTrusted() {
+  std::lock_guard lock(mutex_);
+  return trusted_;
+}
+
+bool FakeAccessibility::requestTrust() {
+  std::lock_guard lock(mutex_);
+  ++trustRequests_;
+  if (grantOnRequest_) {
+    trusted_ = true;
+  }
+  return trusted_;
+}
+
+}  // namespace textorra::platform

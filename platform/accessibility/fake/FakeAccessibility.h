@@ -1,0 +1,101 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/accessibility/Accessibility.h"
+
+namespace textorra::platform {
+
+// Accessibility over a tree of attribute maps that tests build in a few lines:
+//
+//   FakeAccessibility ax;
+//   AXElement app = ax.addApplication(42);
+//   AXElement window = ax.add(app, {{"AXRole", "AXWindow"}, {"AXTitle", "Rechnung"}});
+//   AXElement name = ax.add(window, {{"AXRole", "AXTextField"}, {"AXValue", "Ada"}});
+//   ax.set(app, "AXFocusedUIElement", name);
+//
+// "AXParent" and "AXChildren" follow the tree unless set. Setting "AXFocused" to true makes
+// the element its application's "AXFocusedUIElement" (unless it refuses the focus);
+// every write is recorded. An attribute that is not in the map reads as unsupported.
+class FakeAccessibility final : public Accessibility {
+ public:
+  using Attributes = std::map<std::string, AXValue, std::less<>>;
+  using ParameterizedAnswer = std::function<AXResult(const AXValue& parameter)>;
+
+  struct Write {
+    AXElement element;
+    std::string attribute;
+    AXValue value;
+  };
+
+  FakeAccessibility();
+
+  AXElement addApplication(pid_t pid, Attributes attributes = {});
+  // A new last child of `parent`.
+  AXElement add(const AXElement& parent, Attributes attributes);
+  void set(const AXElement& element, std::string_view attribute, AXValue value);
+  void remove(const AXElement& element, std::string_view attribute);
+  // Reads of the attribute fail with `error` (for example cannotComplete for a hung
+  // application).
+  void fail(const AXElement& element, std::string_view attribute, AXError error);
+  void answer(const AXElement& element, std::string_view parameterizedAttribute,
+              ParameterizedAnswer answer);
+  void refuseFocus(const AXElement& element);
+  // Called before every read, outside the fake's lock (to advance a manual clock).
+  void onRead(std::function<void(const AXElement&, std::string_view)> hook);
+
+  void setTrusted(bool trusted);
+  // Whether asking for trust grants it.
+  void grantOnRequest(bool grant);
+
+  std::vector<Write> writes() const;
+  std::vector<Write> writesOf(std::string_view attribute) const;
+  int reads() const;
+  int trustRequests() const;
+  // The messaging timeout last set on the element, in seconds; none when never set.
+  std::optional<double> messagingTimeout(const AXElement& element) const;
+
+  AXElement systemWide() override;
+  AXElement application(pid_t pid) override;
+  AXResult copyAttribute(const AXElement& element, std::string_view attribute) override;
+  AXResult copyParameterizedAttribute(const AXElement& element, std::string_view attribute,
+                                      const AXValue& parameter) override;
+  AXError setAttribute(const AXElement& element, std::string_view attribute,
+                       const AXValue& value) override;
+  AXError setMessagingTimeout(const AXElement& element, double seconds) override;
+  bool isProcessTrusted() override;
+  bool requestTrust() override;
+
+ private:
+  struct Node {
+    int parent = -1;
+    int application = -1;
+    std::vector<int> children;
+    Attributes attributes;
+    std::map<std::string, AXError, std::less<>> failures;
+    std::map<std::string, ParameterizedAnswer, std::less<>> answers;
+    bool refusesFocus = false;
+    std::optional<double> timeout;
+  };
+
+  int indexOf(const AXElement& element) const;
+  AXElement handleOf(int index) const;
+  int newNode(int parent, Attributes attributes);
+
+  mutable std::mutex mutex_;
+  std::vector<Node> nodes_;
+  std::map<pid_t, int> applications_;
+  std::vector<Write> writes_;
+  std::function<void(const AXElement&, std::string_view)> readHook_;
+  int reads_ = 0;
+  bool trusted_ = true;
+  bool grantOnRequest_ = false;
+  int trustRequests_ = 0;
+};
+
+}  // namespace textorra::platform

@@ -1,0 +1,140 @@
+#include "platform/accessibility/linux/AtspiAccessibility.h"
+
+#include <stdexcept>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include "platform/accessibility/linux/AccessibilityBus.h"
+#include "platform/accessibility/linux/AtspiElementRef.h"
+#include "platform/accessibility/linux/AtspiSession.h"
+#include "platform/accessibility/linux/AtspiThread.h"
+
+namespace textorra::platform {
+
+namespace {
+
+using atspi::AtspiElementRef;
+
+// libatspi's state is process-wide: one owner at a time.
+std::atomic<bool> instanceAlive{false};
+
+// The default messaging timeout, when none was set.
+constexpr double kDefaultTimeout = 0.8;
+// Calls per request a caller allows for, plus the time to reach the thread.
+constexpr double kCallsPerRequest = 4;
+constexpr auto kThreadSlack = std::chrono::milliseconds(500);
+
+const AtspiElementRef* atspiRef(const AXElement& element) {
+  return dynamic_cast<const AtspiElementRef*>(element.ref());
+}
+
+bool serverHasXTest() {
+  std::unique_ptr<Display, decltype(&XCloseDisplay)> display(XOpenDisplay(nullptr), &XCloseDisplay);
+  if (display == nullptr) {
+    return false;
+  }
+  int eventBase = 0;
+  int errorBase = 0;
+  int major = 0;
+  int minor = 0;
+  return XTestQueryExtension(display.get(), &eventBase, &errorBase, &major, &minor) != False;
+}
+
+}  // namespace
+
+AtspiAccessibility::AtspiAccessibility()
+    : releases_(std::make_shared<atspi::ReleaseQueue>()),
+      bus_(std::make_shared<atspi::AccessibilityBus>()) {
+  if (instanceAlive.exchange(true)) {
+    throw std::logic_error("AtspiAccessibility: only one instance may exist at a time");
+  }
+  thread_ = std::make_unique<atspi::AtspiThread>(
+      [this](GMainContext* context) {
+        session_ = std::make_unique<atspi::AtspiSession>(context, releases_, bus_);
+      },
+      [this] { session_.reset(); });
+}
+
+AtspiAccessibility::~AtspiAccessibility() {
+  thread_.reset();
+  instanceAlive = false;
+}
+
+std::chrono::milliseconds AtspiAccessibility::waitBound() const {
+  const double timeout = timeout_ > 0 ? timeout_.load() : kDefaultTimeout;
+  return std::chrono::milliseconds(static_cast<long>(timeout * kCallsPerRequest * 1000)) +
+         kThreadSlack;
+}
+
+AXElement AtspiAccessibility::systemWide() {
+  return AtspiElementRef::systemWide();
+}
+
+AXElement AtspiAccessibility::application(pid_t pid) {
+  return AtspiElementRef::application(pid);
+}
+
+AXResult AtspiAccessibility::copyAttribute(const AXElement& element, std::string_view attribute) {
+  const AtspiElementRef* ref = atspiRef(element);
+  if (ref == nullptr) {
+    return AXResult::failed(AXError::invalidElement);
+  }
+  const double ratio = pixelRatio_;
+  auto result = thread_->call<AXResult>([this, element, ref, name = std::string(attribute),
+                                         ratio] { return session_->copy(*ref, name, ratio); },
+                                        waitBound());
+  return result ? std::move(*result) : AXResult::failed(AXError::cannotComplete);
+}
+
+AXResult AtspiAccessibility::copyParameterizedAttribute(const AXElement& element,
+                                                        std::string_view attribute,
+                                                        const AXValue& parameter) {
+  const AtspiElementRef* ref = atspiRef(element);
+  if (ref == nullptr) {
+    return AXResult::failed(AXError::invalidElement);
+  }
+  const double ratio = pixelRatio_;
+  auto result = thread_->call<AXResult>(
+      [this, element, ref, name = std::string(attribute), parameter, ratio] {
+        return session_->copyParameterized(*ref, name, parameter, ratio);
+      },
+      waitBound());
+  return result ? std::move(*result) : AXResult::failed(AXError::cannotComplete);
+}
+
+AXError AtspiAccessibility::setAttribute(const AXElement& element, std::string_view attribute,
+                                         const AXValue& value) {
+  const AtspiElementRef* ref = atspiRef(element);
+  if (ref == nullptr) {
+    return AXError::invalidElement;
+  }
+  auto result = thread_->call<AXError>([this, element, ref, name = std::string(attribute),
+                                        value] { return session_->set(*ref, name, value); },
+                                       waitBound());
+  return result.value_or(AXError::cannotComplete);
+}
+
+AXError AtspiAccessibility::setMessagingTimeout(const AXElement& element, double seconds) {
+  if (atspiRef(element) == nullptr || seconds < 0) {
+    return AXError::illegalArgument;
+  }
+  // AT-SPI knows one timeout for all calls, so every element's timeout is everyone's.
+  timeout_ = seconds;
+  thread_->post([this, seconds] { session_->setTimeout(seconds); });
+  return AXError::success;
+}
+
+bool AtspiAccessibility::isProcessTrusted() {
+  if (!xtestFound_) {
+    xtestFound_ = serverHasXTest();
+  }
+  return xtestFound_ && bus_->answers() && bus_->isEnabled() == true;
+}
+
+bool AtspiAccessibility::requestTrust() {
+  bus_->setEnabled(true);
+  return isProcessTrusted();
+}
+
+}  // namespace textorra::platform

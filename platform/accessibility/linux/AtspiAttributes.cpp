@@ -1,0 +1,238 @@
+// Attribute reads of the AT-SPI session: what each attribute name means for an AT-SPI
+// object.
+#include <algorithm>
+
+#include "platform/accessibility/linux/AtspiSession.h"
+
+namespace textorra::platform::atspi {
+
+namespace {
+
+// Lists longer than this are cut: reading each child is a call of its own.
+constexpr int kMostChildren = 2000;
+constexpr int kMostAncestors = 64;
+constexpr std::string_view kObjectReplacement = "\xEF\xBF\xBC";  // U+FFFC
+
+AXResult textResult(std::optional<std::string> text) {
+  return text ? AXResult::of(std::move(*text)) : AXResult::failed(AXError::noValue);
+}
+
+AXResult boolResult(std::optional<bool> value) {
+  return value ? AXResult::of(*value) : AXResult::failed(AXError::noValue);
+}
+
+// Running text of documents marks embedded objects (links, images) with U+FFFC.
+std::string withoutEmbeddedObjects(std::string text) {
+  for (auto at = text.find(kObjectReplacement); at != std::string::npos;
+       at = text.find(kObjectReplacement, at)) {
+    text.erase(at, kObjectReplacement.size());
+  }
+  return text;
+}
+
+bool isStaticTextRole(std::optional<AtspiRole> role) {
+  if (!role) {
+    return false;
+  }
+  const std::string_view axRole = axRolesFor({*role}).role;
+  return axRole == "AXStaticText" || axRole == "AXHeading";
+}
+
+}  // namespace
+
+AXResult AtspiSession::copyOfObject(AtspiAccessible* object, std::string_view attribute,
+                                    double pixelRatio) {
+  if (attribute == "AXRole" || attribute == "AXSubrole") {
+    const auto roles = axRolesOf(object);
+    if (!roles) {
+      return AXResult::failed(AXError::cannotComplete);
+    }
+    const std::string_view value = attribute == "AXRole" ? roles->role : roles->subrole;
+    return value.empty() ? AXResult::failed(AXError::noValue) : AXResult::of(std::string(value));
+  }
+  if (attribute == "AXTitle") {
+    return textResult(nameOf(object));
+  }
+  if (attribute == "AXDescription") {
+    return textResult(descriptionOf(object));
+  }
+  if (attribute == "AXPlaceholderValue") {
+    return textResult(objectAttribute(object, "placeholder-text"));
+  }
+  if (attribute == "AXValue") {
+    return valueOf(object);
+  }
+  if (attribute == "AXNumberOfCharacters") {
+    if (!hasText(object)) {
+      return AXResult::failed(AXError::attributeUnsupported);
+    }
+    const auto count = characterCount(object);
+    return count ? AXResult::of(static_cast<double>(*count)) : AXResult::failed(AXError::noValue);
+  }
+  if (attribute == "AXSelectedTextRange") {
+    if (!hasText(object)) {
+      return AXResult::failed(AXError::attributeUnsupported);
+    }
+    const auto range = selectedRange(object);
+    return range ? AXResult::of(*range) : AXResult::failed(AXError::noValue);
+  }
+  if (attribute == "AXPosition" || attribute == "AXSize" || attribute == "AXFrame") {
+    const auto frame = frameOf(object, pixelRatio);
+    if (!frame) {
+      return AXResult::failed(AXError::noValue);
+    }
+    if (attribute == "AXPosition") {
+      return AXResult::of(AXPoint{frame->x, frame->y});
+    }
+    if (attribute == "AXSize") {
+      return AXResult::of(AXSize{frame->width, frame->height});
+    }
+    return AXResult::of(*frame);
+  }
+  if (attribute == "AXEnabled") {
+    return boolResult(hasState(object, ATSPI_STATE_ENABLED));
+  }
+  if (attribute == "AXFocused") {
+    return boolResult(hasState(object, ATSPI_STATE_FOCUSED));
+  }
+  if (attribute == "AXChildren") {
+    return childrenOf(object);
+  }
+  if (attribute == "AXParent") {
+    return parentResult(object);
+  }
+  if (attribute == "AXWindow" || attribute == "AXTopLevelUIElement") {
+    return elementResult(windowOf(object));
+  }
+  if (attribute == "AXTitleUIElement") {
+    return elementResult(labelledBy(object));
+  }
+  if (attribute == "AXURL") {
+    return textResult(documentAttribute(object, "DocURL"));
+  }
+  return AXResult::failed(AXError::attributeUnsupported);
+}
+
+AXResult AtspiSession::valueOf(AtspiAccessible* object) {
+  const auto role = roleOf(object);
+  if (!role) {
+    return AXResult::failed(AXError::cannotComplete);
+  }
+  if (*role == ATSPI_ROLE_PASSWORD_TEXT) {
+    return AXResult::failed(AXError::noValue);
+  }
+  if (hasText(object)) {
+    const auto count = characterCount(object);
+    auto text = count ? textBetween(object, 0, *count) : std::nullopt;
+    if (!text) {
+      return AXResult::failed(AXError::noValue);
+    }
+    const bool editable = hasState(object, ATSPI_STATE_EDITABLE).value_or(false);
+    return AXResult::of(editable ? std::move(*text) : withoutEmbeddedObjects(std::move(*text)));
+  }
+  if (const auto number = numericValueOf(object)) {
+    return AXResult::of(*number);
+  }
+  if (isStaticTextRole(role)) {
+    return textResult(nameOf(object));
+  }
+  return AXResult::failed(AXError::noValue);
+}
+
+AXResult AtspiSession::childrenOf(AtspiAccessible* object) {
+  const auto count = childCount(object);
+  if (!count) {
+    return AXResult::failed(AXError::cannotComplete);
+  }
+  AXElementList children;
+  const int listed = std::min(*count, kMostChildren);
+  children.reserve(static_cast<std::size_t>(listed));
+  for (int i = 0; i < listed; ++i) {
+    AccessiblePtr child = childAt(object, i);
+    if (auto handle = handleFor(child.get())) {
+      children.push_back(std::move(*handle));
+    }
+  }
+  return AXResult::of(std::move(children));
+}
+
+AXResult AtspiSession::parentResult(AtspiAccessible* object) {
+  AccessiblePtr parent = parentOf(object);
+  if (parent == nullptr) {
+    return AXResult::failed(AXError::noValue);
+  }
+  return elementResult(std::move(parent));
+}
+
+AccessiblePtr AtspiSession::windowOf(AtspiAccessible* object) {
+  AccessiblePtr current = glib::ref(object);
+  for (int step = 0; step < kMostAncestors && current != nullptr; ++step) {
+    const auto role = roleOf(current.get());
+    if (!role) {
+      return nullptr;
+    }
+    if (isWindowRole(*role)) {
+      return current;
+    }
+    AccessiblePtr parent = parentOf(current.get());
+    if (parent == nullptr) {
+      return nullptr;
+    }
+    const auto parentRole = roleOf(parent.get());
+    // A top-level element that is no window of its own kind stands for its window.
+    if (parentRole == ATSPI_ROLE_APPLICATION || parentRole == ATSPI_ROLE_DESKTOP_FRAME) {
+      return *role == ATSPI_ROLE_APPLICATION ? nullptr : std::move(current);
+    }
+    current = std::move(parent);
+  }
+  return nullptr;
+}
+
+AccessiblePtr AtspiSession::focusedElementOf(AtspiAccessible* root) {
+  if (auto known = focusedByApplication_.find(busNameOf(root));
+      known != focusedByApplication_.end() &&
+      hasState(known->second.get(), ATSPI_STATE_DEFUNCT) == false) {
+    return glib::ref(known->second.get());
+  }
+  // Focus that moved before we listened: the application finds it in its active window.
+  AccessiblePtr window = focusedWindowOf(root);
+  if (window == nullptr || hasState(window.get(), ATSPI_STATE_ACTIVE) != true) {
+    return nullptr;
+  }
+  return firstDescendantInState(window.get(), ATSPI_STATE_FOCUSED);
+}
+
+AccessiblePtr AtspiSession::focusedWindowOf(AtspiAccessible* root) {
+  const int count = std::min(childCount(root).value_or(0), kMostChildren);
+  AccessiblePtr firstShowing;
+  for (int i = 0; i < count; ++i) {
+    AccessiblePtr window = childAt(root, i);
+    if (window == nullptr) {
+      continue;
+    }
+    if (hasState(window.get(), ATSPI_STATE_ACTIVE) == true) {
+      return window;
+    }
+    if (firstShowing == nullptr && hasState(window.get(), ATSPI_STATE_SHOWING) == true) {
+      firstShowing = std::move(window);
+    }
+  }
+  // No window of the application is active (another application's panel has the
+  // keyboard): the one it activated last, else the one holding its focus.
+  const std::string busName = busNameOf(root);
+  if (auto known = activeWindowByApplication_.find(busName);
+      known != activeWindowByApplication_.end() &&
+      hasState(known->second.get(), ATSPI_STATE_DEFUNCT) == false) {
+    return glib::ref(known->second.get());
+  }
+  if (auto focused = focusedByApplication_.find(busName);
+      focused != focusedByApplication_.end() &&
+      hasState(focused->second.get(), ATSPI_STATE_DEFUNCT) == false) {
+    if (AccessiblePtr window = windowOf(focused->second.get())) {
+      return window;
+    }
+  }
+  return firstShowing;
+}
+
+}  // namespace textorra::platform::atspi

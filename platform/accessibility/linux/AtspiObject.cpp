@@ -1,0 +1,371 @@
+#include "platform/accessibility/linux/AtspiObject.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/accessibility/linux/Geometry.h"
+
+namespace textorra::platform::atspi {
+
+namespace {
+
+using TextPtr = glib::ObjectPtr<AtspiText>;
+using ComponentPtr = glib::ObjectPtr<AtspiComponent>;
+using StateSetPtr = glib::ObjectPtr<AtspiStateSet>;
+
+std::optional<std::string> nonEmpty(gchar* text) {
+  std::string value = glib::takeString(text);
+  if (value.empty()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+template <class T>
+std::unique_ptr<T, glib::Free> owned(T* boxed) {
+  return std::unique_ptr<T, glib::Free>(boxed);
+}
+
+std::optional<AXRect> rectInPoints(AtspiRect* raw, double ratio) {
+  auto rect = owned(raw);
+  if (rect == nullptr) {
+    return std::nullopt;
+  }
+  return toPoints({rect->x, rect->y, rect->width, rect->height}, ratio);
+}
+
+gint clampOffset(std::int64_t offset) {
+  return static_cast<gint>(std::clamp<std::int64_t>(offset, 0, std::numeric_limits<gint>::max()));
+}
+
+// Frees an array of object references together with its elements.
+struct ObjectArray {
+  explicit ObjectArray(GArray* owned) : array(owned) {}
+  GArray* array;
+  ~ObjectArray() {
+    if (array == nullptr) {
+      return;
+    }
+    for (guint i = 0; i < array->len; ++i) {
+      if (gpointer element = g_array_index(array, gpointer, i)) {
+        g_object_unref(element);
+      }
+    }
+    g_array_unref(array);
+  }
+  ObjectArray(const ObjectArray&) = delete;
+  ObjectArray& operator=(const ObjectArray&) = delete;
+};
+
+}  // namespace
+
+std::string busNameOf(AtspiAccessible* object) {
+  const AtspiObject* base = ATSPI_OBJECT(object);
+  return base->app != nullptr && base->app->bus_name != nullptr ? base->app->bus_name : "";
+}
+
+std::string pathOf(AtspiAccessible* object) {
+  const AtspiObject* base = ATSPI_OBJECT(object);
+  return base->path != nullptr ? base->path : "";
+}
+
+std::optional<AtspiRole> roleOf(AtspiAccessible* object) {
+  glib::ErrorOut error;
+  const AtspiRole role = atspi_accessible_get_role(object, error.out());
+  if (error || role == ATSPI_ROLE_INVALID) {
+    return std::nullopt;
+  }
+  return role;
+}
+
+std::optional<bool> hasState(AtspiAccessible* object, AtspiStateType state) {
+  StateSetPtr states(atspi_accessible_get_state_set(object));
+  if (states == nullptr) {
+    return std::nullopt;
+  }
+  if (atspi_state_set_contains(states.get(), ATSPI_STATE_DEFUNCT) && state != ATSPI_STATE_DEFUNCT) {
+    return std::nullopt;
+  }
+  return atspi_state_set_contains(states.get(), state) != FALSE;
+}
+
+std::optional<AXRoles> axRolesOf(AtspiAccessible* object) {
+  const auto role = roleOf(object);
+  if (!role) {
+    return std::nullopt;
+  }
+  StateSetPtr states(atspi_accessible_get_state_set(object));
+  RoleFacts facts{*role};
+  if (states != nullptr) {
+    facts.editable = atspi_state_set_contains(states.get(), ATSPI_STATE_EDITABLE) != FALSE;
+    facts.multiLine = atspi_state_set_contains(states.get(), ATSPI_STATE_MULTI_LINE) != FALSE;
+    facts.singleLine = atspi_state_set_contains(states.get(), ATSPI_STATE_SINGLE_LINE) != FALSE;
+  }
+  return axRolesFor(facts);
+}
+
+bool isPasswordField(AtspiAccessible* object) {
+  // A role that cannot be read may still be a password field: treat it as one.
+  const auto role = roleOf(object);
+  return !role || *role == ATSPI_ROLE_PASSWORD_TEXT;
+}
+
+std::optional<std::string> nameOf(AtspiAccessible* object) {
+  glib::ErrorOut error;
+  gchar* name = atspi_accessible_get_name(object, error.out());
+  auto text = nonEmpty(name);
+  if (error) {
+    return std::nullopt;
+  }
+  return text;
+}
+
+std::optional<std::string> descriptionOf(AtspiAccessible* object) {
+  glib::ErrorOut error;
+  gchar* description = atspi_accessible_get_description(object, error.out());
+  auto text = nonEmpty(description);
+  if (error) {
+    return std::nullopt;
+  }
+  return text;
+}
+
+std::optional<std::string> objectAttribute(AtspiAccessible* object, const char* name) {
+  glib::ErrorOut error;
+  glib::HashTablePtr attributes(atspi_accessible_get_attributes(object, error.out()));
+  if (error || attributes == nullptr) {
+    return std::nullopt;
+  }
+  const auto* value = static_cast<const gchar*>(g_hash_table_lookup(attributes.get(), name));
+  if (value == nullptr || *value == '\0') {
+    return std::nullopt;
+  }
+  return std::string(value);
+}
+
+std::optional<std::string> documentAttribute(AtspiAccessible* object, const char* name) {
+  glib::ObjectPtr<AtspiDocument> document(atspi_accessible_get_document_iface(object));
+  if (document == nullptr) {
+    return std::nullopt;
+  }
+  glib::ErrorOut error;
+  std::string attribute(name);
+  gchar* value =
+      atspi_document_get_document_attribute_value(document.get(), attribute.data(), error.out());
+  auto text = nonEmpty(value);
+  if (error) {
+    return std::nullopt;
+  }
+  return text;
+}
+
+std::optional<AXRect> frameOf(AtspiAccessible* object, double devicePixelRatio) {
+  ComponentPtr component(atspi_accessible_get_component_iface(object));
+  if (component == nullptr) {
+    return std::nullopt;
+  }
+  glib::ErrorOut error;
+  AtspiRect* extents =
+      atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, error.out());
+  if (error) {
+    g_free(extents);
+    return std::nullopt;
+  }
+  return rectInPoints(extents, devicePixelRatio);
+}
+
+std::optional<double> numericValueOf(AtspiAccessible* object) {
+  glib::ObjectPtr<AtspiValue> value(atspi_accessible_get_value_iface(object));
+  if (value == nullptr) {
+    return std::nullopt;
+  }
+  glib::ErrorOut error;
+  const double current = atspi_value_get_current_value(value.get(), error.out());
+  if (error) {
+    return std::nullopt;
+  }
+  return current;
+}
+
+bool hasText(AtspiAccessible* object) {
+  return TextPtr(atspi_accessible_get_text_iface(object)) != nullptr;
+}
+
+std::optional<std::int64_t> characterCount(AtspiAccessible* object) {
+  TextPtr text(atspi_accessible_get_text_iface(object));
+  if (text == nullptr) {
+    return std::nullopt;
+  }
+  glib::ErrorOut error;
+  const gint count = atspi_text_get_character_count(text.get(), error.out());
+  if (error || count < 0) {
+    return std::nullopt;
+  }
+  return count;
+}
+
+std::optional<std::string> textBetween(AtspiAccessible* object, std::int64_t start,
+                                       std::int64_t end) {
+  TextPtr text(atspi_accessible_get_text_iface(object));
+  if (text == nullptr || isPasswordField(object)) {
+    return std::nullopt;
+  }
+  glib::ErrorOut error;
+  gchar* value = atspi_text_get_text(text.get(), clampOffset(start), clampOffset(end), error.out());
+  if (error) {
+    g_free(value);
+    return std::nullopt;
+  }
+  return glib::takeString(value);
+}
+
+std::optional<AXRange> selectedRange(AtspiAccessible* object) {
+  TextPtr text(atspi_accessible_get_text_iface(object));
+  if (text == nullptr) {
+    return std::nullopt;
+  }
+  glib::ErrorOut countError;
+  const gint selections = atspi_text_get_n_selections(text.get(), countError.out());
+  if (!countError && selections > 0) {
+    glib::ErrorOut error;
+    auto range = owned(atspi_text_get_selection(text.get(), 0, error.out()));
+    if (!error && range != nullptr && range->start_offset >= 0 &&
+        range->end_offset >= range->start_offset) {
+      return AXRange{range->start_offset, range->end_offset - range->start_offset};
+    }
+  }
+  glib::ErrorOut error;
+  const gint caret = atspi_text_get_caret_offset(text.get(), error.out());
+  if (error || caret < 0) {
+    return std::nullopt;
+  }
+  return AXRange{caret, 0};
+}
+
+std::optional<AXRect> boundsOfRange(AtspiAccessible* object, AXRange range,
+                                    double devicePixelRatio) {
+  TextPtr text(atspi_accessible_get_text_iface(object));
+  if (text == nullptr || range.location < 0 || range.length < 0) {
+    return std::nullopt;
+  }
+  if (range.length > 0) {
+    glib::ErrorOut error;
+    AtspiRect* extents = atspi_text_get_range_extents(text.get(), clampOffset(range.location),
+                                                      clampOffset(range.location + range.length),
+                                                      ATSPI_COORD_TYPE_SCREEN, error.out());
+    if (error) {
+      g_free(extents);
+      return std::nullopt;
+    }
+    return rectInPoints(extents, devicePixelRatio);
+  }
+  auto characterBox = [&](std::int64_t offset) -> std::optional<AXRect> {
+    if (offset < 0) {
+      return std::nullopt;
+    }
+    glib::ErrorOut error;
+    AtspiRect* extents = atspi_text_get_character_extents(text.get(), clampOffset(offset),
+                                                          ATSPI_COORD_TYPE_SCREEN, error.out());
+    if (error) {
+      g_free(extents);
+      return std::nullopt;
+    }
+    return rectInPoints(extents, devicePixelRatio);
+  };
+  const auto atOffset = characterBox(range.location);
+  if (atOffset && atOffset->height > 0) {
+    return caretBounds(atOffset, std::nullopt);
+  }
+  return caretBounds(atOffset, characterBox(range.location - 1));
+}
+
+bool selectRange(AtspiAccessible* object, AXRange range) {
+  TextPtr text(atspi_accessible_get_text_iface(object));
+  if (text == nullptr || range.location < 0 || range.length < 0) {
+    return false;
+  }
+  const gint start = clampOffset(range.location);
+  const gint end = clampOffset(range.location + range.length);
+  glib::ErrorOut error;
+  gboolean done = FALSE;
+  if (range.length == 0) {
+    done = atspi_text_set_caret_offset(text.get(), start, error.out());
+  } else {
+    glib::ErrorOut countError;
+    const gint selections = atspi_text_get_n_selections(text.get(), countError.out());
+    done = !countError && selections > 0
+               ? atspi_text_set_selection(text.get(), 0, start, end, error.out())
+               : atspi_text_add_selection(text.get(), start, end, error.out());
+  }
+  return !error && done != FALSE;
+}
+
+bool grabFocus(AtspiAccessible* object) {
+  ComponentPtr component(atspi_accessible_get_component_iface(object));
+  if (component == nullptr) {
+    return false;
+  }
+  glib::ErrorOut error;
+  const gboolean done = atspi_component_grab_focus(component.get(), error.out());
+  return !error && done != FALSE;
+}
+
+AccessiblePtr parentOf(AtspiAccessible* object) {
+  glib::ErrorOut error;
+  AccessiblePtr parent(atspi_accessible_get_parent(object, error.out()));
+  return error ? nullptr : std::move(parent);
+}
+
+std::optional<int> childCount(AtspiAccessible* object) {
+  glib::ErrorOut error;
+  const gint count = atspi_accessible_get_child_count(object, error.out());
+  if (error || count < 0) {
+    return std::nullopt;
+  }
+  return count;
+}
+
+AccessiblePtr childAt(AtspiAccessible* object, int index) {
+  glib::ErrorOut error;
+  AccessiblePtr child(atspi_accessible_get_child_at_index(object, index, error.out()));
+  return error ? nullptr : std::move(child);
+}
+
+AccessiblePtr labelledBy(AtspiAccessible* object) {
+  glib::ErrorOut error;
+  ObjectArray relations{atspi_accessible_get_relation_set(object, error.out())};
+  if (error || relations.array == nullptr) {
+    return nullptr;
+  }
+  for (guint i = 0; i < relations.array->len; ++i) {
+    auto* relation = g_array_index(relations.array, AtspiRelation*, i);
+    if (relation != nullptr &&
+        atspi_relation_get_relation_type(relation) == ATSPI_RELATION_LABELLED_BY &&
+        atspi_relation_get_n_targets(relation) > 0) {
+      return AccessiblePtr(atspi_relation_get_target(relation, 0));
+    }
+  }
+  return nullptr;
+}
+
+AccessiblePtr firstDescendantInState(AtspiAccessible* object, AtspiStateType state) {
+  glib::ObjectPtr<AtspiCollection> collection(atspi_accessible_get_collection_iface(object));
+  if (collection == nullptr) {
+    return nullptr;
+  }
+  glib::ArrayPtr states(g_array_new(FALSE, FALSE, sizeof(AtspiStateType)));
+  g_array_append_val(states.get(), state);
+  glib::ObjectPtr<AtspiStateSet> stateSet(atspi_state_set_new(states.get()));
+  glib::ObjectPtr<AtspiMatchRule> rule(atspi_match_rule_new(
+      stateSet.get(), ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_NONE, nullptr,
+      ATSPI_Collection_MATCH_NONE, nullptr, ATSPI_Collection_MATCH_NONE, FALSE));
+  glib::ErrorOut error;
+  ObjectArray matches{atspi_collection_get_matches(
+      collection.get(), rule.get(), ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, error.out())};
+  if (error || matches.array == nullptr || matches.array->len == 0) {
+    return nullptr;
+  }
+  return glib::ref(g_array_index(matches.array, AtspiAccessible*, 0));
+}
+
+}  // namespace textorra::platform::atspi

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <atspi/atspi.h>
+
+#include "platform/accessibility/AXValue.h"
+#include "platform/accessibility/linux/GLibPtr.h"
+#include "platform/accessibility/linux/RoleTable.h"
+
+// Reads of one AT-SPI object, each a call to its application. Only the AT-SPI thread
+// calls these.
+namespace textorra::platform::atspi {
+
+using AccessiblePtr = glib::ObjectPtr<AtspiAccessible>;
+
+std::string busNameOf(AtspiAccessible* object);
+std::string pathOf(AtspiAccessible* object);
+
+std::optional<AtspiRole> roleOf(AtspiAccessible* object);
+// Whether the object is in the state; none when its states cannot be read.
+std::optional<bool> hasState(AtspiAccessible* object, AtspiStateType state);
+std::optional<AXRoles> axRolesOf(AtspiAccessible* object);
+bool isPasswordField(AtspiAccessible* object);
+
+// Non-empty texts only.
+std::optional<std::string> nameOf(AtspiAccessible* object);
+std::optional<std::string> descriptionOf(AtspiAccessible* object);
+std::optional<std::string> objectAttribute(AtspiAccessible* object, const char* name);
+std::optional<std::string> documentAttribute(AtspiAccessible* object, const char* name);
+
+std::optional<AXRect> frameOf(AtspiAccessible* object, double devicePixelRatio);
+std::optional<double> numericValueOf(AtspiAccessible* object);
+
+// The text interface. Offsets and counts are in characters.
+bool hasText(AtspiAccessible* object);
+std::optional<std::int64_t> characterCount(AtspiAccessible* object);
+std::optional<std::string> textBetween(AtspiAccessible* object, std::int64_t start,
+                                       std::int64_t end);
+std::optional<AXRange> selectedRange(AtspiAccessible* object);
+std::optional<AXRect> boundsOfRange(AtspiAccessible* object, AXRange range,
+                                    double devicePixelRatio);
+bool selectRange(AtspiAccessible* object, AXRange range);
+
+bool grabFocus(AtspiAccessible* object);
+
+// Related objects, each with a reference of its own.
+AccessiblePtr parentOf(AtspiAccessible* object);
+std::optional<int> childCount(AtspiAccessible* object);
+AccessiblePtr childAt(AtspiAccessible* object, int index);
+AccessiblePtr labelledBy(AtspiAccessible* object);
+// The first descendant in the given state, found by the application itself.
+AccessiblePtr firstDescendantInState(AtspiAccessible* object, AtspiStateType state);
+
+}  // namespace textorra::platform::atspi

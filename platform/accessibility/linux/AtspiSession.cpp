@@ -1,0 +1,344 @@
+#include "platform/accessibility/linux/AtspiSession.h"
+
+#include <cmath>
+
+#include <unistd.h>
+
+namespace textorra::platform::atspi {
+
+namespace {
+
+constexpr auto kReconnectInterval = std::chrono::seconds(1);
+constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
+// libatspi's own default for calls without a messaging timeout.
+constexpr gint kDefaultTimeoutMs = 800;
+constexpr int kMostApplications = 512;
+
+struct EventFree {
+  void operator()(AtspiEvent* event) const { g_boxed_free(ATSPI_TYPE_EVENT, event); }
+};
+using EventPtr = std::unique_ptr<AtspiEvent, EventFree>;
+
+}  // namespace
+
+AtspiSession::AtspiSession(GMainContext* context, std::shared_ptr<ReleaseQueue> releases,
+                           std::shared_ptr<AccessibilityBus> bus)
+    : context_(context), releases_(std::move(releases)), bus_(std::move(bus)) {}
+
+AtspiSession::~AtspiSession() {
+  if (connection_ == Connection::connected) {
+    stopListening();
+  }
+}
+
+bool AtspiSession::connect() {
+  if (connection_ == Connection::connected) {
+    return true;
+  }
+  if (connection_ == Connection::broken) {
+    return false;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (lastAttempt_ != std::chrono::steady_clock::time_point{} &&
+      now - lastAttempt_ < kReconnectInterval) {
+    return false;
+  }
+  lastAttempt_ = now;
+  // libatspi aborts the process on any call once it failed to reach the bus, so it is
+  // started only when the bus answers, and never again after a failed start.
+  if (!bus_->answers()) {
+    return false;
+  }
+  const int started = atspi_init();
+  if (started != 0 && started != 1) {
+    connection_ = Connection::broken;
+    return false;
+  }
+  // Deliver libatspi's messages on this thread's context, never on the default one that the
+  // application's main thread runs.
+  atspi_set_main_context(context_);
+  setTimeout(0);
+  connection_ = Connection::connected;
+  startListening();
+  return true;
+}
+
+void AtspiSession::setTimeout(double seconds) {
+  const gint milliseconds =
+      seconds > 0 ? std::max(1, static_cast<gint>(std::lround(seconds * 1000))) : kDefaultTimeoutMs;
+  // The second value is the grace period for applications that have just started; they get
+  // no more time than the others, so that nothing blocks this thread for long.
+  atspi_set_timeout(milliseconds, milliseconds);
+}
+
+void AtspiSession::startListening() {
+  focusListener_.reset(atspi_event_listener_new(&AtspiSession::onFocusEvent, this, nullptr));
+  windowListener_.reset(atspi_event_listener_new(&AtspiSession::onWindowActivated, this, nullptr));
+  glib::ErrorOut focusError;
+  atspi_event_listener_register(focusListener_.get(), "object:state-changed:focused",
+                                focusError.out());
+  glib::ErrorOut windowError;
+  atspi_event_listener_register(windowListener_.get(), "window:activate", windowError.out());
+}
+
+void AtspiSession::stopListening() {
+  glib::ErrorOut focusError;
+  atspi_event_listener_deregister(focusListener_.get(), "object:state-changed:focused",
+                                  focusError.out());
+  glib::ErrorOut windowError;
+  atspi_event_listener_deregister(windowListener_.get(), "window:activate", windowError.out());
+}
+
+void AtspiSession::onFocusEvent(AtspiEvent* raw, void* session) {
+  EventPtr event(raw);
+  auto* self = static_cast<AtspiSession*>(session);
+  if (event->source == nullptr || event->detail1 == 0 || self->isOurs(event->source)) {
+    return;
+  }
+  self->remember(self->focusedByApplication_, event->source);
+  self->lastFocused_ = glib::ref(event->source);
+}
+
+void AtspiSession::onWindowActivated(AtspiEvent* raw, void* session) {
+  EventPtr event(raw);
+  auto* self = static_cast<AtspiSession*>(session);
+  if (event->source == nullptr || self->isOurs(event->source)) {
+    return;
+  }
+  self->remember(self->activeWindowByApplication_, event->source);
+}
+
+void AtspiSession::remember(std::unordered_map<std::string, AccessiblePtr>& byApplication,
+                            AtspiAccessible* object) {
+  // Forget applications that have gone away.
+  std::erase_if(byApplication, [](const auto& entry) {
+    const AtspiObject* base = ATSPI_OBJECT(entry.second.get());
+    return base->app == nullptr || base->app->bus == nullptr;
+  });
+  byApplication[busNameOf(object)] = glib::ref(object);
+}
+
+void AtspiSession::dropReleasedHandles() {
+  for (const auto& key : releases_->take()) {
+    auto found = retained_.find(key);
+    if (found != retained_.end() && --found->second.handles <= 0) {
+      retained_.erase(found);
+    }
+  }
+}
+
+std::optional<pid_t> AtspiSession::processOf(AtspiAccessible* object) {
+  const std::string busName = busNameOf(object);
+  if (busName.empty()) {
+    return std::nullopt;
+  }
+  if (auto known = processByBusName_.find(busName); known != processByBusName_.end()) {
+    return known->second;
+  }
+  glib::ErrorOut error;
+  const guint pid = atspi_accessible_get_process_id(object, error.out());
+  if (error || pid == 0) {
+    return std::nullopt;
+  }
+  processByBusName_[busName] = static_cast<pid_t>(pid);
+  return static_cast<pid_t>(pid);
+}
+
+bool AtspiSession::isOurs(AtspiAccessible* object) {
+  // An object whose process is unknown might be ours: asking it could wait on ourselves.
+  const auto pid = processOf(object);
+  return !pid || *pid == getpid();
+}
+
+AccessiblePtr AtspiSession::applicationRoot(pid_t pid) {
+  AccessiblePtr desktop(atspi_get_desktop(0));
+  if (desktop == nullptr) {
+    return nullptr;
+  }
+  const int count = std::min(childCount(desktop.get()).value_or(0), kMostApplications);
+  for (int i = 0; i < count; ++i) {
+    AccessiblePtr application = childAt(desktop.get(), i);
+    if (application != nullptr && processOf(application.get()) == pid) {
+      return application;
+    }
+  }
+  return nullptr;
+}
+
+AccessiblePtr AtspiSession::resolve(const AtspiElementRef& element, AXError& error) {
+  switch (element.kind()) {
+    case AtspiElementRef::Kind::systemWide:
+      error = AXError::illegalArgument;
+      return nullptr;
+    case AtspiElementRef::Kind::application: {
+      if (element.pid() == getpid()) {
+        error = AXError::invalidElement;
+        return nullptr;
+      }
+      AccessiblePtr root = applicationRoot(element.pid());
+      error = root == nullptr ? AXError::invalidElement : AXError::success;
+      return root;
+    }
+    case AtspiElementRef::Kind::object: {
+      auto found = retained_.find(element.key());
+      if (found == retained_.end() || isOurs(found->second.object.get())) {
+        error = AXError::invalidElement;
+        return nullptr;
+      }
+      error = AXError::success;
+      return glib::ref(found->second.object.get());
+    }
+  }
+  error = AXError::invalidElement;
+  return nullptr;
+}
+
+std::optional<AXElement> AtspiSession::handleFor(AtspiAccessible* object) {
+  if (object == nullptr || isOurs(object)) {
+    return std::nullopt;
+  }
+  const std::string path = pathOf(object);
+  if (path == kRootPath) {
+    return AtspiElementRef::application(*processOf(object));
+  }
+  if (roleOf(object) == ATSPI_ROLE_DESKTOP_FRAME) {
+    return std::nullopt;
+  }
+  std::string busName = busNameOf(object);
+  Retained& entry = retained_[AtspiElementRef::keyOf(busName, path)];
+  if (entry.object == nullptr) {
+    entry.object = glib::ref(object);
+  }
+  ++entry.handles;
+  return AtspiElementRef::object(std::move(busName), path, releases_);
+}
+
+AXResult AtspiSession::elementResult(AccessiblePtr object) {
+  if (auto handle = handleFor(object.get())) {
+    return AXResult::of(std::move(*handle));
+  }
+  return AXResult::failed(AXError::noValue);
+}
+
+AXResult AtspiSession::copy(const AtspiElementRef& element, std::string_view attribute,
+                            double pixelRatio) {
+  dropReleasedHandles();
+  if (!connect()) {
+    return AXResult::failed(AXError::apiDisabled);
+  }
+  if (element.kind() == AtspiElementRef::Kind::systemWide) {
+    return copyOfSystemWide(attribute);
+  }
+  AXError error = AXError::success;
+  AccessiblePtr object = resolve(element, error);
+  if (object == nullptr) {
+    return AXResult::failed(error);
+  }
+  atspi_accessible_clear_cache(object.get());
+  if (element.kind() == AtspiElementRef::Kind::application) {
+    if (attribute == "AXFocusedUIElement") {
+      return elementResult(focusedElementOf(object.get()));
+    }
+    if (attribute == "AXFocusedWindow" || attribute == "AXMainWindow") {
+      return elementResult(focusedWindowOf(object.get()));
+    }
+    if (attribute == "AXParent") {
+      return AXResult::failed(AXError::noValue);
+    }
+  }
+  return copyOfObject(object.get(), attribute, pixelRatio);
+}
+
+AXResult AtspiSession::copyOfSystemWide(std::string_view attribute) {
+  const bool alive =
+      lastFocused_ != nullptr && hasState(lastFocused_.get(), ATSPI_STATE_DEFUNCT) == false;
+  if (attribute == "AXFocusedUIElement") {
+    return alive ? elementResult(glib::ref(lastFocused_.get()))
+                 : AXResult::failed(AXError::noValue);
+  }
+  if (attribute == "AXFocusedApplication") {
+    const auto pid = alive ? processOf(lastFocused_.get()) : std::nullopt;
+    return pid ? AXResult::of(AtspiElementRef::application(*pid))
+               : AXResult::failed(AXError::noValue);
+  }
+  return AXResult::failed(AXError::attributeUnsupported);
+}
+
+AXResult AtspiSession::copyParameterized(const AtspiElementRef& element, std::string_view attribute,
+                                         const AXValue& parameter, double pixelRatio) {
+  dropReleasedHandles();
+  if (!connect()) {
+    return AXResult::failed(AXError::apiDisabled);
+  }
+  if (attribute != "AXStringForRange" && attribute != "AXBoundsForRange") {
+    return AXResult::failed(AXError::parameterizedAttributeUnsupported);
+  }
+  const auto range = valueAs<AXRange>(parameter);
+  if (!range || range->location < 0 || range->length < 0) {
+    return AXResult::failed(AXError::illegalArgument);
+  }
+  AXError error = AXError::success;
+  AccessiblePtr object = resolve(element, error);
+  if (object == nullptr) {
+    return AXResult::failed(error);
+  }
+  atspi_accessible_clear_cache(object.get());
+  if (!hasText(object.get())) {
+    return AXResult::failed(AXError::parameterizedAttributeUnsupported);
+  }
+  if (attribute == "AXStringForRange") {
+    auto text = textBetween(object.get(), range->location, range->location + range->length);
+    return text ? AXResult::of(std::move(*text)) : AXResult::failed(AXError::noValue);
+  }
+  auto bounds = boundsOfRange(object.get(), *range, pixelRatio);
+  return bounds ? AXResult::of(*bounds) : AXResult::failed(AXError::noValue);
+}
+
+AXError AtspiSession::set(const AtspiElementRef& element, std::string_view attribute,
+                          const AXValue& value) {
+  dropReleasedHandles();
+  if (!connect()) {
+    return AXError::apiDisabled;
+  }
+  AXError error = AXError::success;
+  AccessiblePtr object = resolve(element, error);
+  if (object == nullptr) {
+    return error;
+  }
+  atspi_accessible_clear_cache(object.get());
+  if (attribute == "AXManualAccessibility") {
+    // Every AT-SPI application exposes its tree without being asked.
+    return valueAs<bool>(value) ? AXError::success : AXError::illegalArgument;
+  }
+  if (attribute == "AXFocused") {
+    const auto focused = valueAs<bool>(value);
+    if (!focused) {
+      return AXError::illegalArgument;
+    }
+    return *focused ? focus(object.get()) : AXError::notImplemented;
+  }
+  if (attribute == "AXSelectedTextRange") {
+    const auto range = valueAs<AXRange>(value);
+    if (!range) {
+      return AXError::illegalArgument;
+    }
+    return selectRange(object.get(), *range) ? AXError::success : AXError::failure;
+  }
+  return AXError::attributeUnsupported;
+}
+
+AXError AtspiSession::focus(AtspiAccessible* object) {
+  if (!grabFocus(object)) {
+    return AXError::failure;
+  }
+  // The answer to the grab may come from the cache of before it.
+  atspi_accessible_clear_cache(object);
+  if (hasState(object, ATSPI_STATE_FOCUSED) != true) {
+    return AXError::failure;
+  }
+  remember(focusedByApplication_, object);
+  lastFocused_ = glib::ref(object);
+  return AXError::success;
+}
+
+}  // namespace textorra::platform::atspi

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include <atspi/atspi.h>
+#include <sys/types.h>
+
+#include "platform/accessibility/Accessibility.h"
+#include "platform/accessibility/linux/AccessibilityBus.h"
+#include "platform/accessibility/linux/AtspiElementRef.h"
+#include "platform/accessibility/linux/AtspiObject.h"
+
+namespace textorra::platform::atspi {
+
+// Everything the AT-SPI backend does with libatspi. Lives on the AT-SPI thread and is only
+// ever used there: it connects to the accessibility bus, keeps the objects that handles
+// name, follows focus events, and answers attribute reads and writes.
+class AtspiSession {
+ public:
+  AtspiSession(GMainContext* context, std::shared_ptr<ReleaseQueue> releases,
+               std::shared_ptr<AccessibilityBus> bus);
+  ~AtspiSession();
+  AtspiSession(const AtspiSession&) = delete;
+  AtspiSession& operator=(const AtspiSession&) = delete;
+
+  // Connects on first use; false while the accessibility bus cannot be reached.
+  bool connect();
+  void setTimeout(double seconds);
+
+  AXResult copy(const AtspiElementRef& element, std::string_view attribute, double pixelRatio);
+  AXResult copyParameterized(const AtspiElementRef& element, std::string_view attribute,
+                             const AXValue& parameter, double pixelRatio);
+  AXError set(const AtspiElementRef& element, std::string_view attribute, const AXValue& value);
+
+ private:
+  struct Retained {
+    AccessiblePtr object;
+    int handles = 0;
+  };
+
+  // The object a handle names; null with the reason when there is none to ask.
+  AccessiblePtr resolve(const AtspiElementRef& element, AXError& error);
+  AccessiblePtr applicationRoot(pid_t pid);
+  std::optional<pid_t> processOf(AtspiAccessible* object);
+  bool isOurs(AtspiAccessible* object);
+  // A handle for an object; none for objects of this process and for the desktop.
+  std::optional<AXElement> handleFor(AtspiAccessible* object);
+  AXResult elementResult(AccessiblePtr object);
+  void dropReleasedHandles();
+
+  AXResult copyOfSystemWide(std::string_view attribute);
+  AXResult copyOfObject(AtspiAccessible* object, std::string_view attribute, double pixelRatio);
+  AXResult valueOf(AtspiAccessible* object);
+  AXResult childrenOf(AtspiAccessible* object);
+  AXResult parentResult(AtspiAccessible* object);
+  AccessiblePtr windowOf(AtspiAccessible* object);
+  AccessiblePtr focusedElementOf(AtspiAccessible* root);
+  AccessiblePtr focusedWindowOf(AtspiAccessible* root);
+  AXError focus(AtspiAccessible* object);
+
+  static void onFocusEvent(AtspiEvent* event, void* session);
+  static void onWindowActivated(AtspiEvent* event, void* session);
+  void remember(std::unordered_map<std::string, AccessiblePtr>& byApplication,
+                AtspiAccessible* object);
+  void startListening();
+  void stopListening();
+
+  enum class Connection { notYet, connected, broken };
+
+  GMainContext* context_;
+  std::shared_ptr<ReleaseQueue> releases_;
+  std::shared_ptr<AccessibilityBus> bus_;
+  Connection connection_ = Connection::notYet;
+  std::chrono::steady_clock::time_point lastAttempt_{};
+  std::unordered_map<std::string, Retained> retained_;
+  std::unordered_map<std::string, pid_t> processByBusName_;
+  // The element that last took the focus, per application (by bus name) and overall; the
+  // window each application last activated.
+  std::unordered_map<std::string, AccessiblePtr> focusedByApplication_;
+  std::unordered_map<std::string, AccessiblePtr> activeWindowByApplication_;
+  AccessiblePtr lastFocused_;
+  glib::ObjectPtr<AtspiEventListener> focusListener_;
+  glib::ObjectPtr<AtspiEventListener> windowListener_;
+};
+
+}  // namespace textorra::platform::atspi

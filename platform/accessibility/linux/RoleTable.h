@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string_view>
+
+#include <atspi/atspi-constants.h>
+
+namespace textorra::platform::atspi {
+
+// What decides an element's role besides its AT-SPI role.
+struct RoleFacts {
+  AtspiRole role = ATSPI_ROLE_UNKNOWN;
+  bool editable = false;
+  bool multiLine = false;
+  bool singleLine = false;
+};
+
+// The role and subrole by which the application knows an element ("AXTextField",
+// "AXSecureTextField", …). An empty subrole means none.
+struct AXRoles {
+  std::string_view role;
+  std::string_view subrole;
+  friend bool operator==(const AXRoles&, const AXRoles&) = default;
+};
+
+AXRoles axRolesFor(const RoleFacts& facts);
+
+// Roles whose elements are windows: the top level of an application.
+bool isWindowRole(AtspiRole role);
+
+}  // namespace textorra::platform::atspi

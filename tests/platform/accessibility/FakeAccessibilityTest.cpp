@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "platform/accessibility/fake/FakeAccessibility.h"
+
+namespace textorra::platform {
+namespace {
+
+class FakeAccessibilityTest : public testing::Test {
+ protected:
+  FakeAccessibility ax;
+  AXElement app = ax.addApplication(42, {{"AXTitle", std::string("Rechnung")}});
+  AXElement window = ax.add(app, {{"AXRole", std::string("AXWindow")}});
+  AXElement name = ax.add(window, {{"AXRole", std::string("AXTextField")}});
+  AXElement city = ax.add(window, {{"AXRole", std::string("AXTextField")}});
+};
+
+TEST_F(FakeAccessibilityTest, TreeGivesParentsAndChildrenInOrder) {
+  EXPECT_EQ(ax.copyAttribute(name, "AXParent").value, AXValue(window));
+  EXPECT_EQ(ax.copyAttribute(window, "AXChildren").value, AXValue(AXElementList{name, city}));
+  EXPECT_EQ(ax.copyAttribute(app, "AXParent").error, AXError::attributeUnsupported);
+  EXPECT_EQ(ax.application(42), app);
+  EXPECT_NE(name, city);
+}
+
+TEST_F(FakeAccessibilityTest, MissingFailingAndForeignElementsReadAsErrors) {
+  EXPECT_EQ(ax.copyAttribute(name, "AXValue").error, AXError::attributeUnsupported);
+  ax.fail(name, "AXValue", AXError::cannotComplete);
+  EXPECT_EQ(ax.copyAttribute(name, "AXValue").error, AXError::cannotComplete);
+  EXPECT_EQ(ax.copyAttribute(ax.application(7), "AXRole").error, AXError::invalidElement);
+  FakeAccessibility other;
+  EXPECT_EQ(other.copyAttribute(name, "AXRole").error, AXError::invalidElement);
+}
+
+TEST_F(FakeAccessibilityTest, FocusingAnElementMakesItTheApplicationsFocusUnlessRefused) {
+  EXPECT_EQ(ax.setAttribute(city, "AXFocused", true), AXError::success);
+  EXPECT_EQ(ax.copyAttribute(app, "AXFocusedUIElement").value, AXValue(city));
+
+  ax.refuseFocus(name);
+  ax.setAttribute(name, "AXFocused", true);
+  EXPECT_EQ(ax.copyAttribute(app, "AXFocusedUIElement").value, AXValue(city));
+  EXPECT_EQ(ax.writesOf("AXFocused").size(), 2u);
+}
+
+TEST_F(FakeAccessibilityTest, ParameterizedAttributesAnswerThroughTheirFunction) {
+  ax.answer(name, "AXStringForRange", [](const AXValue& parameter) {
+    const auto range = valueAs<AXRange>(parameter);
+    return AXResult::of(std::string(static_cast<std::size_t>(range->length), 'x'));
+  });
+  EXPECT_EQ(ax.copyParameterizedAttribute(name, "AXStringForRange", AXRange{2, 3}).value,
+            AXValue(std::string("xxx")));
+  EXPECT_EQ(ax.copyParameterizedAttribute(city, "AXStringForRange", AXRange{0, 1}).error,
+            AXError::parameterizedAttributeUnsupported);
+}
+
+TEST_F(FakeAccessibilityTest, TrustIsGrantedOnRequestOnlyWhenSoConfigured) {
+  ax.setTrusted(false);
+  EXPECT_FALSE(ax.requestTrust());
+  ax.grantOnRequest(true);
+  EXPECT_TRUE(ax.requestTrust());
+  EXPECT_TRUE(ax.isProcessTrusted());
+  EXPECT_EQ(ax.trustRequests(), 2);
+}
+
+}  // namespace
+}  // namespace textorra::platform

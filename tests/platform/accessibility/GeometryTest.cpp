@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "platform/accessibility/linux/Geometry.h"
+
+namespace textorra::platform::atspi {
+namespace {
+
+TEST(Geometry, DevicePixelsBecomePointsByTheRatio) {
+  EXPECT_EQ(toPoints({200, 100, 50, 30}, 2.0), (AXRect{100, 50, 25, 15}));
+  EXPECT_EQ(toPoints({15, 9, 3, 3}, 1.5), (AXRect{10, 6, 2, 2}));
+  EXPECT_EQ(toPoints({200, 100, 50, 30}, 1.0), (AXRect{200, 100, 50, 30}));
+}
+
+TEST(Geometry, ARatioThatIsNotPositiveCountsAsOne) {
+  EXPECT_EQ(toPoints({200, 100, 50, 30}, 0.0), (AXRect{200, 100, 50, 30}));
+  EXPECT_EQ(toPoints({200, 100, 50, 30}, -2.0), (AXRect{200, 100, 50, 30}));
+}
+
+TEST(Geometry, CaretSitsAtTheLeadingEdgeOfTheCharacterAtItsOffset) {
+  EXPECT_EQ(caretBounds(AXRect{40, 10, 8, 17}, AXRect{32, 10, 8, 17}), (AXRect{40, 10, 0, 17}));
+}
+
+TEST(Geometry, CaretAtTheEndSitsAfterTheLastCharacter) {
+  EXPECT_EQ(caretBounds(AXRect{0, 0, 0, 0}, AXRect{32, 10, 8, 17}), (AXRect{40, 10, 0, 17}));
+  EXPECT_EQ(caretBounds(std::nullopt, AXRect{32, 10, 8, 17}), (AXRect{40, 10, 0, 17}));
+}
+
+TEST(Geometry, NoCaretWithoutACharacterBoxOfSomeHeight) {
+  EXPECT_EQ(caretBounds(std::nullopt, std::nullopt), std::nullopt);
+  EXPECT_EQ(caretBounds(AXRect{5, 5, 0, 0}, AXRect{1, 1, 4, 0}), std::nullopt);
+}
+
+}  // namespace
+}  // namespace textorra::platform::atspi
