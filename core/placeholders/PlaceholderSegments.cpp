@@ -1,17 +1,11 @@
 #include <cstddef>
 #include <memory>
 
-#include <unicode/brkiter.h>
-#include <unicode/utext.h>
-
 #include "core/placeholders/PlaceholderEngine.h"
+#include "core/text/GraphemeBoundaries.h"
 
 namespace textorra {
 namespace {
-
-struct UTextCloser {
-  void operator()(UText* text) const { utext_close(text); }
-};
 
 // Tells whether a byte of the text is a character of its own. The text is read in
 // user-perceived characters, so a brace that carries a combining mark is not a brace.
@@ -19,56 +13,15 @@ struct UTextCloser {
 // texts without braces free of any break iteration.
 class CharacterBounds {
  public:
-  explicit CharacterBounds(std::string_view text) : size_(text.size()) {
-    UErrorCode status = U_ZERO_ERROR;
-    text_.reset(utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status));
-    iterator_ = sharedIterator();
-    if (U_SUCCESS(status) && iterator_ != nullptr) {
-      iterator_->setText(text_.get(), status);
-    }
-    if (U_FAILURE(status)) {
-      iterator_ = nullptr;
-    }
-  }
-
-  ~CharacterBounds() {
-    // Leave the shared iterator pointing at nothing that is about to be freed.
-    if (iterator_ != nullptr) {
-      iterator_->setText(icu::UnicodeString());
-    }
-  }
-
-  CharacterBounds(const CharacterBounds&) = delete;
-  CharacterBounds& operator=(const CharacterBounds&) = delete;
+  explicit CharacterBounds(std::string_view text) : boundaries_(text) {}
 
   // True when the byte at `offset` (an ASCII character) forms a character by itself.
   bool standsAlone(std::size_t offset) {
-    if (iterator_ == nullptr) {
-      return true;
-    }
-    return isBoundary(offset) && isBoundary(offset + 1);
+    return boundaries_.isBoundary(offset) && boundaries_.isBoundary(offset + 1);
   }
 
  private:
-  bool isBoundary(std::size_t offset) {
-    return offset == 0 || offset >= size_ ||
-           iterator_->isBoundary(static_cast<int32_t>(offset)) != 0;
-  }
-
-  // Creating a break iterator loads ICU's rules, so each thread keeps one.
-  static icu::BreakIterator* sharedIterator() {
-    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
-      UErrorCode status = U_ZERO_ERROR;
-      std::unique_ptr<icu::BreakIterator> created(
-          icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-      return U_FAILURE(status) ? nullptr : std::move(created);
-    }();
-    return iterator.get();
-  }
-
-  std::size_t size_;
-  std::unique_ptr<UText, UTextCloser> text_;
-  icu::BreakIterator* iterator_ = nullptr;
+  text::GraphemeBoundaries boundaries_;
 };
 
 }  // namespace

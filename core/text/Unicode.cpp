@@ -1,11 +1,9 @@
 #include "core/text/Unicode.h"
 
-#include <memory>
-
-#include <unicode/brkiter.h>
 #include <unicode/uchar.h>
-#include <unicode/utext.h>
 #include <unicode/utf8.h>
+
+#include "core/text/GraphemeBoundaries.h"
 
 namespace textorra::text {
 namespace {
@@ -27,47 +25,10 @@ void forEachCodePoint(std::string_view bytes, Visitor&& visit) {
   }
 }
 
-struct UTextCloser {
-  void operator()(UText* text) const { utext_close(text); }
-};
-using UTextPtr = std::unique_ptr<UText, UTextCloser>;
-
-// Creating a break iterator loads ICU's rules and costs far more than using one, so each
-// thread keeps one and re-targets it.
-icu::BreakIterator* characterBreakIterator() {
-  thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> created(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    return U_FAILURE(status) ? nullptr : std::move(created);
-  }();
-  return iterator.get();
-}
-
 // Byte offsets of every grapheme boundary of `utf8`, starting with 0 and ending with its
-// size. Falls back to code point boundaries should ICU be unable to make an iterator.
+// size.
 std::vector<std::size_t> graphemeBoundaries(std::string_view utf8) {
-  std::vector<std::size_t> boundaries{0};
-  if (utf8.empty()) {
-    return boundaries;
-  }
-  UErrorCode status = U_ZERO_ERROR;
-  UTextPtr text(utext_openUTF8(nullptr, utf8.data(), static_cast<int64_t>(utf8.size()), &status));
-  icu::BreakIterator* iterator = characterBreakIterator();
-  if (U_FAILURE(status) || iterator == nullptr) {
-    boundaries.clear();
-    forEachCodePoint(utf8,
-                     [&](UChar32, std::size_t begin, std::size_t) { boundaries.push_back(begin); });
-    boundaries.push_back(utf8.size());
-    return boundaries;
-  }
-  iterator->setText(text.get(), status);
-  for (int32_t next = iterator->next(); next != icu::BreakIterator::DONE; next = iterator->next()) {
-    boundaries.push_back(static_cast<std::size_t>(next));
-  }
-  // Leave the cached iterator pointing at nothing that is about to be freed.
-  iterator->setText(icu::UnicodeString());
-  return boundaries;
+  return GraphemeBoundaries(utf8).all();
 }
 
 }  // namespace
