@@ -75,8 +75,16 @@ void KeyPanel::makeKeyAndOrderFront() {
   show();
   raise();
   activateWindow();
-  if (x11_) {
+  if (!x11_) {
+    return;
+  }
+  QWindow* window = windowHandle();
+  if (window != nullptr && window->isExposed()) {
     x11_->activate(winId());
+  } else if (window != nullptr) {
+    activationPending_ = true;
+    window->removeEventFilter(this);
+    window->installEventFilter(this);
   }
 }
 
@@ -89,6 +97,15 @@ bool KeyPanel::event(QEvent* event) {
     emit resignedKey();
   }
   return QWidget::event(event);
+}
+
+bool KeyPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (activationPending_ && event->type() == QEvent::Expose && watched == windowHandle() &&
+      windowHandle()->isExposed()) {
+    activationPending_ = false;
+    x11_->activate(winId());
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void KeyPanel::mousePressEvent(QMouseEvent* event) {

@@ -43,6 +43,7 @@ class KeyPanel : public QWidget {
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -51,6 +52,9 @@ class KeyPanel : public QWidget {
   QVBoxLayout* layout_;
   QWidget* content_ = nullptr;
   std::unique_ptr<X11PanelWindow> x11_;
+  // The window manager ignores activation requests for windows it does not manage yet:
+  // a panel shown anew asks once its window is exposed.
+  bool activationPending_ = false;
   // Where the background was grabbed, while the panel is moved by hand (when the window
   // manager cannot move it).
   std::optional<QPoint> dragOffset_;
