@@ -1,3 +1,5 @@
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 #include "core/json/JsonWrite.h"
@@ -16,8 +18,11 @@ std::string SnippetDocument::encoded() const {
   for (const auto& snippet : snippets) {
     snippetList.push_back(encodeSnippet(snippet));
   }
-  const nlohmann::json file = {
-      {"version", currentVersion}, {"groups", groupList}, {"snippets", snippetList}};
+  // Moved in, not listed in braces: an initializer list would copy every entry's object.
+  nlohmann::json file = nlohmann::json::object();
+  file["version"] = currentVersion;
+  file["groups"] = std::move(groupList);
+  file["snippets"] = std::move(snippetList);
   json::EncodeResult result = json::encode(file, json::Layout::pretty);
   if (!result.ok()) {
     throw SnippetEncodingError(result.error);
