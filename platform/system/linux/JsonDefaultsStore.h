@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "core/seams/DefaultsStore.h"
+
+namespace textorra::platform {
+
+// The user defaults as a JSON file that keeps each value's type (see DefaultsJson.h).
+// The whole file is written atomically on every change. A file that cannot be read as
+// defaults is moved aside to "defaults.damaged.json" (or "defaults.damaged-2.json", …)
+// next to it, and the store starts with the values that could be read, or empty.
+// Main thread only.
+class JsonDefaultsStore final : public DefaultsStore {
+ public:
+  explicit JsonDefaultsStore(std::filesystem::path file);
+
+  // $XDG_CONFIG_HOME/Textorra/defaults.json
+  static std::filesystem::path standardFile();
+
+  std::optional<DefaultsValue> value(std::string_view key) const override;
+  void set(std::string_view key, DefaultsValue value) override;
+  void remove(std::string_view key) override;
+
+  // Where a damaged file found at start was moved; absent when there was none.
+  const std::optional<std::filesystem::path>& damagedFileCopy() const { return damagedCopy_; }
+
+ private:
+  void load();
+  void setDamagedFileAside();
+  void persist();
+
+  std::filesystem::path file_;
+  std::map<std::string, DefaultsValue, std::less<>> values_;
+  std::optional<std::filesystem::path> damagedCopy_;
+  bool unsaved_ = false;  // the file does not hold the values (a write failed)
+};
+
+}  // namespace textorra::platform

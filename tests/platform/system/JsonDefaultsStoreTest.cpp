@@ -1,0 +1,176 @@
+#include <cmath>
+#include <limits>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "core/files/Files.h"
+#include "platform/system/linux/JsonDefaultsStore.h"
+#include "tests/support/TempFolder.h"
+
+namespace textorra::platform {
+namespace {
+
+DefaultsValue list(DefaultsValue::List values) {
+  return DefaultsValue{std::move(values)};
+}
+
+class JsonDefaultsStoreTest : public ::testing::Test {
+ protected:
+  std::string fileText() const { return files::readAll(file_).bytes.value_or("<missing>"); }
+  void writeFile(std::string_view text) const {
+    ASSERT_FALSE(files::createFolders(file_.parent_path()));
+    ASSERT_FALSE(files::writeAtomically(file_, text, std::nullopt));
+  }
+
+  textorra::testing::TempFolder folder_;
+  // The folder does not exist yet: the first change creates it.
+  std::filesystem::path file_ = folder_ / "config" / "Textorra" / "defaults.json";
+};
+
+TEST_F(JsonDefaultsStoreTest, EveryTypeSurvivesARestart) {
+  const std::vector<std::pair<std::string, DefaultsValue>> values = {
+      {"flag", DefaultsValue{false}},
+      {"integer", DefaultsValue{std::int64_t{2}}},
+      {"largest", DefaultsValue{std::numeric_limits<std::int64_t>::max()}},
+      {"smallest", DefaultsValue{std::numeric_limits<std::int64_t>::min()}},
+      {"whole double", DefaultsValue{2.0}},
+      {"fraction", DefaultsValue{0.1}},
+      {"infinite", DefaultsValue{-std::numeric_limits<double>::infinity()}},
+      {"text of a number", DefaultsValue{std::string("2")}},
+      {"empty text", DefaultsValue{std::string()}},
+      {"umlauts", DefaultsValue{std::string("Grüße „à“ …")}},
+      {"data", DefaultsValue{DefaultsData{std::string("\0\xff{\"x\"", 6)}}},
+      {"empty data", DefaultsValue{DefaultsData{}}},
+      {"date", DefaultsValue{DefaultsDate{789012345.678}}},
+      {"ids", list({DefaultsValue{std::string("com.bitwarden.desktop")},
+                    DefaultsValue{std::string("KeePassXC")}})},
+      {"mixed list", list({DefaultsValue{true}, DefaultsValue{std::int64_t{-3}},
+                           list({DefaultsValue{DefaultsDate{0}}})})},
+      {"empty list", list({})},
+  };
+  {
+    JsonDefaultsStore store(file_);
+    for (const auto& [key, value] : values) {
+      store.set(key, value);
+    }
+  }
+  const JsonDefaultsStore reopened(file_);
+  for (const auto& [key, value] : values) {
+    EXPECT_EQ(reopened.value(key), value) << key;
+  }
+  EXPECT_FALSE(reopened.damagedFileCopy());
+}
+
+TEST_F(JsonDefaultsStoreTest, NotANumberSurvivesARestart) {
+  JsonDefaultsStore(file_).set("nan", DefaultsValue{std::nan("")});
+  const auto value = JsonDefaultsStore(file_).value("nan");
+  ASSERT_TRUE(value && value->as<double>());
+  EXPECT_TRUE(std::isnan(*value->as<double>()));
+}
+
+TEST_F(JsonDefaultsStoreTest, EachValueNamesItsType) {
+  JsonDefaultsStore store(file_);
+  store.set("onboardingResumeStep", DefaultsValue{std::int64_t{2}});
+  store.set("tavoModel", DefaultsValue{std::string("2")});
+  const auto document = nlohmann::json::parse(fileText());
+  EXPECT_EQ(document["onboardingResumeStep"], (nlohmann::json{{"type", "integer"}, {"value", 2}}));
+  EXPECT_EQ(document["tavoModel"], (nlohmann::json{{"type", "text"}, {"value", "2"}}));
+}
+
+TEST_F(JsonDefaultsStoreTest, EveryChangeReachesTheFileAtOnce) {
+  JsonDefaultsStore store(file_);
+  store.set("a", DefaultsValue{true});
+  store.set("b", DefaultsValue{std::int64_t{1}});
+  EXPECT_EQ(JsonDefaultsStore(file_).value("b"), DefaultsValue{std::int64_t{1}});
+  store.set("a", DefaultsValue{std::string("replaced")});
+  store.remove("b");
+  const JsonDefaultsStore reopened(file_);
+  EXPECT_EQ(reopened.value("a"), DefaultsValue{std::string("replaced")});
+  EXPECT_FALSE(reopened.value("b"));
+  store.remove("never set");
+  EXPECT_EQ(JsonDefaultsStore(file_).value("a"), DefaultsValue{std::string("replaced")});
+}
+
+TEST_F(JsonDefaultsStoreTest, InvalidUtf8TextIsStoredAsItReadsBack) {
+  JsonDefaultsStore store(file_);
+  store.set("text", DefaultsValue{std::string("ab\xff")});
+  const DefaultsValue expected{std::string("ab\xEF\xBF\xBD")};
+  EXPECT_EQ(store.value("text"), expected);
+  EXPECT_EQ(JsonDefaultsStore(file_).value("text"), expected);
+}
+
+TEST_F(JsonDefaultsStoreTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"not JSON", "{\"tavoEnabled\": {\"type\": \"bool\", \"value\": tru"},
+      {"not an object", "[1, 2]"},
+      {"empty", ""},
+  };
+  for (const auto& [name, damaged] : cases) {
+    SCOPED_TRACE(name);
+    writeFile(damaged);
+    {
+      JsonDefaultsStore store(file_);
+      EXPECT_FALSE(store.value("tavoEnabled"));
+      ASSERT_TRUE(store.damagedFileCopy());
+      EXPECT_EQ(store.damagedFileCopy()->filename(), "defaults.damaged.json");
+      EXPECT_EQ(files::readAll(*store.damagedFileCopy()).bytes, damaged);
+      store.set("tavoEnabled", DefaultsValue{false});
+    }
+    const JsonDefaultsStore reopened(file_);
+    EXPECT_EQ(reopened.value("tavoEnabled"), DefaultsValue{false});
+    EXPECT_FALSE(reopened.damagedFileCopy());
+    std::filesystem::remove(file_.parent_path() / "defaults.damaged.json");
+  }
+}
+
+TEST_F(JsonDefaultsStoreTest, ReadableValuesOfAPartlyDamagedFileAreKept) {
+  writeFile(R"({"good": {"type": "integer", "value": 7},
+                "fraction as integer": {"type": "integer", "value": 7.5},
+                "unknown type": {"type": "colour", "value": "red"},
+                "bad data": {"type": "data", "value": "%%%"},
+                "list with a bad element": {"type": "list", "value": [{"type": "bool"}]},
+                "untagged": 3})");
+  const std::string original = fileText();
+  {
+    const JsonDefaultsStore store(file_);
+    EXPECT_EQ(store.value("good"), DefaultsValue{std::int64_t{7}});
+    for (const char* key : {"fraction as integer", "unknown type", "bad data",
+                            "list with a bad element", "untagged"}) {
+      EXPECT_FALSE(store.value(key)) << key;
+    }
+    ASSERT_TRUE(store.damagedFileCopy());
+    EXPECT_EQ(files::readAll(*store.damagedFileCopy()).bytes, original);
+  }
+  // The file now holds what was kept and reads back cleanly.
+  const JsonDefaultsStore reopened(file_);
+  EXPECT_EQ(reopened.value("good"), DefaultsValue{std::int64_t{7}});
+  EXPECT_FALSE(reopened.damagedFileCopy());
+}
+
+TEST_F(JsonDefaultsStoreTest, AnEarlierDamagedCopyIsNeverReplaced) {
+  writeFile("first");
+  JsonDefaultsStore first(file_);
+  writeFile("second");
+  JsonDefaultsStore second(file_);
+  ASSERT_TRUE(second.damagedFileCopy());
+  EXPECT_EQ(second.damagedFileCopy()->filename(), "defaults.damaged-2.json");
+  EXPECT_EQ(files::readAll(file_.parent_path() / "defaults.damaged.json").bytes, "first");
+  EXPECT_EQ(files::readAll(*second.damagedFileCopy()).bytes, "second");
+}
+
+TEST_F(JsonDefaultsStoreTest, AFailedWriteKeepsTheValueAndIsRetried) {
+  // A file where the folder should be: nothing can be written below it.
+  ASSERT_FALSE(files::writeAtomically(folder_ / "config", "in the way", std::nullopt));
+  JsonDefaultsStore store(file_);
+  store.set("a", DefaultsValue{true});
+  EXPECT_EQ(store.value("a"), DefaultsValue{true});
+
+  std::filesystem::remove(folder_ / "config");
+  store.set("a", DefaultsValue{true});  // the same value, but the file does not hold it yet
+  EXPECT_EQ(JsonDefaultsStore(file_).value("a"), DefaultsValue{true});
+}
+
+}  // namespace
+}  // namespace textorra::platform

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+#include <libsecret/secret.h>
+
+#include "platform/system/linux/GLibHandles.h"
+#include "platform/system/linux/SecretServiceKeychain.h"
+#include "platform/system/linux/SystemRandomSource.h"
+
+namespace textorra::platform {
+namespace {
+
+constexpr std::string_view kService = "org.textorra.Textorra.tests";
+
+// Items of the keyring with exactly these attributes, found without our schema.
+int itemCount(std::string_view service, std::string_view account) {
+  std::string serviceText(service);
+  std::string accountText(account);
+  GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
+  g_hash_table_insert(attributes, const_cast<char*>("service"), serviceText.data());
+  g_hash_table_insert(attributes, const_cast<char*>("account"), accountText.data());
+  glib::ErrorSlot error;
+  GList* items = secret_service_search_sync(nullptr, nullptr, attributes, SECRET_SEARCH_ALL,
+                                            nullptr, error.out());
+  g_hash_table_unref(attributes);
+  EXPECT_FALSE(error) << error.get()->message;
+  const int count = static_cast<int>(g_list_length(items));
+  g_list_free_full(items, g_object_unref);
+  return count;
+}
+
+// Each run uses accounts of its own, so runs never see each other's items.
+class SecretServiceKeychainTest : public ::testing::Test {
+ protected:
+  std::string account(std::string_view name) {
+    SystemRandomSource random;
+    return std::string(name) + "-" + Uuid::random(random).string();
+  }
+
+  SecretServiceKeychain keychain_;
+};
+
+TEST_F(SecretServiceKeychainTest, SavesReadsReplacesAndRemoves) {
+  const std::string iban = account("iban");
+  const std::string other = account("other");
+
+  EXPECT_EQ(keychain_.read(kService, iban).result, KeychainRead::Result::missing);
+  ASSERT_TRUE(keychain_.save(kService, iban, "abc").ok());
+  ASSERT_TRUE(keychain_.save(kService, other, "kept").ok());
+  auto read = keychain_.read(kService, iban);
+  EXPECT_EQ(read.result, KeychainRead::Result::found);
+  EXPECT_EQ(read.value, "abc");
+
+  ASSERT_TRUE(keychain_.save(kService, iban, "DE89 3704 0044 0532 0130 00").ok());
+  EXPECT_EQ(keychain_.read(kService, iban).value, "DE89 3704 0044 0532 0130 00");
+  EXPECT_EQ(itemCount(kService, iban), 1);
+
+  EXPECT_TRUE(keychain_.remove(kService, iban).ok());
+  EXPECT_EQ(keychain_.read(kService, iban).result, KeychainRead::Result::missing);
+  EXPECT_EQ(itemCount(kService, iban), 0);
+  EXPECT_EQ(keychain_.read(kService, other).value, "kept");
+  EXPECT_TRUE(keychain_.remove(kService, other).ok());
+}
+
+TEST_F(SecretServiceKeychainTest, ValuesComeBackByteForByte) {
+  const std::string name = account("values");
+  for (const std::string& value :
+       {std::string(), std::string("Grüße „zitiert“ …"), std::string("line\nbreak\ttab"),
+        std::string("nul\0inside", 10)}) {
+    ASSERT_TRUE(keychain_.save(kService, name, value).ok());
+    const auto read = keychain_.read(kService, name);
+    EXPECT_EQ(read.result, KeychainRead::Result::found);
+    EXPECT_EQ(read.value, value);
+  }
+  EXPECT_TRUE(keychain_.remove(kService, name).ok());
+}
+
+TEST_F(SecretServiceKeychainTest, ServicesKeepTheirItemsApart) {
+  const std::string name = account("shared-name");
+  const std::string otherService = std::string(kService) + ".snippets";
+  ASSERT_TRUE(keychain_.save(kService, name, "first").ok());
+  EXPECT_EQ(keychain_.read(otherService, name).result, KeychainRead::Result::missing);
+  EXPECT_TRUE(keychain_.remove(otherService, name).ok());
+  EXPECT_EQ(keychain_.read(kService, name).value, "first");
+  EXPECT_TRUE(keychain_.remove(kService, name).ok());
+}
+
+TEST_F(SecretServiceKeychainTest, RemovingWhatIsNotThereSucceeds) {
+  EXPECT_EQ(keychain_.remove(kService, account("never-saved")), KeychainStatus{});
+}
+
+TEST_F(SecretServiceKeychainTest, AnAddressThatIsNotTextFailsWithoutAsking) {
+  const std::string broken = "bad\xff";
+  const auto read = keychain_.read(kService, broken);
+  EXPECT_EQ(read.result, KeychainRead::Result::failed);
+  EXPECT_NE(read.status.code, 0);
+  EXPECT_FALSE(keychain_.save(broken, "account", "v").ok());
+  EXPECT_FALSE(keychain_.remove(kService, broken).ok());
+}
+
+}  // namespace
+}  // namespace textorra::platform
