@@ -44,11 +44,13 @@ BENCHMARK(BM_EncodeSnippetDocument)->Arg(1000)->Arg(10000)->Unit(benchmark::kMil
 void BM_ParsedDocumentMemory(benchmark::State& state) {
   for (auto _ : state) {
     std::optional<textorra::ParsedSnippets> parsed;
+    textorra::bench::releaseFreeMemory();
     const auto before = textorra::bench::MemorySnapshot::take();
     {
       const std::string bytes = textorra::bench::makeSnippetFileBytes(state.range(0));
       parsed = SnippetParser::parse(bytes);
     }
+    textorra::bench::releaseFreeMemory();
     const auto after = textorra::bench::MemorySnapshot::take();
     benchmark::DoNotOptimize(parsed);
     state.counters["heap_MB"] =

@@ -15,8 +15,14 @@ MemorySnapshot MemorySnapshot::take() {
   if (statm >> totalPages >> residentPages) {
     snapshot.residentBytes = residentPages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   }
-  snapshot.allocatedBytes = mallinfo2().uordblks;
+  // Large blocks are mapped on their own and counted apart from the heap's.
+  const struct mallinfo2 heap = mallinfo2();
+  snapshot.allocatedBytes = heap.uordblks + heap.hblkhd;
   return snapshot;
+}
+
+void releaseFreeMemory() {
+  malloc_trim(0);
 }
 
 }  // namespace textorra::bench

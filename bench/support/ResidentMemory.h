@@ -14,4 +14,8 @@ struct MemorySnapshot {
   static MemorySnapshot take();
 };
 
+// Hands the heap's free pages back to the system, so that a later rise of the resident
+// size shows what was really added rather than pages reused from earlier work.
+void releaseFreeMemory();
+
 }  // namespace textorra::bench

@@ -1,0 +1,93 @@
+// The picker's model at the sizes a heavy user reaches: opening for a field (the context
+// ranking) and the search as the user types, one keystroke at a time.
+
+#include <array>
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/support/SnippetCorpus.h"
+#include "core/matching/InsertionContext.h"
+#include "core/matching/TavoThresholds.h"
+#include "core/picker/PanelModel.h"
+#include "core/snippets/SnippetParser.h"
+#include "tests/support/Fakes.h"
+
+namespace {
+
+using namespace textorra;
+
+constexpr double kNow = 788'000'000;  // late 2025, in seconds since 2001
+
+struct PickerInput {
+  std::vector<Snippet> snippets;
+  std::map<std::string, std::string> groupTitles;
+  std::map<std::string, UsageEntry> usage;
+
+  explicit PickerInput(std::size_t entries) {
+    const auto parsed = SnippetParser::parse(bench::makeSnippetFileBytes(entries));
+    snippets = parsed.snippets;
+    for (const auto& group : parsed.groups) {
+      groupTitles[group.id] = group.title;
+    }
+    // Every third entry was used, some of them within the last week.
+    for (std::size_t i = 0; i < snippets.size(); i += 3) {
+      usage[snippets[i].id] = UsageEntry{static_cast<std::int64_t>(1 + i % 40),
+                                         kNow - static_cast<double>(i % 20) * 86'400};
+    }
+  }
+};
+
+InsertionContext taxFormContext() {
+  InsertionContext context;
+  context.appName = "Firefox";
+  context.bundleID = "org.mozilla.firefox";
+  context.windowTitle = "Umsatzsteuer-Voranmeldung 2025 – Mein Finanzamt";
+  context.fieldRole = "AXTextField";
+  context.fieldLabel = "Steuernummer des Unternehmens";
+  context.fieldPlaceholder = "z. B. 12/345/67890";
+  context.nearbyText =
+      "Angaben zum Unternehmen. Bitte geben Sie die Steuernummer an, unter der das "
+      "Unternehmen beim zuständigen Finanzamt geführt wird. Die Umsatzsteuer-"
+      "Identifikationsnummer (USt-IdNr.) ist hier nicht gemeint. Anschrift und "
+      "Bankverbindung folgen im nächsten Abschnitt; Rückfragen richten Sie bitte an das "
+      "Finanzamt München, Abteilung Körperschaften.";
+  return context;
+}
+
+void BM_PanelOpen(benchmark::State& state) {
+  const PickerInput input(state.range(0));
+  const std::optional<InsertionContext> context = taxFormContext();
+  testing::CountingRandomSource random;
+  PanelModel model(TavoThresholds::standard, random, [] { return kNow; });
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(model.open(context, input.snippets, input.usage, input.groupTitles));
+  }
+  state.counters["entries"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_PanelOpen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Each iteration is one keystroke: "k", "ko", "kon", … "kontonummer", then back to "k"
+// (a new word typed over the old one).
+void BM_PanelQueryKeystroke(benchmark::State& state) {
+  const PickerInput input(state.range(0));
+  testing::CountingRandomSource random;
+  PanelModel model(TavoThresholds::standard, random, [] { return kNow; });
+  model.open(taxFormContext(), input.snippets, input.usage, input.groupTitles);
+  const std::string word = "kontonummer";
+  std::size_t typed = 0;
+  for (auto _ : state) {
+    typed = typed % word.size() + 1;
+    model.setQuery(word.substr(0, typed));
+    benchmark::DoNotOptimize(model.items().data());
+  }
+  state.counters["entries"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_PanelQueryKeystroke)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
