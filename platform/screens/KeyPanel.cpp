@@ -80,6 +80,7 @@ void KeyPanel::makeKeyAndOrderFront() {
   }
   QWindow* window = windowHandle();
   if (window != nullptr && window->isExposed()) {
+    x11_->markShown(winId());
     x11_->activate(winId());
   } else if (window != nullptr) {
     activationPending_ = true;
@@ -103,6 +104,7 @@ bool KeyPanel::eventFilter(QObject* watched, QEvent* event) {
   if (activationPending_ && event->type() == QEvent::Expose && watched == windowHandle() &&
       windowHandle()->isExposed()) {
     activationPending_ = false;
+    x11_->markShown(winId());
     x11_->activate(winId());
   }
   return QWidget::eventFilter(watched, event);

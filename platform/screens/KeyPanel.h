@@ -52,8 +52,8 @@ class KeyPanel : public QWidget {
   QVBoxLayout* layout_;
   QWidget* content_ = nullptr;
   std::unique_ptr<X11PanelWindow> x11_;
-  // The window manager ignores activation requests for windows it does not manage yet:
-  // a panel shown anew asks once its window is exposed.
+  // The window manager ignores requests about windows it does not manage yet: a panel
+  // shown anew asks for its marks and the keyboard once its window is exposed.
   bool activationPending_ = false;
   // Where the background was grabbed, while the panel is moved by hand (when the window
   // manager cannot move it).

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,25 @@ std::vector<Atom> windowStates(Display* display, Window window) {
   }
   const auto* atoms = reinterpret_cast<const Atom*>(data.get());
   return std::vector<Atom>(atoms, atoms + count);
+}
+
+constexpr std::array kPanelStates{"_NET_WM_STATE_STICKY", "_NET_WM_STATE_ABOVE",
+                                  "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
+constexpr long kAllDesktops = 0xFFFFFFFF;
+constexpr long kSourceUser = 2;  // a request on the user's behalf (EWMH source indication)
+
+void sendToWindowManager(Display* display, Window window, Atom message,
+                         const std::array<long, 5>& data) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = message;
+  event.xclient.format = 32;
+  for (std::size_t index = 0; index < data.size(); ++index) {
+    event.xclient.data.l[index] = data[index];
+  }
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
 bool windowManagerRuns(Display* display) {
@@ -97,8 +117,7 @@ void X11PanelWindow::prepareToShow(unsigned long window) {
   Display* display = display_.get();
   x11::ErrorTrap trap(display);
   std::vector<Atom> states = windowStates(display, window);
-  for (const char* name : {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_ABOVE",
-                           "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+  for (const char* name : kPanelStates) {
     const Atom state = atom(display, name);
     if (std::find(states.begin(), states.end(), state) == states.end()) {
       states.push_back(state);
@@ -107,12 +126,32 @@ void X11PanelWindow::prepareToShow(unsigned long window) {
   XChangeProperty(display, window, atom(display, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(states.data()),
                   static_cast<int>(states.size()));
-  const long allDesktops = 0xFFFFFFFF;
   XChangeProperty(display, window, atom(display, "_NET_WM_DESKTOP"), XA_CARDINAL, 32,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(&allDesktops), 1);
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&kAllDesktops), 1);
   // Qt reads and merges _NET_WM_STATE when it maps the window: ours must be there first.
   if (trap.sync()) {
     qCWarning(lcPanel) << "the panel's window could not be marked for all workspaces";
+  }
+}
+
+void X11PanelWindow::markShown(unsigned long window) {
+  Display* display = display_.get();
+  if (!windowManagerRuns(display)) {
+    return;
+  }
+  x11::ErrorTrap trap(display);
+  constexpr long add = 1;  // _NET_WM_STATE_ADD
+  const Atom state = atom(display, "_NET_WM_STATE");
+  sendToWindowManager(display, window, state,
+                      {add, static_cast<long>(atom(display, kPanelStates[0])),
+                       static_cast<long>(atom(display, kPanelStates[1])), kSourceUser, 0});
+  sendToWindowManager(display, window, state,
+                      {add, static_cast<long>(atom(display, kPanelStates[2])),
+                       static_cast<long>(atom(display, kPanelStates[3])), kSourceUser, 0});
+  sendToWindowManager(display, window, atom(display, "_NET_WM_DESKTOP"),
+                      {kAllDesktops, kSourceUser, 0, 0, 0});
+  if (trap.sync()) {
+    qCWarning(lcPanel) << "the shown panel could not be marked for all workspaces";
   }
 }
 
@@ -121,17 +160,10 @@ void X11PanelWindow::activate(unsigned long window) {
   x11::ErrorTrap trap(display);
   const Time time = serverTime(display, window);
   if (windowManagerRuns(display)) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = atom(display, "_NET_ACTIVE_WINDOW");
-    event.xclient.format = 32;
-    // Source 2: the user asked for it (they pressed the shortcut that opens the panel),
-    // so focus-stealing prevention does not apply.
-    event.xclient.data.l[0] = 2;
-    event.xclient.data.l[1] = static_cast<long>(time);
-    XSendEvent(display, DefaultRootWindow(display), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    // On the user's behalf (they pressed the shortcut that opens the panel), so
+    // focus-stealing prevention does not hold the panel back.
+    sendToWindowManager(display, window, atom(display, "_NET_ACTIVE_WINDOW"),
+                        {kSourceUser, static_cast<long>(time), 0, 0, 0});
   } else {
     XRaiseWindow(display, window);
     XSetInputFocus(display, window, RevertToParent, time);

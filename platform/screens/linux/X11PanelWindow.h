@@ -14,9 +14,14 @@ class X11PanelWindow {
   static std::unique_ptr<X11PanelWindow> open();
 
   // Marks the window, while it is unmapped, to show on every workspace, above other
-  // windows and outside task bars and pagers. The window manager drops these marks when
-  // a window is hidden, so this runs before every showing.
+  // windows and outside task bars and pagers, so the window manager sees the marks when it
+  // takes the window on.
   void prepareToShow(unsigned long window);
+
+  // Asks the window manager for the same marks once it manages the shown window. A window
+  // manager that is still finishing an earlier hiding erases the marks written before the
+  // showing; these requests come after it.
+  void markShown(unsigned long window);
 
   // Gives the window the keyboard: asks the window manager, as a direct user request with
   // a current timestamp, to activate it; without a window manager, focuses it directly.
