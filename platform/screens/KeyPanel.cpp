@@ -69,11 +69,10 @@ void KeyPanel::setFrame(const Rect& frame) {
 }
 
 void KeyPanel::makeKeyAndOrderFront() {
-  if (x11_ && !isVisible()) {
-    x11_->prepareToShow(winId());
-  }
   show();
   raise();
+  // Qt asks the window manager once the window is mapped, or focuses it directly when no
+  // window manager runs.
   activateWindow();
   if (!x11_) {
     return;
@@ -81,9 +80,8 @@ void KeyPanel::makeKeyAndOrderFront() {
   QWindow* window = windowHandle();
   if (window != nullptr && window->isExposed()) {
     x11_->markShown(winId());
-    x11_->activate(winId());
   } else if (window != nullptr) {
-    activationPending_ = true;
+    marksPending_ = true;
     window->removeEventFilter(this);
     window->installEventFilter(this);
   }
@@ -101,11 +99,10 @@ bool KeyPanel::event(QEvent* event) {
 }
 
 bool KeyPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (activationPending_ && event->type() == QEvent::Expose && watched == windowHandle() &&
+  if (marksPending_ && event->type() == QEvent::Expose && watched == windowHandle() &&
       windowHandle()->isExposed()) {
-    activationPending_ = false;
+    marksPending_ = false;
     x11_->markShown(winId());
-    x11_->activate(winId());
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -53,8 +53,8 @@ class KeyPanel : public QWidget {
   QWidget* content_ = nullptr;
   std::unique_ptr<X11PanelWindow> x11_;
   // The window manager ignores requests about windows it does not manage yet: a panel
-  // shown anew asks for its marks and the keyboard once its window is exposed.
-  bool activationPending_ = false;
+  // shown anew asks for its marks once its window is exposed.
+  bool marksPending_ = false;
   // Where the background was grabbed, while the panel is moved by hand (when the window
   // manager cannot move it).
   std::optional<QPoint> dragOffset_;
