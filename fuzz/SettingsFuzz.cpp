@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,22 @@ void require(bool condition) {
   }
 }
 
+// Any double, the values that JSON cannot hold included.
+double fuzzedNumber(FuzzedDataProvider& input) {
+  switch (input.ConsumeIntegralInRange(0, 7)) {
+    case 0:
+      return std::numeric_limits<double>::infinity();
+    case 1:
+      return -std::numeric_limits<double>::infinity();
+    case 2:
+      return std::numeric_limits<double>::quiet_NaN();
+    case 3:
+      return static_cast<double>(input.ConsumeIntegral<std::int64_t>());
+    default:
+      return input.ConsumeFloatingPoint<double>();
+  }
+}
+
 DefaultsValue fuzzedValue(FuzzedDataProvider& input, int depth = 0) {
   switch (input.ConsumeIntegralInRange(0, depth < 2 ? 6 : 5)) {
     case 0:
@@ -34,13 +51,13 @@ DefaultsValue fuzzedValue(FuzzedDataProvider& input, int depth = 0) {
     case 1:
       return DefaultsValue{input.ConsumeIntegral<std::int64_t>()};
     case 2:
-      return DefaultsValue{input.ConsumeFloatingPoint<double>()};
+      return DefaultsValue{fuzzedNumber(input)};
     case 3:
       return DefaultsValue{input.ConsumeRandomLengthString(64)};
     case 4:
       return DefaultsValue{DefaultsData{input.ConsumeRandomLengthString(128)}};
     case 5:
-      return DefaultsValue{DefaultsDate{input.ConsumeFloatingPoint<double>()}};
+      return DefaultsValue{DefaultsDate{fuzzedNumber(input)}};
     default: {
       DefaultsValue::List list;
       for (int i = input.ConsumeIntegralInRange(0, 4); i > 0; --i) {
@@ -85,15 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AppSettings settings(defaults);
   const bool enabled = input.ConsumeBool();
   const std::string model = input.ConsumeRandomLengthString(64);
-  const TavoThresholds thresholds{input.ConsumeFloatingPoint<double>(),
-                                  input.ConsumeFloatingPoint<double>(),
-                                  input.ConsumeProbability<double>()};
+  const TavoThresholds thresholds{fuzzedNumber(input), fuzzedNumber(input), fuzzedNumber(input)};
   std::vector<std::string> excluded;
   for (int i = input.ConsumeIntegralInRange(0, 3); i > 0; --i) {
     excluded.push_back(input.ConsumeRandomLengthString(32));
   }
   const std::optional<double> consent =
-      input.ConsumeBool() ? std::optional(input.ConsumeFloatingPoint<double>()) : std::nullopt;
+      input.ConsumeBool() ? std::optional(fuzzedNumber(input)) : std::nullopt;
   const std::optional<std::int64_t> resumeStep =
       input.ConsumeBool() ? std::optional(input.ConsumeIntegral<std::int64_t>()) : std::nullopt;
   settings.tavoEnabled.set(enabled);
