@@ -1,7 +1,10 @@
 #include "core/matching/TextNormalizer.h"
 
-#include <algorithm>
+#include <array>
+#include <optional>
+#include <unordered_map>
 
+#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include "core/matching/UnicodeFolding.h"
@@ -10,24 +13,7 @@
 namespace textorra::TextNormalizer {
 namespace {
 
-bool isAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
-}
-
-bool isAsciiLetterOrDigit(char byte) {
-  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-         (byte >= '0' && byte <= '9');
-}
-
-char asciiLower(char byte) {
-  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
-}
-
 char32_t firstCodePoint(std::string_view cluster) {
-  if (cluster.empty()) {
-    return U' ';
-  }
   const auto* bytes = reinterpret_cast<const uint8_t*>(cluster.data());
   const auto length = static_cast<int32_t>(cluster.size());
   int32_t offset = 0;
@@ -36,10 +22,33 @@ char32_t firstCodePoint(std::string_view cluster) {
   return codePoint < 0 ? U'\uFFFD' : static_cast<char32_t>(codePoint);
 }
 
-// Appends a word boundary unless the output is empty or already ends in one.
-void appendBlank(std::string& out) {
-  if (!out.empty() && out.back() != ' ') {
-    out += ' ';
+std::string folded(std::string_view text) {
+  return folding::toUtf8(
+      folding::foldDiacritics(folding::foldCase(folding::foldWidth(folding::fromUtf8(text)))));
+}
+
+// The characters of folded text that are letters or digits stay; each other one is a
+// blank (" "), not yet collapsed.
+std::string keptOrBlank(std::string_view foldedText) {
+  std::string out;
+  for (const std::string_view cluster : text::graphemeClusters(foldedText)) {
+    if (folding::isLetterOrDigit(firstCodePoint(cluster))) {
+      out += cluster;
+    } else {
+      out += ' ';
+    }
+  }
+  return out;
+}
+
+// Appends `piece`, collapsing blanks and dropping leading ones.
+void appendCollapsed(std::string& out, std::string_view piece) {
+  for (const char byte : piece) {
+    if (byte != ' ') {
+      out += byte;
+    } else if (!out.empty() && out.back() != ' ') {
+      out += ' ';
+    }
   }
 }
 
@@ -49,38 +58,96 @@ void dropTrailingBlank(std::string& out) {
   }
 }
 
-// The ranker normalises every entry on every keystroke, and most of that text is ASCII,
-// where every byte is its own character and folding is plain lower-casing.
-std::string normalizeAscii(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char byte : text) {
-    if (isAsciiLetterOrDigit(byte)) {
-      out += asciiLower(byte);
-    } else {
-      appendBlank(out);
+// A code point "stands alone" when it never joins its neighbours into one character
+// (no combining mark, joiner, Hangul jamo, regional indicator or prepended sign).
+bool standsAlone(UChar32 codePoint) {
+  switch (u_getIntPropertyValue(codePoint, UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+    case U_GCB_OTHER:
+    case U_GCB_CONTROL:
+    case U_GCB_CR:
+    case U_GCB_LF:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The normalised form of one code point, as keptOrBlank() gives it, when the code point
+// and everything it folds to stand alone: then text made only of such code points folds
+// code point by code point, without ICU's normalisers and break iterator.
+std::optional<std::string> foldAlone(char32_t codePoint) {
+  if (!standsAlone(static_cast<UChar32>(codePoint))) {
+    return std::nullopt;
+  }
+  std::string character;
+  text::appendUtf8(character, codePoint);
+  const std::string result = folded(character);
+  for (const char32_t foldedCodePoint : text::codePoints(result)) {
+    if (!standsAlone(static_cast<UChar32>(foldedCodePoint))) {
+      return std::nullopt;
     }
   }
-  dropTrailingBlank(out);
-  return out;
+  return keptOrBlank(result);
+}
+
+// Latin letters, digits and punctuation: nearly all text the ranker folds on every
+// keystroke.
+constexpr char32_t kTableEnd = 0x0250;
+// Other code points are remembered per thread as they turn up, up to this many.
+constexpr std::size_t kMostRemembered = 4096;
+
+const std::string* foldedAlone(char32_t codePoint) {
+  static const std::array<std::optional<std::string>, kTableEnd> table = [] {
+    std::array<std::optional<std::string>, kTableEnd> entries;
+    for (char32_t index = 0; index < kTableEnd; ++index) {
+      entries[index] = foldAlone(index);
+    }
+    return entries;
+  }();
+  if (codePoint < kTableEnd) {
+    return table[codePoint] ? &*table[codePoint] : nullptr;
+  }
+  thread_local std::unordered_map<char32_t, std::optional<std::string>> remembered;
+  auto found = remembered.find(codePoint);
+  if (found == remembered.end()) {
+    if (remembered.size() >= kMostRemembered) {
+      return nullptr;
+    }
+    found = remembered.emplace(codePoint, foldAlone(codePoint)).first;
+  }
+  return found->second ? &*found->second : nullptr;
+}
+
+// The folded pieces of `text`, one per code point, when every code point stands alone.
+std::optional<std::vector<const std::string*>> piecesAlone(std::string_view text) {
+  std::vector<const std::string*> pieces;
+  pieces.reserve(text.size());
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  for (int32_t offset = 0; offset < length;) {
+    UChar32 codePoint = 0;
+    U8_NEXT(bytes, offset, length, codePoint);
+    const std::string* piece =
+        codePoint < 0 ? nullptr : foldedAlone(static_cast<char32_t>(codePoint));
+    if (piece == nullptr) {
+      return std::nullopt;
+    }
+    pieces.push_back(piece);
+  }
+  return pieces;
 }
 
 }  // namespace
 
 std::string normalize(std::string_view text) {
-  if (isAscii(text)) {
-    return normalizeAscii(text);
-  }
-  const std::string folded = folding::toUtf8(
-      folding::foldDiacritics(folding::foldCase(folding::foldWidth(folding::fromUtf8(text)))));
   std::string out;
-  out.reserve(folded.size());
-  for (const std::string_view cluster : text::graphemeClusters(folded)) {
-    if (folding::isLetterOrDigit(firstCodePoint(cluster))) {
-      out += cluster;
-    } else {
-      appendBlank(out);
+  out.reserve(text.size());
+  if (const auto pieces = piecesAlone(text)) {
+    for (const std::string* piece : *pieces) {
+      appendCollapsed(out, *piece);
     }
+  } else {
+    appendCollapsed(out, keptOrBlank(folded(text)));
   }
   dropTrailingBlank(out);
   return out;

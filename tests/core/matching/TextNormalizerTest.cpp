@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/matching/TextNormalizer.h"
+#include "core/text/Unicode.h"
 
 namespace textorra {
 namespace {
@@ -43,6 +44,30 @@ TEST(TextNormalizerTest, NormalizingTwiceChangesNothing) {
        {"  Steuer-Nr.:  (privat) ", "Größe ＡＢＣ", "ｶﾀｶﾅ ½", "e\u0301t\u00E9"}) {
     const std::string once = TextNormalizer::normalize(text);
     EXPECT_EQ(TextNormalizer::normalize(once), once) << text;
+  }
+}
+
+// Text whose every code point stands alone is folded code point by code point; any other
+// text goes through the normalisers as a whole. Both roads must agree. A word ending in a
+// spacing mark, which is kept, sends the same text the second way.
+TEST(TextNormalizerTest, FoldingCodePointByCodePointAgreesWithWholeText) {
+  std::vector<char32_t> samples;
+  for (char32_t codePoint = 0; codePoint < 0x3400; ++codePoint) {
+    samples.push_back(codePoint);
+  }
+  for (char32_t codePoint = 0xFF00; codePoint < 0xFFF0; ++codePoint) {
+    samples.push_back(codePoint);
+  }
+  for (const char32_t codePoint : {U'\U0001F600', U'\U0001D400', U'\U00010400', U'\U0001F1E9'}) {
+    samples.push_back(codePoint);
+  }
+  for (const char32_t codePoint : samples) {
+    std::string text = "x";
+    text::appendUtf8(text, codePoint);
+    text += "y";
+    EXPECT_EQ(TextNormalizer::normalize(text + " a\u0903"),
+              TextNormalizer::normalize(text) + " a\u0903")
+        << "U+" << std::hex << static_cast<unsigned>(codePoint);
   }
 }
 
