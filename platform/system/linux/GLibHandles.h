@@ -14,11 +14,6 @@ struct ObjectUnref {
 template <typename T>
 using Object = std::unique_ptr<T, ObjectUnref>;
 
-struct StringFree {
-  void operator()(gchar* text) const { g_free(text); }
-};
-using String = std::unique_ptr<gchar, StringFree>;
-
 struct StringArrayFree {
   void operator()(gchar** texts) const { g_strfreev(texts); }
 };

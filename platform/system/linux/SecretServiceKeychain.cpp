@@ -1,12 +1,8 @@
 #include "platform/system/linux/SecretServiceKeychain.h"
 
-#include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include <libsecret/secret.h>
 
@@ -17,7 +13,8 @@ namespace textorra::platform {
 
 namespace {
 
-// Status codes of failures that GLib reports without a code of its own.
+// Status code of failures that GLib reports without a code of its own (0 means success
+// here).
 constexpr std::int32_t kUnspecifiedFailure = -1;
 
 const SecretSchema& itemSchema() {
@@ -44,50 +41,12 @@ struct ObjectListFree {
 };
 using ObjectList = std::unique_ptr<GList, ObjectListFree>;
 
-// Cancels the libsecret call it accompanies once `limit` has passed, so an unlock prompt
-// that nobody answers, or a service that hangs, cannot hold the main thread for ever.
-class CallDeadline {
- public:
-  explicit CallDeadline(std::chrono::milliseconds limit)
-      : cancellable_(g_cancellable_new()), watchdog_([this, limit] { watch(limit); }) {}
-  CallDeadline(const CallDeadline&) = delete;
-  CallDeadline& operator=(const CallDeadline&) = delete;
-  ~CallDeadline() {
-    {
-      std::lock_guard lock(mutex_);
-      callEnded_ = true;
-    }
-    ended_.notify_one();
-    watchdog_.join();
-  }
-
-  GCancellable* cancellable() const { return cancellable_.get(); }
-  bool expired() const { return expired_.load(); }
-
- private:
-  void watch(std::chrono::milliseconds limit) {
-    std::unique_lock lock(mutex_);
-    if (!ended_.wait_for(lock, limit, [this] { return callEnded_; })) {
-      expired_.store(true);
-      g_cancellable_cancel(cancellable_.get());
-    }
-  }
-
-  glib::Object<GCancellable> cancellable_;
-  std::mutex mutex_;
-  std::condition_variable ended_;
-  bool callEnded_ = false;
-  std::atomic<bool> expired_ = false;
-  std::thread watchdog_;  // last: it uses the members above
+struct HashTableUnref {
+  void operator()(GHashTable* table) const { g_hash_table_unref(table); }
 };
+using HashTable = std::unique_ptr<GHashTable, HashTableUnref>;
 
-KeychainStatus failure(const glib::ErrorSlot& error, const CallDeadline& deadline,
-                       std::chrono::milliseconds limit) {
-  if (deadline.expired()) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
-    return {G_IO_ERROR_TIMED_OUT, "Der Schlüsselbund hat nicht innerhalb von " +
-                                      std::to_string(seconds) + " Sekunden geantwortet."};
-  }
+KeychainStatus failure(const glib::ErrorSlot& error) {
   if (!error) {
     return {kUnspecifiedFailure, "Der Schlüsselbund hat die Anfrage nicht ausgeführt."};
   }
@@ -99,119 +58,160 @@ KeychainStatus lockedFailure() {
   return {SECRET_ERROR_IS_LOCKED, "Der Schlüsselbund ist gesperrt."};
 }
 
-std::optional<KeychainStatus> invalidAddress(const std::string& service,
-                                             const std::string& account) {
-  if (text::isValidUtf8(service) && text::isValidUtf8(account)) {
-    return std::nullopt;
+// One item's address. The texts must stay valid while the attribute table is used.
+class Address {
+ public:
+  Address(std::string_view service, std::string_view account)
+      : service_(service), account_(account) {}
+
+  bool isText() const { return text::isValidUtf8(service_) && text::isValidUtf8(account_); }
+  std::string label() const { return service_ + "/" + account_; }
+
+  HashTable attributes() const {
+    HashTable table(g_hash_table_new(g_str_hash, g_str_equal));
+    g_hash_table_insert(table.get(), const_cast<char*>("service"),
+                        const_cast<char*>(service_.c_str()));
+    g_hash_table_insert(table.get(), const_cast<char*>("account"),
+                        const_cast<char*>(account_.c_str()));
+    return table;
   }
-  return KeychainStatus{G_IO_ERROR_INVALID_ARGUMENT,
-                        "Dienst oder Konto ist kein gültiger UTF-8-Text."};
+
+ private:
+  std::string service_;
+  std::string account_;
+};
+
+KeychainStatus notText() {
+  return {G_IO_ERROR_INVALID_ARGUMENT, "Dienst oder Konto ist kein gültiger UTF-8-Text."};
 }
 
-// Whether an item of `service` and `account` exists, unlocked or not. Asked when a read
-// or a removal found nothing unlocked: an item that stays locked because its unlock prompt
-// was refused must not pass for a missing one.
-std::optional<KeychainStatus> anyItemRemains(const std::string& service, const std::string& account,
-                                             std::chrono::milliseconds limit) {
-  CallDeadline deadline(limit);
+struct Connection {
+  glib::Object<SecretService> service;
+  KeychainStatus status;  // why there is no service
+};
+
+Connection connect() {
   glib::ErrorSlot error;
-  const ObjectList items(secret_password_search_sync(
-      &itemSchema(), SECRET_SEARCH_ALL, deadline.cancellable(), error.out(), "service",
-      service.c_str(), "account", account.c_str(), nullptr));
-  if (error) {
-    return failure(error, deadline, limit);
+  glib::Object<SecretService> service(
+      secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, error.out()));
+  if (service == nullptr) {
+    return {nullptr, failure(error)};
   }
-  if (items != nullptr) {
-    return lockedFailure();
+  return {std::move(service), {}};
+}
+
+// Every item at `address`, locked or not. Never unlocks anything, so never prompts.
+std::optional<KeychainStatus> findItems(SecretService* service, const Address& address,
+                                        bool loadSecrets, ObjectList& items) {
+  const auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL |
+                                                    (loadSecrets ? SECRET_SEARCH_LOAD_SECRETS : 0));
+  glib::ErrorSlot error;
+  items.reset(secret_service_search_sync(service, &itemSchema(), address.attributes().get(), flags,
+                                         nullptr, error.out()));
+  if (error) {
+    return failure(error);
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-SecretServiceKeychain::SecretServiceKeychain(std::chrono::milliseconds callLimit)
-    : callLimit_(callLimit) {}
-
 KeychainRead SecretServiceKeychain::read(std::string_view serviceName,
                                          std::string_view accountName) {
-  const std::string service(serviceName);
-  const std::string account(accountName);
-  if (auto invalid = invalidAddress(service, account)) {
-    return KeychainRead::failed(std::move(*invalid));
+  const Address address(serviceName, accountName);
+  if (!address.isText()) {
+    return KeychainRead::failed(notText());
   }
-  SecretValueHandle secret;
-  {
-    CallDeadline deadline(callLimit_);
-    glib::ErrorSlot error;
-    secret.reset(secret_password_lookup_binary_sync(&itemSchema(), deadline.cancellable(),
-                                                    error.out(), "service", service.c_str(),
-                                                    "account", account.c_str(), nullptr));
-    if (error || (secret == nullptr && deadline.expired())) {
-      return KeychainRead::failed(failure(error, deadline, callLimit_));
+  const Connection connection = connect();
+  if (connection.service == nullptr) {
+    return KeychainRead::failed(connection.status);
+  }
+  ObjectList items;
+  if (auto failed = findItems(connection.service.get(), address, true, items)) {
+    return KeychainRead::failed(std::move(*failed));
+  }
+  bool unreadable = false;
+  for (GList* node = items.get(); node != nullptr; node = node->next) {
+    SecretItem* item = SECRET_ITEM(node->data);
+    const SecretValueHandle secret(secret_item_get_locked(item) ? nullptr
+                                                                : secret_item_get_secret(item));
+    if (secret == nullptr) {
+      unreadable = true;
+      continue;
     }
-  }
-  if (secret == nullptr) {
-    if (auto remains = anyItemRemains(service, account, callLimit_)) {
-      return KeychainRead::failed(std::move(*remains));
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(secret.get(), &length);
+    std::string value(bytes, length);
+    if (!text::isValidUtf8(value)) {
+      return KeychainRead::failed(
+          {G_IO_ERROR_INVALID_DATA, "Der Eintrag im Schlüsselbund ist kein gültiger UTF-8-Text."});
     }
-    return KeychainRead::missing();
+    return KeychainRead::found(std::move(value));
   }
-  gsize length = 0;
-  const gchar* bytes = secret_value_get(secret.get(), &length);
-  std::string value(bytes, length);
-  if (!text::isValidUtf8(value)) {
-    return KeychainRead::failed(
-        {G_IO_ERROR_INVALID_DATA, "Der Eintrag im Schlüsselbund ist kein gültiger UTF-8-Text."});
-  }
-  return KeychainRead::found(std::move(value));
+  // An item that is there but cannot be read (locked) must not pass for a missing one.
+  return unreadable ? KeychainRead::failed(lockedFailure()) : KeychainRead::missing();
 }
 
 KeychainStatus SecretServiceKeychain::save(std::string_view serviceName,
                                            std::string_view accountName, std::string_view value) {
-  const std::string service(serviceName);
-  const std::string account(accountName);
-  if (auto invalid = invalidAddress(service, account)) {
-    return std::move(*invalid);
+  const Address address(serviceName, accountName);
+  if (!address.isText()) {
+    return notText();
   }
-  const std::string label = service + "/" + account;
+  const Connection connection = connect();
+  if (connection.service == nullptr) {
+    return connection.status;
+  }
+  glib::ErrorSlot error;
+  const glib::Object<SecretCollection> collection(
+      secret_collection_for_alias_sync(connection.service.get(), SECRET_COLLECTION_DEFAULT,
+                                       SECRET_COLLECTION_NONE, nullptr, error.out()));
+  if (error) {
+    return failure(error);
+  }
+  if (collection == nullptr) {
+    return {SECRET_ERROR_NO_SUCH_OBJECT, "Es gibt keinen Standard-Schlüsselbund."};
+  }
+  if (secret_collection_get_locked(collection.get())) {
+    return lockedFailure();
+  }
   const SecretValueHandle secret(secret_value_new(value.empty() ? "" : value.data(),
                                                   static_cast<gssize>(value.size()), "text/plain"));
-  CallDeadline deadline(callLimit_);
-  glib::ErrorSlot error;
-  // The Secret Service replaces an item with the same attributes in this one call, so a
-  // failed save leaves the previous value in place.
-  const gboolean stored = secret_password_store_binary_sync(
-      &itemSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.get(), deadline.cancellable(),
-      error.out(), "service", service.c_str(), "account", account.c_str(), nullptr);
-  if (!stored) {
-    return failure(error, deadline, callLimit_);
+  // The service replaces an item with the same attributes in this one call, so a failed
+  // save leaves the previous value in place.
+  const glib::Object<SecretItem> item(secret_item_create_sync(
+      collection.get(), &itemSchema(), address.attributes().get(), address.label().c_str(),
+      secret.get(), SECRET_ITEM_CREATE_REPLACE, nullptr, error.out()));
+  if (item == nullptr) {
+    return failure(error);
   }
   return {};
 }
 
 KeychainStatus SecretServiceKeychain::remove(std::string_view serviceName,
                                              std::string_view accountName) {
-  const std::string service(serviceName);
-  const std::string account(accountName);
-  if (auto invalid = invalidAddress(service, account)) {
-    return std::move(*invalid);
+  const Address address(serviceName, accountName);
+  if (!address.isText()) {
+    return notText();
   }
-  {
-    CallDeadline deadline(callLimit_);
+  const Connection connection = connect();
+  if (connection.service == nullptr) {
+    return connection.status;
+  }
+  ObjectList items;
+  if (auto failed = findItems(connection.service.get(), address, false, items)) {
+    return std::move(*failed);
+  }
+  for (GList* node = items.get(); node != nullptr; node = node->next) {
+    if (secret_item_get_locked(SECRET_ITEM(node->data))) {
+      return lockedFailure();  // before anything is deleted
+    }
+  }
+  for (GList* node = items.get(); node != nullptr; node = node->next) {
     glib::ErrorSlot error;
-    const gboolean removed =
-        secret_password_clear_sync(&itemSchema(), deadline.cancellable(), error.out(), "service",
-                                   service.c_str(), "account", account.c_str(), nullptr);
-    if (error || deadline.expired()) {
-      return failure(error, deadline, callLimit_);
+    if (!secret_item_delete_sync(SECRET_ITEM(node->data), nullptr, error.out())) {
+      return failure(error);
     }
-    if (removed) {
-      return {};
-    }
-  }
-  // Nothing was removed: either there was nothing, or the item stayed locked.
-  if (auto remains = anyItemRemains(service, account, callLimit_)) {
-    return std::move(*remains);
   }
   return {};
 }

@@ -4,6 +4,7 @@
 #include "platform/system/linux/GLibHandles.h"
 #include "platform/system/linux/SecretServiceKeychain.h"
 #include "platform/system/linux/SystemRandomSource.h"
+#include "tests/platform/system/LockedKeyring.h"
 
 namespace textorra::platform {
 namespace {
@@ -94,6 +95,51 @@ TEST_F(SecretServiceKeychainTest, AnAddressThatIsNotTextFailsWithoutAsking) {
   EXPECT_NE(read.status.code, 0);
   EXPECT_FALSE(keychain_.save(broken, "account", "v").ok());
   EXPECT_FALSE(keychain_.remove(kService, broken).ok());
+}
+
+TEST_F(SecretServiceKeychainTest, ALockedItemIsAFailureNotAMissingItem) {
+  textorra::testing::LockedKeyring keyring;
+  ASSERT_FALSE(keyring.path().empty()) << "cannot make a keyring of the test's own";
+  const std::string name = account("locked");
+  // Stored straight into the test's keyring, as another program would.
+  static const SecretSchema schema = [] {
+    SecretSchema made{};
+    made.name = "org.textorra.Textorra.Test";
+    made.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    made.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    return made;
+  }();
+  glib::ErrorSlot error;
+  ASSERT_TRUE(secret_password_store_sync(&schema, keyring.path().c_str(), "locked item", "old",
+                                         nullptr, error.out(), "service", kService.data(),
+                                         "account", name.c_str(), nullptr))
+      << error.get()->message;
+  ASSERT_EQ(keychain_.read(kService, name).value, "old");
+  ASSERT_TRUE(keyring.lock());
+
+  // No unlock prompt: it would wait for an answer nobody gives here.
+  const auto read = keychain_.read(kService, name);
+  EXPECT_EQ(read.result, KeychainRead::Result::failed);
+  EXPECT_NE(read.status.code, 0);
+  EXPECT_FALSE(read.status.message.empty());
+  EXPECT_FALSE(keychain_.remove(kService, name).ok());
+}
+
+TEST_F(SecretServiceKeychainTest, AFailedSaveLeavesThePreviousValue) {
+  textorra::testing::LockedKeyring keyring;
+  ASSERT_FALSE(keyring.path().empty()) << "cannot make a keyring of the test's own";
+  ASSERT_TRUE(keyring.makeDefault());
+  const std::string name = account("kept-on-failure");
+  ASSERT_TRUE(keychain_.save(kService, name, "previous").ok());
+  ASSERT_TRUE(keyring.lock());
+
+  const auto saved = keychain_.save(kService, name, "new");
+  EXPECT_NE(saved.code, 0);
+  EXPECT_FALSE(saved.message.empty());
+
+  ASSERT_TRUE(keyring.unlock());
+  EXPECT_EQ(keychain_.read(kService, name).value, "previous");
+  EXPECT_EQ(itemCount(kService, name), 1);
 }
 
 }  // namespace

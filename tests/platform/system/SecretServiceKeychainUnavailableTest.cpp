@@ -65,7 +65,7 @@ class BusWithoutServices {
 };
 
 void expectEveryOperationFails() {
-  SecretServiceKeychain keychain(std::chrono::seconds(10));
+  SecretServiceKeychain keychain;
   const auto read = keychain.read("org.textorra.Textorra", "typesafe-api-key");
   EXPECT_EQ(read.result, KeychainRead::Result::failed);
   EXPECT_NE(read.status.code, 0);
