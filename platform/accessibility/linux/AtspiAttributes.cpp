@@ -189,17 +189,30 @@ AccessiblePtr AtspiSession::windowOf(AtspiAccessible* object) {
 }
 
 AccessiblePtr AtspiSession::focusedElementOf(AtspiAccessible* root) {
-  if (auto known = focusedByApplication_.find(busNameOf(root));
-      known != focusedByApplication_.end() &&
-      hasState(known->second.get(), ATSPI_STATE_DEFUNCT) == false) {
-    return glib::ref(known->second.get());
+  const std::string busName = busNameOf(root);
+  AccessiblePtr known;
+  if (auto entry = focusedByApplication_.find(busName); entry != focusedByApplication_.end()) {
+    atspi_accessible_clear_cache(entry->second.get());
+    const auto focused = hasState(entry->second.get(), ATSPI_STATE_FOCUSED);
+    if (focused == true) {
+      return glib::ref(entry->second.get());
+    }
+    if (focused.has_value()) {
+      known = glib::ref(entry->second.get());
+    }
   }
-  // Focus that moved before we listened: the application finds it in its active window.
+  // While the application has an active window, it knows its focus best; a focus event
+  // still on its way must not make us answer with the element before.
   AccessiblePtr window = focusedWindowOf(root);
-  if (window == nullptr || hasState(window.get(), ATSPI_STATE_ACTIVE) != true) {
-    return nullptr;
+  if (window != nullptr && hasState(window.get(), ATSPI_STATE_ACTIVE) == true) {
+    if (AccessiblePtr focused = firstDescendantInState(window.get(), ATSPI_STATE_FOCUSED)) {
+      remember(focusedByApplication_, focused.get());
+      return focused;
+    }
   }
-  return firstDescendantInState(window.get(), ATSPI_STATE_FOCUSED);
+  // Otherwise (another application's panel has the keyboard) the element that had the
+  // focus last still counts as the application's focused element.
+  return known;
 }
 
 AccessiblePtr AtspiSession::focusedWindowOf(AtspiAccessible* root) {

@@ -13,6 +13,7 @@ constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
 // libatspi's own default for calls without a messaging timeout.
 constexpr gint kDefaultTimeoutMs = 800;
 constexpr int kMostApplications = 512;
+constexpr gulong kFocusPollMicroseconds = 5000;
 
 struct EventFree {
   void operator()(AtspiEvent* event) const { g_boxed_free(ATSPI_TYPE_EVENT, event); }
@@ -66,6 +67,7 @@ bool AtspiSession::connect() {
 void AtspiSession::setTimeout(double seconds) {
   const gint milliseconds =
       seconds > 0 ? std::max(1, static_cast<gint>(std::lround(seconds * 1000))) : kDefaultTimeoutMs;
+  timeoutMs_ = milliseconds;
   // The second value is the grace period for applications that have just started; they get
   // no more time than the others, so that nothing blocks this thread for long.
   atspi_set_timeout(milliseconds, milliseconds);
@@ -331,10 +333,19 @@ AXError AtspiSession::focus(AtspiAccessible* object) {
   if (!grabFocus(object)) {
     return AXError::failure;
   }
-  // The answer to the grab may come from the cache of before it.
-  atspi_accessible_clear_cache(object);
-  if (hasState(object, ATSPI_STATE_FOCUSED) != true) {
-    return AXError::failure;
+  // Toolkits report the new focus a moment after the grab; wait for it, at most as long as
+  // one call may take. The cache is cleared each time: it may still hold the state before.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs_);
+  for (;;) {
+    atspi_accessible_clear_cache(object);
+    const auto focused = hasState(object, ATSPI_STATE_FOCUSED);
+    if (focused == true) {
+      break;
+    }
+    if (!focused.has_value() || std::chrono::steady_clock::now() >= deadline) {
+      return AXError::failure;
+    }
+    g_usleep(kFocusPollMicroseconds);
   }
   remember(focusedByApplication_, object);
   lastFocused_ = glib::ref(object);

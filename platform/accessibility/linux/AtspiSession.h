@@ -76,6 +76,7 @@ class AtspiSession {
   std::shared_ptr<ReleaseQueue> releases_;
   std::shared_ptr<AccessibilityBus> bus_;
   Connection connection_ = Connection::notYet;
+  int timeoutMs_ = 800;
   std::chrono::steady_clock::time_point lastAttempt_{};
   std::unordered_map<std::string, Retained> retained_;
   std::unordered_map<std::string, pid_t> processByBusName_;

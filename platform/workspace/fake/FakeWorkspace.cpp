@@ -1,0 +1,49 @@
+#include "platform/workspace/fake/FakeWorkspace.h"
+
+namespace textorra::platform {
+
+void FakeWorkspace::setFrontmost(std::optional<RunningApplication> application) {
+  frontmost_ = std::move(application);
+}
+
+void FakeWorkspace::setRunning(std::vector<RunningApplication> applications) {
+  running_ = std::move(applications);
+}
+
+void FakeWorkspace::terminate(pid_t pid) {
+  terminated_.insert(pid);
+  if (frontmost_ && frontmost_->processIdentifier == pid) {
+    frontmost_.reset();
+  }
+}
+
+void FakeWorkspace::refuseActivation(bool refuse) {
+  refuseActivation_ = refuse;
+}
+
+std::optional<RunningApplication> FakeWorkspace::frontmostApplication() {
+  return frontmost_;
+}
+
+std::vector<RunningApplication> FakeWorkspace::runningApplications() {
+  return running_;
+}
+
+bool FakeWorkspace::isTerminated(const RunningApplication& application) {
+  return terminated_.contains(application.processIdentifier);
+}
+
+bool FakeWorkspace::isActive(const RunningApplication& application) {
+  return frontmost_ && frontmost_->processIdentifier == application.processIdentifier;
+}
+
+bool FakeWorkspace::activate(const RunningApplication& application) {
+  activations_.push_back(application);
+  if (refuseActivation_ || isTerminated(application)) {
+    return false;
+  }
+  frontmost_ = application;
+  return true;
+}
+
+}  // namespace textorra::platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <set>
+#include <vector>
+
+#include "platform/workspace/Workspace.h"
+
+namespace textorra::platform {
+
+// A workspace whose applications tests set. Activating an application makes it
+// frontmost (unless activation is refused) and is recorded.
+class FakeWorkspace final : public Workspace {
+ public:
+  void setFrontmost(std::optional<RunningApplication> application);
+  void setRunning(std::vector<RunningApplication> applications);
+  void terminate(pid_t pid);
+  void refuseActivation(bool refuse);
+  const std::vector<RunningApplication>& activations() const { return activations_; }
+
+  std::optional<RunningApplication> frontmostApplication() override;
+  std::vector<RunningApplication> runningApplications() override;
+  bool isTerminated(const RunningApplication& application) override;
+  bool isActive(const RunningApplication& application) override;
+  bool activate(const RunningApplication& application) override;
+
+ private:
+  std::optional<RunningApplication> frontmost_;
+  std::vector<RunningApplication> running_;
+  std::set<pid_t> terminated_;
+  std::vector<RunningApplication> activations_;
+  bool refuseActivation_ = false;
+};
+
+}  // namespace textorra::platform

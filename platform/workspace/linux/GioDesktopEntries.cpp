@@ -1,0 +1,79 @@
+#include "platform/workspace/linux/GioDesktopEntries.h"
+
+#include <memory>
+#include <string>
+
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+
+namespace textorra::platform::x11 {
+
+namespace {
+
+struct ObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+struct ListFree {
+  void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
+};
+struct KeyFileFree {
+  void operator()(GKeyFile* file) const { g_key_file_unref(file); }
+};
+struct Free {
+  void operator()(gpointer memory) const { g_free(memory); }
+};
+
+DesktopEntry entryOf(GDesktopAppInfo* info) {
+  std::string id = g_app_info_get_id(G_APP_INFO(info)) ? g_app_info_get_id(G_APP_INFO(info)) : "";
+  constexpr std::string_view kExtension = ".desktop";
+  if (id.ends_with(kExtension)) {
+    id.erase(id.size() - kExtension.size());
+  }
+  DesktopEntry entry{id, std::nullopt};
+  if (const char* name = g_app_info_get_name(G_APP_INFO(info)); name != nullptr && *name != '\0') {
+    entry.name = name;
+  }
+  return entry;
+}
+
+}  // namespace
+
+std::optional<DesktopEntry> GioDesktopEntries::byId(std::string_view id) {
+  const std::string file = std::string(id) + ".desktop";
+  std::unique_ptr<GDesktopAppInfo, ObjectUnref> info(g_desktop_app_info_new(file.c_str()));
+  if (info == nullptr) {
+    return std::nullopt;
+  }
+  return entryOf(info.get());
+}
+
+std::optional<DesktopEntry> GioDesktopEntries::byStartupWindowClass(std::string_view windowClass) {
+  std::unique_ptr<GList, ListFree> all(g_app_info_get_all());
+  for (GList* item = all.get(); item != nullptr; item = item->next) {
+    if (!G_IS_DESKTOP_APP_INFO(item->data)) {
+      continue;
+    }
+    auto* info = G_DESKTOP_APP_INFO(item->data);
+    const char* startupClass = g_desktop_app_info_get_startup_wm_class(info);
+    if (startupClass != nullptr && windowClass == startupClass) {
+      return entryOf(info);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> flatpakIdOf(int pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/root/.flatpak-info";
+  std::unique_ptr<GKeyFile, KeyFileFree> file(g_key_file_new());
+  if (!g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_NONE, nullptr)) {
+    return std::nullopt;
+  }
+  std::unique_ptr<gchar, Free> name(
+      g_key_file_get_string(file.get(), "Application", "name", nullptr));
+  if (name == nullptr || *name == '\0') {
+    return std::nullopt;
+  }
+  return std::string(name.get());
+}
+
+}  // namespace textorra::platform::x11

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/workspace/linux/ApplicationIdentity.h"
+
+namespace textorra::platform::x11 {
+
+// Desktop entries as GIO finds them in the XDG data dirs; names in the user's language.
+class GioDesktopEntries final : public DesktopEntries {
+ public:
+  std::optional<DesktopEntry> byId(std::string_view id) override;
+  std::optional<DesktopEntry> byStartupWindowClass(std::string_view windowClass) override;
+};
+
+// The Flatpak app id of a process; none for processes outside a Flatpak sandbox.
+std::optional<std::string> flatpakIdOf(int pid);
+
+}  // namespace textorra::platform::x11

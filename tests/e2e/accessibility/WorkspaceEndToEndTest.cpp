@@ -1,0 +1,65 @@
+// The frontmost application and its activation on the X11 desktop.
+#include <gtest/gtest.h>
+
+#include "platform/workspace/linux/X11Workspace.h"
+#include "tests/fixtures/gtk/FormFixture.h"
+
+namespace textorra::e2e {
+namespace {
+
+using platform::RunningApplication;
+
+class WorkspaceEndToEnd : public ::testing::Test {
+ protected:
+  bool frontmostIs(pid_t pid) {
+    return eventually([&] {
+      const auto front = workspace.frontmostApplication();
+      return front && front->processIdentifier == pid;
+    });
+  }
+
+  platform::X11Workspace workspace;
+  FormFixture form;
+};
+
+TEST_F(WorkspaceEndToEnd, FrontmostApplicationIsTheFormWithItsIdentity) {
+  ASSERT_TRUE(frontmostIs(form.pid()));
+  const auto front = workspace.frontmostApplication();
+  ASSERT_TRUE(front);
+  EXPECT_EQ(front->bundleIdentifier, "org.textorra.FormFixture");
+  EXPECT_TRUE(front->localizedName.has_value());
+  EXPECT_NE(front->window, 0u);
+  EXPECT_TRUE(workspace.isActive(*front));
+  EXPECT_FALSE(workspace.isTerminated(*front));
+
+  const auto running = workspace.runningApplications();
+  EXPECT_TRUE(std::any_of(running.begin(), running.end(), [&](const RunningApplication& app) {
+    return app.processIdentifier == form.pid();
+  }));
+}
+
+TEST_F(WorkspaceEndToEnd, ActivationBringsTheFormBackAfterAnotherWindowTookTheFocus) {
+  ASSERT_TRUE(frontmostIs(form.pid()));
+  const RunningApplication target = *workspace.frontmostApplication();
+
+  std::optional<RunningApplication> other;
+  {
+    FormFixture notes({.title = "Notizen", .applicationId = "org.textorra.OtherFixture"});
+    ASSERT_TRUE(notes.waitFor([](const auto& s) { return s.active; }));
+    ASSERT_TRUE(frontmostIs(notes.pid()));
+    other = workspace.frontmostApplication();
+    EXPECT_FALSE(workspace.isActive(target));
+
+    EXPECT_TRUE(workspace.activate(target));
+    EXPECT_TRUE(form.waitFor([](const auto& s) { return s.active && s.focus == "Name"; }))
+        << "the form did not get the keyboard back";
+    EXPECT_TRUE(frontmostIs(form.pid()));
+    EXPECT_TRUE(workspace.isActive(target));
+  }
+  // The other application has ended.
+  ASSERT_TRUE(other);
+  EXPECT_TRUE(eventually([&] { return workspace.isTerminated(*other); }));
+}
+
+}  // namespace
+}  // namespace textorra::e2e
