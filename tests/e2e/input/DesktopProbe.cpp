@@ -188,7 +188,17 @@ bool DesktopProbe::isNumLockOn() const {
 }
 
 void DesktopProbe::movePointer(QPoint point) const {
-  XWarpPointer(connection_->get(), None, connection_->root(), 0, 0, 0, 0, point.x(), point.y());
+  XTestFakeMotionEvent(connection_->get(), -1, point.x(), point.y(), CurrentTime);
+  XSync(connection_->get(), False);
+}
+
+void DesktopProbe::pressButton() const {
+  XTestFakeButtonEvent(connection_->get(), 1, True, CurrentTime);
+  XSync(connection_->get(), False);
+}
+
+void DesktopProbe::releaseButton() const {
+  XTestFakeButtonEvent(connection_->get(), 1, False, CurrentTime);
   XSync(connection_->get(), False);
 }
 

@@ -46,6 +46,9 @@ class DesktopProbe {
   bool isNumLockOn() const;
   // Moves the mouse pointer to root coordinates.
   void movePointer(QPoint point) const;
+  // The left mouse button, through XTest.
+  void pressButton() const;
+  void releaseButton() const;
 
   // Splits the X screen into monitors (the first is primary) until restoreMonitors().
   bool setMonitors(const std::vector<QRect>& monitors);

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/input/linux/XTestKeyStrokePoster.h"
 #include "platform/screens/KeyPanel.h"
 #include "platform/screens/linux/QtScreens.h"
 #include "tests/e2e/input/DesktopProbe.h"
+#include "tests/fixtures/gtk/FormFixture.h"
 
 namespace textorra::platform {
 namespace {
@@ -19,15 +21,23 @@ bool hasState(const std::vector<std::string>& states, const std::string& state) 
   return std::find(states.begin(), states.end(), state) != states.end();
 }
 
-void expectMarkedForAllWorkspaces(const e2e::DesktopProbe& probe, unsigned long window) {
+// Whether the window shows on every workspace, above other windows and outside task bars
+// and pagers. Window managers show "every workspace" as the sticky state, as the desktop
+// number 0xFFFFFFFF, or both.
+bool isMarkedAsPanel(const e2e::DesktopProbe& probe, unsigned long window) {
   const auto states = probe.windowStates(window);
-  for (const char* state :
-       {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-    EXPECT_TRUE(hasState(states, state)) << state;
+  return hasState(states, "_NET_WM_STATE_ABOVE") &&
+         hasState(states, "_NET_WM_STATE_SKIP_TASKBAR") &&
+         hasState(states, "_NET_WM_STATE_SKIP_PAGER") &&
+         (hasState(states, "_NET_WM_STATE_STICKY") || probe.desktop(window) == 0xFFFFFFFFUL);
+}
+
+std::string describeMarks(const e2e::DesktopProbe& probe, unsigned long window) {
+  std::string text = "states:";
+  for (const auto& state : probe.windowStates(window)) {
+    text += " " + state;
   }
-  // Window managers show "on every workspace" as the sticky state, as the desktop number
-  // 0xFFFFFFFF, or both.
-  EXPECT_TRUE(hasState(states, "_NET_WM_STATE_STICKY") || probe.desktop(window) == 0xFFFFFFFFUL);
+  return text + "; desktop " + std::to_string(probe.desktop(window).value_or(0));
 }
 
 // The primary screen on the left, a smaller one to its right with the tops aligned.
@@ -92,7 +102,8 @@ TEST_F(KeyPanelTest, ShowsAtItsCocoaFrameOnTheSecondScreenAndTakesTheKeyboard) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return probe.hasFocus(window); }, kTimeoutMs));
   EXPECT_TRUE(QTest::qWaitFor([&] { return panel.isActiveWindow(); }, kTimeoutMs));
   EXPECT_EQ(panel.frame(), (Rect{1300, 650, 560, 380}));
-  expectMarkedForAllWorkspaces(probe, window);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return isMarkedAsPanel(probe, window); }, kTimeoutMs))
+      << describeMarks(probe, window);
   EXPECT_EQ(QtScreens().mainScreen()->frame, (Rect{1280, 600, 640, 480}));
   EXPECT_EQ(resigned.count(), 0);
 
@@ -105,7 +116,98 @@ TEST_F(KeyPanelTest, ShowsAtItsCocoaFrameOnTheSecondScreenAndTakesTheKeyboard) {
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return probe.rootPosition(window) == QPoint(100, 586); }, kTimeoutMs));
   EXPECT_TRUE(QTest::qWaitFor([&] { return probe.hasFocus(window); }, kTimeoutMs));
-  expectMarkedForAllWorkspaces(probe, window);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return isMarkedAsPanel(probe, window); }, kTimeoutMs))
+      << describeMarks(probe, window);
+}
+
+TEST_F(KeyPanelTest, TakesTheKeyboardFromAnotherApplicationAndResignsWhenItIsActivated) {
+  e2e::FormFixture form;
+  const auto formState =
+      [&form](const std::function<bool(const e2e::FormFixture::State&)>& condition) {
+        return QTest::qWaitFor(
+            [&] {
+              const auto state = form.state();
+              return state && condition(*state);
+            },
+            kTimeoutMs);
+      };
+  ASSERT_TRUE(formState([](const auto& state) { return state.active && state.focus == "Name"; }));
+  // The user has just typed into the form, so it is the most recent window of the user.
+  const auto keys = XTestKeyStrokePoster::open();
+  ASSERT_TRUE(keys);
+  keys->post(VirtualKey::a, 0);
+  ASSERT_TRUE(formState([](const auto& state) { return state.fields.at("Name") == "a"; }));
+
+  KeyPanel panel({560, 380});
+  QSignalSpy resigned(&panel, &KeyPanel::resignedKey);
+  panel.setFrame({100, 500, 560, 380});
+  panel.makeKeyAndOrderFront();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return probe.hasFocus(panel.winId()); }, kTimeoutMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return panel.isActiveWindow(); }, kTimeoutMs));
+  EXPECT_TRUE(formState([](const auto& state) { return !state.active; }));
+  EXPECT_EQ(resigned.count(), 0);
+
+  const auto formWindow = probe.windowTitled("Rechnungsadresse");
+  ASSERT_TRUE(formWindow);
+  probe.activate(*formWindow);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return resigned.count() == 1; }, kTimeoutMs));
+  EXPECT_TRUE(panel.isVisible()) << "losing the keyboard alone does not hide the panel";
+  EXPECT_TRUE(formState([](const auto& state) { return state.active; }));
+
+  // The user types on in the form; asked again, the visible panel takes the keyboard back.
+  keys->post(VirtualKey::c, 0);
+  ASSERT_TRUE(formState([](const auto& state) { return state.fields.at("Name") == "ac"; }));
+  panel.makeKeyAndOrderFront();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return probe.hasFocus(panel.winId()); }, kTimeoutMs));
+  EXPECT_TRUE(formState([](const auto& state) { return !state.active; }));
+}
+
+// Notes when the watched widget receives a mouse press.
+class PressWatcher : public QObject {
+ public:
+  bool pressed = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    pressed = pressed || event->type() == QEvent::MouseButtonPress;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+TEST_F(KeyPanelTest, DraggingTheBackgroundMovesThePanel) {
+  KeyPanel panel({560, 380});
+  panel.setFrame({100, 500, 560, 380});
+  panel.makeKeyAndOrderFront();
+  const auto window = panel.winId();
+  const QPoint start(100, 200);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return probe.rootPosition(window) == start; }, kTimeoutMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return probe.hasFocus(window); }, kTimeoutMs));
+
+  // The window manager takes the move over from Qt some time after the press; until it has,
+  // the pointer's motions pass it by. Each step nudges the pointer until the panel follows.
+  PressWatcher watcher;
+  panel.installEventFilter(&watcher);
+  const QPoint grabbed(300, 300);
+  probe.movePointer(grabbed);
+  probe.pressButton();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.pressed; }, kTimeoutMs));
+  for (const QPoint pointer : {QPoint(350, 310), QPoint(450, 340)}) {
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          probe.movePointer(pointer + QPoint(1, 0));
+          probe.movePointer(pointer);
+          return probe.rootPosition(window) == start + pointer - grabbed;
+        },
+        kTimeoutMs))
+        << "the panel is at " << probe.rootPosition(window).value_or(QPoint()).x() << ","
+        << probe.rootPosition(window).value_or(QPoint()).y();
+  }
+  probe.releaseButton();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return panel.frame() == Rect{250, 460, 560, 380};
+      },
+      kTimeoutMs));
 }
 
 }  // namespace
