@@ -5,7 +5,7 @@
 // coordinates count from its bottom-left corner with y growing upwards, and a window's
 // origin is its bottom-left corner.
 
-#include "core/picker/Geometry.h"
+#include "core/geometry/Geometry.h"
 
 namespace textorra::PanelPlacement {
 

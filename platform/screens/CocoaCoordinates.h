@@ -5,7 +5,7 @@
 // corner. The desktop (X11, Qt) counts from the top-left corner of the whole desktop with
 // y growing downwards. These are the only conversions between the two.
 
-#include "platform/screens/Geometry.h"
+#include "core/geometry/Geometry.h"
 
 namespace textorra::platform::CocoaCoordinates {
 

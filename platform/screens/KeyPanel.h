@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/screens/Geometry.h"
+#include "core/geometry/Geometry.h"
 
 class QVBoxLayout;
 

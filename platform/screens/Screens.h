@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/screens/Geometry.h"
+#include "core/geometry/Geometry.h"
 
 namespace textorra::platform {
 

@@ -1,19 +1,22 @@
 #pragma once
 
 // Points, sizes and rectangles in points, as double-precision numbers. Which way y grows
-// depends on the coordinate system; see CocoaCoordinates.h.
+// depends on the coordinate system the caller works in: the panel placement and the
+// screens work in Cocoa coordinates (origin bottom-left of the primary screen, y up).
 
-namespace textorra::platform {
+namespace textorra {
 
 struct Point {
   double x = 0;
   double y = 0;
+
   bool operator==(const Point&) const = default;
 };
 
 struct Size {
   double width = 0;
   double height = 0;
+
   bool operator==(const Size&) const = default;
 };
 
@@ -41,4 +44,4 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
-}  // namespace textorra::platform
+}  // namespace textorra
