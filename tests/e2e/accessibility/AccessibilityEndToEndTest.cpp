@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "platform/accessibility/linux/AccessibilityBus.h"
 #include "platform/accessibility/linux/AtspiAccessibility.h"
 #include "tests/e2e/accessibility/DesktopReading.h"
 #include "tests/fixtures/gtk/FormFixture.h"
@@ -59,9 +60,14 @@ class AccessibilityEndToEnd : public ::testing::Test {
   platform::AtspiAccessibility ax;
 };
 
-TEST_F(AccessibilityEndToEnd, TrustedInsideTheDesktopSession) {
+TEST_F(AccessibilityEndToEnd, TrustFollowsTheAccessibilityStatusAndAskingSwitchesItOn) {
   EXPECT_TRUE(ax.isProcessTrusted());
+  platform::atspi::AccessibilityBus bus;
+  ASSERT_TRUE(bus.setEnabled(false));
+  EXPECT_FALSE(ax.isProcessTrusted());
   EXPECT_TRUE(ax.requestTrust());
+  EXPECT_EQ(bus.isEnabled(), true);
+  EXPECT_TRUE(ax.isProcessTrusted());
 }
 
 TEST_F(AccessibilityEndToEnd, FocusedFieldTellsRoleLabelTextAndGeometry) {
