@@ -200,11 +200,10 @@ std::optional<AXElement> AtspiSession::handleFor(AtspiAccessible* object) {
     return std::nullopt;
   }
   const std::string path = pathOf(object);
+  // An application's root (the desktop's too, which only an application root's parent is,
+  // and that is never asked for) stands for the application.
   if (path == kRootPath) {
     return AtspiElementRef::application(*processOf(object));
-  }
-  if (roleOf(object) == ATSPI_ROLE_DESKTOP_FRAME) {
-    return std::nullopt;
   }
   std::string busName = busNameOf(object);
   Retained& entry = retained_[AtspiElementRef::keyOf(busName, path)];
