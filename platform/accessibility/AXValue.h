@@ -55,4 +55,17 @@ std::optional<T> valueAs(const AXValue& value) {
   return std::nullopt;
 }
 
+// A number that is a whole number (character counts come as numbers), as an integer.
+inline std::optional<std::int64_t> integerValue(const AXValue& value) {
+  const auto number = valueAs<double>(value);
+  if (!number || *number != *number || *number < -9.2e18 || *number > 9.2e18) {
+    return std::nullopt;
+  }
+  const auto whole = static_cast<std::int64_t>(*number);
+  if (static_cast<double>(whole) != *number) {
+    return std::nullopt;
+  }
+  return whole;
+}
+
 }  // namespace textorra::platform

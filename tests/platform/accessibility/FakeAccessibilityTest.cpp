@@ -61,5 +61,14 @@ TEST_F(FakeAccessibilityTest, TrustIsGrantedOnRequestOnlyWhenSoConfigured) {
   EXPECT_EQ(ax.trustRequests(), 2);
 }
 
+TEST(AXValue, IntegerValueOnlyOfWholeNumbers) {
+  EXPECT_EQ(integerValue(AXValue(12.0)), 12);
+  EXPECT_EQ(integerValue(AXValue(-3.0)), -3);
+  EXPECT_EQ(integerValue(AXValue(2.5)), std::nullopt);
+  EXPECT_EQ(integerValue(AXValue(1e300)), std::nullopt);
+  EXPECT_EQ(integerValue(AXValue(std::string("12"))), std::nullopt);
+  EXPECT_EQ(integerValue(AXValue(true)), std::nullopt);
+}
+
 }  // namespace
 }  // namespace textorra::platform
