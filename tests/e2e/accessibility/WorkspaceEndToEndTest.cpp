@@ -1,7 +1,11 @@
 // The frontmost application and its activation on the X11 desktop.
+#include <X11/Xatom.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "platform/workspace/linux/X11Windows.h"
 #include "platform/workspace/linux/X11Workspace.h"
+#include "platform/workspace/linux/XDisplay.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 
 namespace textorra::e2e {
@@ -59,6 +63,35 @@ TEST_F(WorkspaceEndToEnd, ActivationBringsTheFormBackAfterAnotherWindowTookTheFo
   // The other application has ended.
   ASSERT_TRUE(other);
   EXPECT_TRUE(eventually([&] { return workspace.isTerminated(*other); }));
+}
+
+TEST_F(WorkspaceEndToEnd, OurOwnWindowTakingTheKeyboardLeavesTheFrontmostApplication) {
+  ASSERT_TRUE(frontmostIs(form.pid()));
+  const RunningApplication target = *workspace.frontmostApplication();
+
+  const auto display = platform::x11::openDisplay();
+  ASSERT_NE(display, nullptr);
+  const Window own = XCreateSimpleWindow(display.get(), DefaultRootWindow(display.get()), 100, 100,
+                                         200, 100, 0, 0, 0);
+  const long pid = getpid();
+  XChangeProperty(display.get(), own, platform::x11::atom(display.get(), "_NET_WM_PID"),
+                  XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&pid),
+                  1);
+  XMapWindow(display.get(), own);
+  XFlush(display.get());
+  const RunningApplication ours{getpid(), std::nullopt, std::nullopt, own};
+
+  // The window manager takes the window on only once it has seen it mapped.
+  EXPECT_TRUE(eventually([&] {
+    workspace.activate(ours);
+    return platform::x11::activeWindow(display.get()) == own;
+  })) << "our own window never became active";
+  EXPECT_EQ(workspace.frontmostApplication(), target);
+  EXPECT_FALSE(workspace.isActive(target));
+  EXPECT_TRUE(workspace.isActive(ours));
+
+  XDestroyWindow(display.get(), own);
+  XFlush(display.get());
 }
 
 }  // namespace
