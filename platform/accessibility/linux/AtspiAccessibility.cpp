@@ -25,6 +25,8 @@ constexpr double kDefaultTimeout = 0.8;
 constexpr double kCallsPerRequest = 4;
 constexpr auto kThreadSlack = std::chrono::milliseconds(500);
 
+// The work handed to the thread holds a copy of the handle, so the element stays known
+// there even when the caller stops waiting.
 const AtspiElementRef* atspiRef(const AXElement& element) {
   return dynamic_cast<const AtspiElementRef*>(element.ref());
 }
@@ -76,28 +78,27 @@ AXElement AtspiAccessibility::application(pid_t pid) {
 }
 
 AXResult AtspiAccessibility::copyAttribute(const AXElement& element, std::string_view attribute) {
-  const AtspiElementRef* ref = atspiRef(element);
-  if (ref == nullptr) {
+  if (atspiRef(element) == nullptr) {
     return AXResult::failed(AXError::invalidElement);
   }
   const double ratio = pixelRatio_;
-  auto result = thread_->call<AXResult>([this, element, ref, name = std::string(attribute),
-                                         ratio] { return session_->copy(*ref, name, ratio); },
-                                        waitBound());
+  auto result =
+      thread_->call<AXResult>([this, element, name = std::string(attribute),
+                               ratio] { return session_->copy(*atspiRef(element), name, ratio); },
+                              waitBound());
   return result ? std::move(*result) : AXResult::failed(AXError::cannotComplete);
 }
 
 AXResult AtspiAccessibility::copyParameterizedAttribute(const AXElement& element,
                                                         std::string_view attribute,
                                                         const AXValue& parameter) {
-  const AtspiElementRef* ref = atspiRef(element);
-  if (ref == nullptr) {
+  if (atspiRef(element) == nullptr) {
     return AXResult::failed(AXError::invalidElement);
   }
   const double ratio = pixelRatio_;
   auto result = thread_->call<AXResult>(
-      [this, element, ref, name = std::string(attribute), parameter, ratio] {
-        return session_->copyParameterized(*ref, name, parameter, ratio);
+      [this, element, name = std::string(attribute), parameter, ratio] {
+        return session_->copyParameterized(*atspiRef(element), name, parameter, ratio);
       },
       waitBound());
   return result ? std::move(*result) : AXResult::failed(AXError::cannotComplete);
@@ -105,13 +106,13 @@ AXResult AtspiAccessibility::copyParameterizedAttribute(const AXElement& element
 
 AXError AtspiAccessibility::setAttribute(const AXElement& element, std::string_view attribute,
                                          const AXValue& value) {
-  const AtspiElementRef* ref = atspiRef(element);
-  if (ref == nullptr) {
+  if (atspiRef(element) == nullptr) {
     return AXError::invalidElement;
   }
-  auto result = thread_->call<AXError>([this, element, ref, name = std::string(attribute),
-                                        value] { return session_->set(*ref, name, value); },
-                                       waitBound());
+  auto result =
+      thread_->call<AXError>([this, element, name = std::string(attribute),
+                              value] { return session_->set(*atspiRef(element), name, value); },
+                             waitBound());
   return result.value_or(AXError::cannotComplete);
 }
 
