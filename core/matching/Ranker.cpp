@@ -1,8 +1,10 @@
 #include "core/matching/Ranker.h"
 
 #include <algorithm>
-#include <array>
+#include <numeric>
 
+#include "core/matching/ContextMatcher.h"
+#include "core/matching/NormalizedText.h"
 #include "core/matching/TextNormalizer.h"
 #include "core/text/Unicode.h"
 
@@ -14,70 +16,16 @@ constexpr std::int64_t kMostCountedUses = 20;
 constexpr double kBonusPerUse = 0.05;
 constexpr double kRecencyBonus = 0.5;
 
-bool isAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
-}
-
-// Normalised text has no line breaks, so in ASCII every byte is one character.
-std::size_t characterCount(std::string_view text) {
-  return isAscii(text) ? text.size() : text::graphemeCount(text);
-}
+constexpr double kTitlePrefix = 10;
+constexpr double kWordPrefix = 8;
+constexpr double kContainedText = 5;
+constexpr double kScatteredLetters = 2;
 
 bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
-struct Source {
-  std::set<std::string> tokens;
-  std::string padded;  // " normalised text ", so phrases match only as whole words
-  double weight;
-};
-
-Source makeSource(const std::optional<std::string>& text, double weight) {
-  const std::string normalized = TextNormalizer::normalize(text.value_or(""));
-  const std::vector<std::string> words = TextNormalizer::tokens(normalized);
-  return Source{{words.begin(), words.end()}, ' ' + normalized + ' ', weight};
-}
-
-std::array<Source, 4> makeSources(const std::optional<InsertionContext>& context) {
-  const auto text = [&](std::optional<std::string> InsertionContext::*field) {
-    return context ? (*context).*field : std::nullopt;
-  };
-  return {
-      makeSource(text(&InsertionContext::fieldLabel), 3),
-      makeSource(text(&InsertionContext::fieldPlaceholder), 2),
-      makeSource(text(&InsertionContext::nearbyText), 1),
-      makeSource(text(&InsertionContext::windowTitle), 1),
-  };
-}
-
-double matchValue(const std::string& term, const Source& source) {
-  if (contains(term, " ")) {
-    return contains(source.padded, ' ' + term + ' ') ? 1 : 0;
-  }
-  if (source.tokens.contains(term)) {
-    return 1;
-  }
-  const std::size_t length = characterCount(term);
-  if (length < 4) {
-    return 0;
-  }
-  for (const std::string& token : source.tokens) {
-    if (token.size() > term.size() && characterCount(token) > length && contains(token, term)) {
-      return 0.5;
-    }
-  }
-  return 0;
-}
-
-double usageBonus(const std::map<std::string, UsageEntry>& usage, const std::string& id,
-                  double now) {
-  const auto found = usage.find(id);
-  if (found == usage.end()) {
-    return 0;
-  }
-  const UsageEntry& entry = found->second;
+double usageBonus(const UsageEntry& entry, double now) {
   double bonus = static_cast<double>(std::min(entry.count, kMostCountedUses)) * kBonusPerUse;
   if (now - entry.lastUsed < kRecentUse) {
     bonus += kRecencyBonus;
@@ -85,122 +33,71 @@ double usageBonus(const std::map<std::string, UsageEntry>& usage, const std::str
   return bonus;
 }
 
-bool anyWordStartsWith(std::string_view normalized, std::string_view query) {
-  for (std::size_t start = 0; start <= normalized.size();) {
-    std::size_t end = normalized.find(' ', start);
-    if (end == std::string_view::npos) {
-      end = normalized.size();
-    }
-    if (normalized.substr(start, end - start).starts_with(query)) {
-      return true;
-    }
-    start = end + 1;
+// A value looked up by snippet id, spread over the positions of the index; 0 where the
+// map has nothing. Empty when the map is.
+template <typename Value, typename Bonus>
+std::vector<double> bonusPerPosition(const SnippetIndex& snippets,
+                                     const std::map<std::string, Value>& byID, Bonus bonus) {
+  std::vector<double> bonuses;
+  if (byID.empty()) {
+    return bonuses;
   }
-  return false;
+  bonuses.assign(snippets.size(), 0);
+  for (const auto& [id, value] : byID) {
+    const double amount = bonus(value);
+    snippets.forEachPosition(id, [&](std::size_t position) { bonuses[position] = amount; });
+  }
+  return bonuses;
 }
 
-}  // namespace
+struct Scored {
+  double score;
+  std::size_t position;
+};
 
-std::set<std::string> Ranker::terms(const Snippet& snippet) {
-  std::set<std::string> terms;
-  for (std::string& word : TextNormalizer::tokens(snippet.title)) {
-    terms.insert(std::move(word));
+// Higher score first; at equal scores the lower position first.
+bool ranksBefore(const Scored& left, const Scored& right) {
+  if (left.score != right.score) {
+    return left.score > right.score;
   }
-  for (const std::string& tag : snippet.tags) {
-    terms.insert(TextNormalizer::normalize(tag));
-  }
-  std::erase_if(terms, [](const std::string& term) { return characterCount(term) < 2; });
-  return terms;
+  return left.position < right.position;
 }
 
-std::vector<RankedSnippet> Ranker::rank(const std::vector<Snippet>& snippets,
-                                        const std::optional<InsertionContext>& context,
-                                        const std::map<std::string, UsageEntry>& usage) const {
-  const std::array<Source, 4> sources = makeSources(context);
-  std::vector<std::pair<std::size_t, RankedSnippet>> positioned;
-  positioned.reserve(snippets.size());
-  for (std::size_t position = 0; position < snippets.size(); ++position) {
-    const Snippet& snippet = snippets[position];
-    double score = 0;
-    for (const std::string& term : terms(snippet)) {
-      for (const Source& source : sources) {
-        score += source.weight * matchValue(term, source);
-      }
-    }
-    score += usageBonus(usage, snippet.id, now);
-    positioned.emplace_back(position, RankedSnippet{snippet, score});
+// The rows in their final order, made once each after sorting the scores alone.
+std::vector<RankedSnippet> rowsOf(std::vector<Scored> scored, const SnippetIndex& snippets) {
+  std::stable_sort(scored.begin(), scored.end(), [](const Scored& left, const Scored& right) {
+    return left.score > right.score;
+  });
+  std::vector<RankedSnippet> rows;
+  rows.reserve(scored.size());
+  for (const Scored& item : scored) {
+    rows.emplace_back(snippets.shared(item.position), item.score);
   }
-  return sortedByScore(std::move(positioned));
+  return rows;
 }
 
-std::vector<RankedSnippet> Ranker::search(
-    std::string_view query, const std::vector<Snippet>& snippets,
-    const std::map<std::string, double>& tavoProbabilities,
-    const std::map<std::string, std::string>& groupTitles) const {
-  const std::string normalizedQuery = TextNormalizer::normalize(query);
-  if (normalizedQuery.empty()) {
-    std::vector<RankedSnippet> all;
-    all.reserve(snippets.size());
-    for (const Snippet& snippet : snippets) {
-      all.push_back(RankedSnippet{snippet, 0});
+// Where a query stands in normalised text, whose words are separated by blanks or, between
+// tags, by line breaks.
+enum class Found { nowhere, inside, atWordStart, atStart };
+
+Found find(std::string_view text, std::string_view query) {
+  Found found = Found::nowhere;
+  for (std::size_t at = text.find(query); at != std::string_view::npos;
+       at = text.find(query, at + 1)) {
+    if (at == 0) {
+      return Found::atStart;
     }
-    return all;
+    if (text[at - 1] == ' ' || text[at - 1] == '\n') {
+      return Found::atWordStart;
+    }
+    found = Found::inside;
   }
-  std::vector<std::pair<std::size_t, RankedSnippet>> positioned;
-  for (std::size_t position = 0; position < snippets.size(); ++position) {
-    const Snippet& snippet = snippets[position];
-    std::optional<std::string> groupTitle;
-    if (snippet.group) {
-      if (const auto found = groupTitles.find(*snippet.group); found != groupTitles.end()) {
-        groupTitle = found->second;
-      }
-    }
-    const std::optional<double> match = searchScore(normalizedQuery, snippet, groupTitle);
-    if (!match) {
-      continue;
-    }
-    const auto probability = tavoProbabilities.find(snippet.id);
-    const double bonus = probability == tavoProbabilities.end() ? 0 : 2 * probability->second;
-    positioned.emplace_back(position, RankedSnippet{snippet, *match + bonus});
-  }
-  return sortedByScore(std::move(positioned));
+  return found;
 }
 
-std::optional<double> Ranker::searchScore(std::string_view query, const Snippet& snippet,
-                                          const std::optional<std::string>& groupTitle) {
-  const std::string title = TextNormalizer::normalize(snippet.title);
-  if (title.starts_with(query)) {
-    return 10;
-  }
-  std::vector<std::string> tags;
-  tags.reserve(snippet.tags.size());
-  for (const std::string& tag : snippet.tags) {
-    tags.push_back(TextNormalizer::normalize(tag));
-  }
-  const bool wordPrefix = anyWordStartsWith(title, query) ||
-                          std::any_of(tags.begin(), tags.end(), [&](const std::string& tag) {
-                            return anyWordStartsWith(tag, query);
-                          });
-  if (wordPrefix) {
-    return 8;
-  }
-  const bool containedText =
-      contains(title, query) ||
-      std::any_of(tags.begin(), tags.end(),
-                  [&](const std::string& tag) { return contains(tag, query); }) ||
-      (snippet.hint && contains(TextNormalizer::normalize(*snippet.hint), query)) ||
-      (groupTitle && contains(TextNormalizer::normalize(*groupTitle), query));
-  if (containedText) {
-    return 5;
-  }
-  if (isSubsequence(text::removeWhitespace(query), title)) {
-    return 2;
-  }
-  return std::nullopt;
-}
-
-bool Ranker::isSubsequence(std::string_view needle, std::string_view haystack) {
-  if (isAscii(needle) && isAscii(haystack)) {
+bool isSubsequence(std::string_view needle, bool needleIsAscii, std::string_view haystack,
+                   bool haystackIsAscii) {
+  if (needleIsAscii && haystackIsAscii) {
     std::size_t next = 0;
     for (std::size_t index = 0; index < haystack.size() && next < needle.size(); ++index) {
       if (haystack[index] == needle[next]) {
@@ -222,18 +119,179 @@ bool Ranker::isSubsequence(std::string_view needle, std::string_view haystack) {
   return next == wanted.size();
 }
 
+// The search's rules for one query, the first that holds deciding.
+class QueryMatch {
+ public:
+  explicit QueryMatch(std::string_view query)
+      : query_(query),
+        mayStartWord_(!contains(query, " ")),
+        mayBeInTags_(!contains(query, "\n")),
+        scattered_(text::removeWhitespace(query)),
+        scatteredIsAscii_(normalized::isAscii(scattered_)) {}
+
+  std::string_view query() const { return query_; }
+
+  std::optional<double> score(const SearchText& text, bool groupTitleContains) const {
+    const Found inTitle = find(text.title, query_);
+    if (inTitle == Found::atStart) {
+      return kTitlePrefix;
+    }
+    const Found inTags = mayBeInTags_ ? find(text.tags, query_) : Found::nowhere;
+    if (startsWord(inTitle) || startsWord(inTags)) {
+      return kWordPrefix;
+    }
+    if (inTitle != Found::nowhere || inTags != Found::nowhere ||
+        (text.hint && contains(*text.hint, query_)) || groupTitleContains) {
+      return kContainedText;
+    }
+    if (isSubsequence(scattered_, scatteredIsAscii_, text.title, text.titleIsAscii)) {
+      return kScatteredLetters;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  // A word never holds a blank, so a query with one starts no word.
+  bool startsWord(Found found) const {
+    return mayStartWord_ && (found == Found::atStart || found == Found::atWordStart);
+  }
+
+  std::string_view query_;
+  bool mayStartWord_;
+  // The tags are joined by line breaks, which no single tag holds.
+  bool mayBeInTags_;
+  std::string scattered_;
+  bool scatteredIsAscii_;
+};
+
+}  // namespace
+
+std::set<std::string> Ranker::terms(const Snippet& snippet) {
+  const PreparedSnippet prepared(snippet);
+  std::set<std::string> terms;
+  for (const MatchTerm& term : prepared.terms()) {
+    terms.insert(term.text);
+  }
+  return terms;
+}
+
+std::vector<RankedSnippet> Ranker::rank(const std::vector<Snippet>& snippets,
+                                        const std::optional<InsertionContext>& context,
+                                        const std::map<std::string, UsageEntry>& usage) const {
+  return rankPrepared(SnippetIndex(snippets), context, usage);
+}
+
+std::vector<RankedSnippet> Ranker::rankPrepared(
+    const SnippetIndex& snippets, const std::optional<InsertionContext>& context,
+    const std::map<std::string, UsageEntry>& usage) const {
+  const ContextMatcher matcher(context);
+  std::vector<double> termScores;
+  termScores.reserve(snippets.distinctTerms().size());
+  for (const MatchTerm* term : snippets.distinctTerms()) {
+    termScores.push_back(matcher.score(*term));
+  }
+  const std::vector<double> bonuses = bonusPerPosition(
+      snippets, usage, [this](const UsageEntry& entry) { return usageBonus(entry, now); });
+
+  std::vector<Scored> scored;
+  scored.reserve(snippets.size());
+  for (std::size_t position = 0; position < snippets.size(); ++position) {
+    // Every term score is a multiple of 0.5, so the sum is exact in any order.
+    double score = 0;
+    for (const std::uint32_t term : snippets.termNumbers(position)) {
+      score += termScores[term];
+    }
+    if (!bonuses.empty()) {
+      score += bonuses[position];
+    }
+    scored.push_back(Scored{score, position});
+  }
+  return rowsOf(std::move(scored), snippets);
+}
+
+std::vector<RankedSnippet> Ranker::search(
+    std::string_view query, const std::vector<Snippet>& snippets,
+    const std::map<std::string, double>& tavoProbabilities,
+    const std::map<std::string, std::string>& groupTitles) const {
+  return searchPrepared(query, SnippetIndex(snippets), tavoProbabilities, groupTitles);
+}
+
+std::vector<RankedSnippet> Ranker::searchPrepared(
+    std::string_view query, const SnippetIndex& snippets,
+    const std::map<std::string, double>& tavoProbabilities,
+    const std::map<std::string, std::string>& groupTitles) const {
+  const std::string normalizedQuery = TextNormalizer::normalize(query);
+  if (normalizedQuery.empty()) {
+    std::vector<RankedSnippet> all;
+    all.reserve(snippets.size());
+    for (std::size_t position = 0; position < snippets.size(); ++position) {
+      all.emplace_back(snippets.shared(position), 0);
+    }
+    return all;
+  }
+  const QueryMatch match(normalizedQuery);
+  std::vector<bool> groupTitleContains;
+  groupTitleContains.reserve(snippets.groupIDs().size());
+  for (const std::string_view group : snippets.groupIDs()) {
+    const auto found = groupTitles.find(std::string(group));
+    groupTitleContains.push_back(found != groupTitles.end() &&
+                                 contains(TextNormalizer::normalize(found->second), match.query()));
+  }
+  const std::vector<double> bonuses = bonusPerPosition(
+      snippets, tavoProbabilities, [](double probability) { return 2 * probability; });
+
+  std::vector<Scored> scored;
+  for (std::size_t position = 0; position < snippets.size(); ++position) {
+    const std::optional<std::uint32_t> group = snippets.groupNumber(position);
+    const std::optional<double> score =
+        match.score(snippets.searchText(position), group && groupTitleContains[*group]);
+    if (score) {
+      scored.push_back(Scored{*score + (bonuses.empty() ? 0 : bonuses[position]), position});
+    }
+  }
+  return rowsOf(std::move(scored), snippets);
+}
+
+std::optional<double> Ranker::searchScore(std::string_view query, const Snippet& snippet,
+                                          const std::optional<std::string>& groupTitle) {
+  const PreparedSnippet prepared(snippet);
+  std::string tags;
+  for (std::size_t index = 0; index < prepared.tags().size(); ++index) {
+    if (index > 0) {
+      tags += '\n';
+    }
+    tags += prepared.tags()[index];
+  }
+  const bool groupTitleContains =
+      groupTitle && contains(TextNormalizer::normalize(*groupTitle), query);
+  return QueryMatch(query).score(
+      SearchText{prepared.title(), tags, prepared.hint(), normalized::isAscii(prepared.title())},
+      groupTitleContains);
+}
+
+bool Ranker::isSubsequence(std::string_view needle, std::string_view haystack) {
+  return textorra::isSubsequence(needle, normalized::isAscii(needle), haystack,
+                                 normalized::isAscii(haystack));
+}
+
 std::vector<RankedSnippet> Ranker::sortedByScore(
     std::vector<std::pair<std::size_t, RankedSnippet>> positioned) {
-  std::sort(positioned.begin(), positioned.end(), [](const auto& left, const auto& right) {
-    if (left.second.score != right.second.score) {
-      return left.second.score > right.second.score;
-    }
-    return left.first < right.first;
+  std::vector<Scored> scored;
+  scored.reserve(positioned.size());
+  for (const auto& [position, ranked] : positioned) {
+    scored.push_back(Scored{ranked.score, position});
+  }
+  // Sorts (score, position) pairs and then finds each pair's row, so that no row is moved
+  // more than once.
+  std::vector<std::size_t> order(positioned.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&](std::size_t left, std::size_t right) {
+    return ranksBefore(scored[left], scored[right]);
   });
   std::vector<RankedSnippet> ordered;
-  ordered.reserve(positioned.size());
-  for (auto& [position, ranked] : positioned) {
-    ordered.push_back(std::move(ranked));
+  ordered.reserve(order.size());
+  for (const std::size_t index : order) {
+    ordered.push_back(std::move(positioned[index].second));
   }
   return ordered;
 }

@@ -3,7 +3,8 @@
 // Orders the snippets for the picker. rank() scores every snippet by how well its title
 // words and tags match the focused field's texts, plus a bonus for frequent and recent
 // use; search() keeps only the snippets matching a query, scored by the kind of match
-// plus twice the assistant's probability. Ties keep the input order.
+// plus twice the assistant's probability. Ties keep the input order. Over a SnippetIndex
+// kept between calls nothing is normalised again and the rows share the index's entries.
 
 #include <cstddef>
 #include <map>
@@ -16,6 +17,7 @@
 
 #include "core/matching/InsertionContext.h"
 #include "core/matching/RankedSnippet.h"
+#include "core/matching/SnippetIndex.h"
 #include "core/matching/UsageEntry.h"
 #include "core/snippets/Snippet.h"
 
@@ -31,12 +33,20 @@ struct Ranker {
   std::vector<RankedSnippet> rank(const std::vector<Snippet>& snippets,
                                   const std::optional<InsertionContext>& context,
                                   const std::map<std::string, UsageEntry>& usage) const;
+  // The same over a prepared list; the rows share its entries.
+  std::vector<RankedSnippet> rankPrepared(const SnippetIndex& snippets,
+                                          const std::optional<InsertionContext>& context,
+                                          const std::map<std::string, UsageEntry>& usage) const;
 
   // The matching snippets, best first; for a query without letters or digits every
   // snippet with score 0 in input order.
   std::vector<RankedSnippet> search(std::string_view query, const std::vector<Snippet>& snippets,
                                     const std::map<std::string, double>& tavoProbabilities,
                                     const std::map<std::string, std::string>& groupTitles) const;
+  std::vector<RankedSnippet> searchPrepared(
+      std::string_view query, const SnippetIndex& snippets,
+      const std::map<std::string, double>& tavoProbabilities,
+      const std::map<std::string, std::string>& groupTitles) const;
 
   // The normalised title words and whole tags of at least two characters.
   static std::set<std::string> terms(const Snippet& snippet);

@@ -39,14 +39,14 @@ Uuid PanelModel::open(const std::optional<InsertionContext>& context,
   sessionID_.set(session);
   cancelQuestions();
   context_.set(context);
-  snippets_ = snippets;
+  snippets_.update(snippets);
   suggestion_.reset();
   badges_.set({});
   // Clearing the query of the last session is not the user's doing.
   userInteracted_ = false;
   setQuery("");
   userInteracted_ = false;
-  baseItems_ = Ranker(now_()).rank(snippets_, context, usage);
+  baseItems_ = Ranker(now_()).rankPrepared(snippets_, context, usage);
   items_.set(baseItems_);
   selectedIndex_.set(Row{0});
   tavoStatus_.set(TavoStatus::loading());
@@ -70,9 +70,10 @@ void PanelModel::setQuery(const std::string& query) {
   if (isBlankOrTabsOnly(query)) {
     items_.set(baseItems_);
   } else {
-    const std::map<std::string, double> probabilities =
-        suggestion_ ? suggestion_->probabilities : std::map<std::string, double>{};
-    items_.set(Ranker(now_()).search(query, snippets_, probabilities, groupTitles_.get()));
+    const std::map<std::string, double> noProbabilities;
+    const std::map<std::string, double>& probabilities =
+        suggestion_ ? suggestion_->probabilities : noProbabilities;
+    items_.set(Ranker(now_()).searchPrepared(query, snippets_, probabilities, groupTitles_.get()));
   }
   selectedIndex_.set(Row{0});
 }
@@ -104,14 +105,14 @@ std::optional<Snippet> PanelModel::selectedSnippet() const {
   if (!index || *index < 0 || *index >= static_cast<Row>(items().size())) {
     return std::nullopt;
   }
-  return items()[static_cast<std::size_t>(*index)].snippet;
+  return items()[static_cast<std::size_t>(*index)].snippet();
 }
 
 std::optional<Snippet> PanelModel::snippet(std::int64_t atShortcut) const {
   if (atShortcut < 1 || atShortcut > static_cast<std::int64_t>(items().size())) {
     return std::nullopt;
   }
-  return items()[static_cast<std::size_t>(atShortcut - 1)].snippet;
+  return items()[static_cast<std::size_t>(atShortcut - 1)].snippet();
 }
 
 std::optional<std::string> PanelModel::groupTitle(const Snippet& snippet) const {

@@ -16,6 +16,7 @@
 
 #include "core/matching/InsertionContext.h"
 #include "core/matching/RankedSnippet.h"
+#include "core/matching/SnippetIndex.h"
 #include "core/matching/TavoThresholds.h"
 #include "core/matching/UsageEntry.h"
 #include "core/observe/Property.h"
@@ -118,7 +119,9 @@ class PanelModel {
   Property<bool> canFillForm_{false};
   Property<TavoThresholds> thresholds_;
   Property<std::string> query_;
-  std::vector<Snippet> snippets_;
+  // The session's snippets, kept prepared across openings: reopening with unchanged
+  // entries normalises nothing again, and the rows share the entries instead of copying.
+  SnippetIndex snippets_;
   Property<std::map<std::string, std::string>> groupTitles_;
   // The rows without a search: the context ranking, possibly re-ordered by the assistant.
   std::vector<RankedSnippet> baseItems_;

@@ -1,0 +1,111 @@
+#pragma once
+
+// A snippet list prepared for ranking and search, meant to be kept from one use to the
+// next: updating it with the same list again does nothing, and an entry that did not
+// change keeps its prepared form instead of being normalised again. Besides the entries it
+// numbers what the ranking looks up for every entry, so each distinct match term and group
+// is handled once per ranking, not once per entry, and it keeps the search texts of all
+// entries one after the other, so a search reads them in order.
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/matching/PreparedSnippet.h"
+#include "core/matching/SearchText.h"
+#include "core/snippets/Snippet.h"
+
+namespace textorra {
+
+class SnippetIndex {
+ public:
+  SnippetIndex() = default;
+  explicit SnippetIndex(const std::vector<Snippet>& snippets);
+
+  // Makes `snippets` the indexed list. An entry equal to one indexed before (at the same
+  // place or under the same id) keeps its prepared form; any other is prepared anew.
+  void update(const std::vector<Snippet>& snippets);
+
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  const PreparedSnippet& operator[](std::size_t position) const { return *entries_[position]; }
+
+  // The snippet at `position`, sharing the prepared entry instead of copying it.
+  std::shared_ptr<const Snippet> shared(std::size_t position) const;
+
+  // Every distinct match term of the list once; an entry's terms as numbers into it.
+  const std::vector<const MatchTerm*>& distinctTerms() const { return distinctTerms_; }
+  std::span<const std::uint32_t> termNumbers(std::size_t position) const {
+    const std::uint32_t first = firstTermNumber_[position];
+    return std::span(termNumbers_).subspan(first, firstTermNumber_[position + 1] - first);
+  }
+
+  // Every distinct group id of the list once; an entry's group as a number into it.
+  const std::vector<std::string_view>& groupIDs() const { return groupIDs_; }
+  std::optional<std::uint32_t> groupNumber(std::size_t position) const {
+    const std::uint32_t number = groupNumbers_[position];
+    return number == kNoGroup ? std::nullopt : std::optional(number);
+  }
+
+  SearchText searchText(std::size_t position) const {
+    const TextSpan& span = searchTextSpans_[position];
+    const std::string_view all = searchTexts_;
+    return SearchText{all.substr(span.start, span.titleEnd - span.start),
+                      all.substr(span.tagsStart, span.tagsEnd - span.tagsStart),
+                      span.hasHint
+                          ? std::optional(all.substr(span.tagsEnd, span.hintEnd - span.tagsEnd))
+                          : std::nullopt,
+                      span.titleIsAscii};
+  }
+
+  // Calls `visit` with the position of every entry whose id is `id` (more than one only in
+  // a list that repeats an id).
+  template <typename Visit>
+  void forEachPosition(std::string_view id, Visit&& visit) const {
+    const auto [first, last] = positionsByID_.equal_range(id);
+    for (auto found = first; found != last; ++found) {
+      visit(found->second);
+    }
+  }
+
+ private:
+  static constexpr std::uint32_t kNoGroup = std::numeric_limits<std::uint32_t>::max();
+
+  using Entry = std::shared_ptr<const PreparedSnippet>;
+
+  // Where an entry's texts stand in searchTexts_.
+  struct TextSpan {
+    std::size_t start;
+    std::size_t titleEnd;
+    std::size_t tagsStart;
+    std::size_t tagsEnd;  // where the hint starts
+    std::size_t hintEnd;
+    bool hasHint;
+    bool titleIsAscii;
+  };
+
+  bool holds(const std::vector<Snippet>& snippets) const;
+  Entry reusable(std::size_t position, const Snippet& snippet) const;
+  void number();
+  void appendSearchText(const PreparedSnippet& entry);
+
+  std::vector<Entry> entries_;
+  // The views and pointers below point into the entries, which never change or move.
+  std::vector<const MatchTerm*> distinctTerms_;
+  std::vector<std::uint32_t> termNumbers_;
+  std::vector<std::uint32_t> firstTermNumber_;  // per entry, into termNumbers_; one more at the end
+  std::vector<std::string_view> groupIDs_;
+  std::vector<std::uint32_t> groupNumbers_;
+  std::unordered_multimap<std::string_view, std::size_t> positionsByID_;
+  std::string searchTexts_;
+  std::vector<TextSpan> searchTextSpans_;
+};
+
+}  // namespace textorra
