@@ -5,33 +5,36 @@
 #include <utility>
 
 #include "core/matching/NormalizedText.h"
-#include "core/matching/TextNormalizer.h"
 
 namespace textorra {
 namespace {
 
 constexpr std::size_t kShortestTerm = 2;
 
-// The words of normalised text, which separates them by single blanks.
-void insertWords(std::set<std::string>& words, std::string_view normalized) {
+// Each piece of `text` between separators, empty pieces left out.
+void insertPieces(std::set<std::string>& pieces, std::string_view text, char separator) {
   std::size_t start = 0;
-  while (start < normalized.size()) {
-    std::size_t end = normalized.find(' ', start);
+  while (start < text.size()) {
+    std::size_t end = text.find(separator, start);
     if (end == std::string_view::npos) {
-      end = normalized.size();
+      end = text.size();
     }
-    words.emplace(normalized.substr(start, end - start));
+    if (end > start) {
+      pieces.emplace(text.substr(start, end - start));
+    }
     start = end + 1;
   }
 }
 
-std::vector<MatchTerm> termsOf(std::string_view title, const std::vector<std::string>& tags) {
-  std::set<std::string> texts;
-  insertWords(texts, title);
-  texts.insert(tags.begin(), tags.end());
+// The words of the title (which blanks separate) and the whole tags (which line breaks
+// separate); an empty tag is too short to be a term anyway.
+std::vector<MatchTerm> termsOf(const NormalizedTexts& texts) {
+  std::set<std::string> pieces;
+  insertPieces(pieces, texts.title, ' ');
+  insertPieces(pieces, texts.tags, '\n');
   std::vector<MatchTerm> terms;
-  terms.reserve(texts.size());
-  for (const std::string& text : texts) {
+  terms.reserve(pieces.size());
+  for (const std::string& text : pieces) {
     const std::size_t characters = normalized::characterCount(text);
     if (characters >= kShortestTerm) {
       terms.push_back(MatchTerm{text, characters});
@@ -43,15 +46,8 @@ std::vector<MatchTerm> termsOf(std::string_view title, const std::vector<std::st
 }  // namespace
 
 PreparedSnippet::PreparedSnippet(Snippet snippet)
-    : snippet_(std::move(snippet)), title_(TextNormalizer::normalize(snippet_.title)) {
-  tags_.reserve(snippet_.tags.size());
-  for (const std::string& tag : snippet_.tags) {
-    tags_.push_back(TextNormalizer::normalize(tag));
-  }
-  if (snippet_.hint) {
-    hint_ = TextNormalizer::normalize(*snippet_.hint);
-  }
-  terms_ = termsOf(title_, tags_);
-}
+    : snippet_(std::move(snippet)),
+      texts_(NormalizedTexts::of(snippet_)),
+      terms_(termsOf(texts_)) {}
 
 }  // namespace textorra

@@ -5,10 +5,10 @@
 // never changes afterwards and is shared, not copied, by the lists and rows that show it.
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/matching/SearchText.h"
 #include "core/snippets/Snippet.h"
 
 namespace textorra {
@@ -26,11 +26,7 @@ class PreparedSnippet {
   explicit PreparedSnippet(Snippet snippet);
 
   const Snippet& snippet() const { return snippet_; }
-
-  // The normalised title, each tag normalised as a whole, and the normalised hint.
-  const std::string& title() const { return title_; }
-  const std::vector<std::string>& tags() const { return tags_; }
-  const std::optional<std::string>& hint() const { return hint_; }
+  const NormalizedTexts& texts() const { return texts_; }
 
   // The title words and whole tags of at least two characters, once each, in ascending
   // order of their text.
@@ -38,9 +34,7 @@ class PreparedSnippet {
 
  private:
   Snippet snippet_;
-  std::string title_;
-  std::vector<std::string> tags_;
-  std::optional<std::string> hint_;
+  NormalizedTexts texts_;
   std::vector<MatchTerm> terms_;
 };
 

@@ -5,8 +5,8 @@
 
 #include "core/matching/ContextMatcher.h"
 #include "core/matching/NormalizedText.h"
+#include "core/matching/QueryMatch.h"
 #include "core/matching/TextNormalizer.h"
-#include "core/text/Unicode.h"
 
 namespace textorra {
 namespace {
@@ -15,11 +15,6 @@ constexpr double kRecentUse = 7 * 24 * 60 * 60;
 constexpr std::int64_t kMostCountedUses = 20;
 constexpr double kBonusPerUse = 0.05;
 constexpr double kRecencyBonus = 0.5;
-
-constexpr double kTitlePrefix = 10;
-constexpr double kWordPrefix = 8;
-constexpr double kContainedText = 5;
-constexpr double kScatteredLetters = 2;
 
 bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
@@ -63,11 +58,17 @@ bool ranksBefore(const Scored& left, const Scored& right) {
   return left.position < right.position;
 }
 
-// The rows in their final order, made once each after sorting the scores alone.
-std::vector<RankedSnippet> rowsOf(std::vector<Scored> scored, const SnippetIndex& snippets) {
+// Puts scores made in input order into the final order: sorted stably by score alone, the
+// lower position stays first at equal scores.
+void sortByScore(std::vector<Scored>& scored) {
   std::stable_sort(scored.begin(), scored.end(), [](const Scored& left, const Scored& right) {
     return left.score > right.score;
   });
+}
+
+// The rows in their final order, made once each after sorting the scores alone.
+std::vector<RankedSnippet> rowsOf(std::vector<Scored> scored, const SnippetIndex& snippets) {
+  sortByScore(scored);
   std::vector<RankedSnippet> rows;
   rows.reserve(scored.size());
   for (const Scored& item : scored) {
@@ -75,94 +76,6 @@ std::vector<RankedSnippet> rowsOf(std::vector<Scored> scored, const SnippetIndex
   }
   return rows;
 }
-
-// Where a query stands in normalised text, whose words are separated by blanks or, between
-// tags, by line breaks.
-enum class Found { nowhere, inside, atWordStart, atStart };
-
-Found find(std::string_view text, std::string_view query) {
-  Found found = Found::nowhere;
-  for (std::size_t at = text.find(query); at != std::string_view::npos;
-       at = text.find(query, at + 1)) {
-    if (at == 0) {
-      return Found::atStart;
-    }
-    if (text[at - 1] == ' ' || text[at - 1] == '\n') {
-      return Found::atWordStart;
-    }
-    found = Found::inside;
-  }
-  return found;
-}
-
-bool isSubsequence(std::string_view needle, bool needleIsAscii, std::string_view haystack,
-                   bool haystackIsAscii) {
-  if (needleIsAscii && haystackIsAscii) {
-    std::size_t next = 0;
-    for (std::size_t index = 0; index < haystack.size() && next < needle.size(); ++index) {
-      if (haystack[index] == needle[next]) {
-        ++next;
-      }
-    }
-    return next == needle.size();
-  }
-  const std::vector<std::string_view> wanted = text::graphemeClusters(needle);
-  std::size_t next = 0;
-  for (const std::string_view character : text::graphemeClusters(haystack)) {
-    if (next == wanted.size()) {
-      break;
-    }
-    if (character == wanted[next]) {
-      ++next;
-    }
-  }
-  return next == wanted.size();
-}
-
-// The search's rules for one query, the first that holds deciding.
-class QueryMatch {
- public:
-  explicit QueryMatch(std::string_view query)
-      : query_(query),
-        mayStartWord_(!contains(query, " ")),
-        mayBeInTags_(!contains(query, "\n")),
-        scattered_(text::removeWhitespace(query)),
-        scatteredIsAscii_(normalized::isAscii(scattered_)) {}
-
-  std::string_view query() const { return query_; }
-
-  std::optional<double> score(const SearchText& text, bool groupTitleContains) const {
-    const Found inTitle = find(text.title, query_);
-    if (inTitle == Found::atStart) {
-      return kTitlePrefix;
-    }
-    const Found inTags = mayBeInTags_ ? find(text.tags, query_) : Found::nowhere;
-    if (startsWord(inTitle) || startsWord(inTags)) {
-      return kWordPrefix;
-    }
-    if (inTitle != Found::nowhere || inTags != Found::nowhere ||
-        (text.hint && contains(*text.hint, query_)) || groupTitleContains) {
-      return kContainedText;
-    }
-    if (isSubsequence(scattered_, scatteredIsAscii_, text.title, text.titleIsAscii)) {
-      return kScatteredLetters;
-    }
-    return std::nullopt;
-  }
-
- private:
-  // A word never holds a blank, so a query with one starts no word.
-  bool startsWord(Found found) const {
-    return mayStartWord_ && (found == Found::atStart || found == Found::atWordStart);
-  }
-
-  std::string_view query_;
-  bool mayStartWord_;
-  // The tags are joined by line breaks, which no single tag holds.
-  bool mayBeInTags_;
-  std::string scattered_;
-  bool scatteredIsAscii_;
-};
 
 }  // namespace
 
@@ -209,11 +122,46 @@ std::vector<RankedSnippet> Ranker::rankPrepared(
   return rowsOf(std::move(scored), snippets);
 }
 
+// Normalises each entry's texts as it goes; over a list searched again and again, a kept
+// SnippetIndex saves that.
 std::vector<RankedSnippet> Ranker::search(
     std::string_view query, const std::vector<Snippet>& snippets,
     const std::map<std::string, double>& tavoProbabilities,
     const std::map<std::string, std::string>& groupTitles) const {
-  return searchPrepared(query, SnippetIndex(snippets), tavoProbabilities, groupTitles);
+  const std::string normalizedQuery = TextNormalizer::normalize(query);
+  if (normalizedQuery.empty()) {
+    std::vector<RankedSnippet> all;
+    all.reserve(snippets.size());
+    for (const Snippet& snippet : snippets) {
+      all.emplace_back(snippet, 0);
+    }
+    return all;
+  }
+  const QueryMatch match(normalizedQuery);
+  std::map<std::string, bool, std::less<>> groupTitleContains;
+  for (const auto& [group, title] : groupTitles) {
+    groupTitleContains.emplace(group, contains(TextNormalizer::normalize(title), match.query()));
+  }
+  std::vector<Scored> scored;
+  for (std::size_t position = 0; position < snippets.size(); ++position) {
+    const Snippet& snippet = snippets[position];
+    const auto group =
+        snippet.group ? groupTitleContains.find(*snippet.group) : groupTitleContains.end();
+    const std::optional<double> score = match.score(
+        NormalizedTexts::of(snippet).view(), group != groupTitleContains.end() && group->second);
+    if (score) {
+      const auto probability = tavoProbabilities.find(snippet.id);
+      const double bonus = probability == tavoProbabilities.end() ? 0 : 2 * probability->second;
+      scored.push_back(Scored{*score + bonus, position});
+    }
+  }
+  sortByScore(scored);
+  std::vector<RankedSnippet> rows;
+  rows.reserve(scored.size());
+  for (const Scored& item : scored) {
+    rows.emplace_back(snippets[item.position], item.score);
+  }
+  return rows;
 }
 
 std::vector<RankedSnippet> Ranker::searchPrepared(
@@ -254,24 +202,14 @@ std::vector<RankedSnippet> Ranker::searchPrepared(
 
 std::optional<double> Ranker::searchScore(std::string_view query, const Snippet& snippet,
                                           const std::optional<std::string>& groupTitle) {
-  const PreparedSnippet prepared(snippet);
-  std::string tags;
-  for (std::size_t index = 0; index < prepared.tags().size(); ++index) {
-    if (index > 0) {
-      tags += '\n';
-    }
-    tags += prepared.tags()[index];
-  }
   const bool groupTitleContains =
       groupTitle && contains(TextNormalizer::normalize(*groupTitle), query);
-  return QueryMatch(query).score(
-      SearchText{prepared.title(), tags, prepared.hint(), normalized::isAscii(prepared.title())},
-      groupTitleContains);
+  return QueryMatch(query).score(NormalizedTexts::of(snippet).view(), groupTitleContains);
 }
 
 bool Ranker::isSubsequence(std::string_view needle, std::string_view haystack) {
-  return textorra::isSubsequence(needle, normalized::isAscii(needle), haystack,
-                                 normalized::isAscii(haystack));
+  return QueryMatch::isSubsequence(needle, normalized::isAscii(needle), haystack,
+                                   normalized::isAscii(haystack));
 }
 
 std::vector<RankedSnippet> Ranker::sortedByScore(

@@ -5,7 +5,10 @@
 // into the next) and the hint.
 
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include "core/snippets/Snippet.h"
 
 namespace textorra {
 
@@ -14,6 +17,19 @@ struct SearchText {
   std::string_view tags;
   std::optional<std::string_view> hint;
   bool titleIsAscii = false;
+};
+
+// The texts a SearchText views, normalised from one snippet.
+struct NormalizedTexts {
+  std::string title;
+  std::string tags;
+  std::optional<std::string> hint;
+
+  static NormalizedTexts of(const Snippet& snippet);
+
+  SearchText view() const;
+
+  bool operator==(const NormalizedTexts&) const = default;
 };
 
 }  // namespace textorra

@@ -97,24 +97,19 @@ void SnippetIndex::number() {
 }
 
 void SnippetIndex::appendSearchText(const PreparedSnippet& entry) {
+  const NormalizedTexts& texts = entry.texts();
   TextSpan span{};
   span.start = searchTexts_.size();
-  searchTexts_ += entry.title();
+  searchTexts_ += texts.title;
   span.titleEnd = searchTexts_.size();
-  span.tagsStart = span.titleEnd;
-  for (std::size_t index = 0; index < entry.tags().size(); ++index) {
-    if (index > 0) {
-      searchTexts_ += '\n';
-    }
-    searchTexts_ += entry.tags()[index];
-  }
+  searchTexts_ += texts.tags;
   span.tagsEnd = searchTexts_.size();
-  if (entry.hint()) {
-    searchTexts_ += *entry.hint();
+  if (texts.hint) {
+    searchTexts_ += *texts.hint;
   }
   span.hintEnd = searchTexts_.size();
-  span.hasHint = entry.hint().has_value();
-  span.titleIsAscii = normalized::isAscii(entry.title());
+  span.hasHint = texts.hint.has_value();
+  span.titleIsAscii = normalized::isAscii(texts.title);
   searchTextSpans_.push_back(span);
 }
 

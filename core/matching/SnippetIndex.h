@@ -58,7 +58,7 @@ class SnippetIndex {
     const TextSpan& span = searchTextSpans_[position];
     const std::string_view all = searchTexts_;
     return SearchText{all.substr(span.start, span.titleEnd - span.start),
-                      all.substr(span.tagsStart, span.tagsEnd - span.tagsStart),
+                      all.substr(span.titleEnd, span.tagsEnd - span.titleEnd),
                       span.hasHint
                           ? std::optional(all.substr(span.tagsEnd, span.hintEnd - span.tagsEnd))
                           : std::nullopt,
@@ -84,7 +84,6 @@ class SnippetIndex {
   struct TextSpan {
     std::size_t start;
     std::size_t titleEnd;
-    std::size_t tagsStart;
     std::size_t tagsEnd;  // where the hint starts
     std::size_t hintEnd;
     bool hasHint;

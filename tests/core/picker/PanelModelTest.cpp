@@ -359,6 +359,22 @@ TEST_F(PanelModelTest, ObserversHearOnlyChangesExceptForAnswers) {
   EXPECT_EQ(thresholdNotices, 1);
 }
 
+// The model keeps the entries prepared from one opening to the next; an entry edited in
+// between must show, be found and be inserted as it is now.
+TEST_F(PanelModelTest, ReopeningAfterAnEditShowsAndFindsTheEditedEntry) {
+  open(contextWithLabel("Konto"));
+  model.setQuery("nam");
+  snippets[2] = makeSnippet("name", "Konto Name");
+  snippets[2].value = "Erika Mustermann";
+
+  open(contextWithLabel("Konto"));
+  EXPECT_EQ(rowIDs(), (std::vector<std::string>{"konto", "name", "iban"}));
+  EXPECT_EQ(model.items()[1].score, 3);
+  model.setQuery("name");
+  EXPECT_EQ(rowIDs(), std::vector<std::string>{"name"});
+  EXPECT_EQ(model.selectedSnippet(), snippets[2]);
+}
+
 TEST_F(PanelModelTest, GroupTitles) {
   open();
   EXPECT_EQ(model.groupTitle(snippets[0]), "Bankdaten");
