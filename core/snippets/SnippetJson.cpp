@@ -46,18 +46,29 @@ std::string joined(const std::vector<SnippetCodingKey>& path) {
   throw SnippetDecodingError(kind, std::move(path), std::move(description));
 }
 
-// Reads members of one object in the order the caller asks for them.
+// A tree the caller has given up lends its texts instead of copying them.
+std::string textOf(const nlohmann::json& value) {
+  return value.get<std::string>();
+}
+
+std::string textOf(nlohmann::json& value) {
+  return std::move(value.get_ref<std::string&>());
+}
+
+// Reads members of one object in the order the caller asks for them. `Json` is
+// nlohmann::json for an object whose texts may be moved out, else const nlohmann::json.
+template <typename Json>
 class MemberReader {
  public:
-  explicit MemberReader(const nlohmann::json& object) : object_(object) {}
+  explicit MemberReader(Json& object) : object_(object) {}
 
-  const nlohmann::json* find(const char* name) const {
+  Json* find(const char* name) const {
     const auto it = object_.find(name);
     return it == object_.end() ? nullptr : &*it;
   }
 
   std::string requiredText(const char* name) const {
-    const nlohmann::json* value = find(name);
+    Json* value = find(name);
     if (value == nullptr) {
       fail(Kind::missingMember, {key(name)});
     }
@@ -67,34 +78,34 @@ class MemberReader {
     if (!value->is_string()) {
       fail(Kind::wrongType, {key(name)});
     }
-    return value->get<std::string>();
+    return textOf(*value);
   }
 
   // A null member counts as missing.
   std::optional<std::string> optionalText(const char* name) const {
-    const nlohmann::json* value = find(name);
+    Json* value = find(name);
     if (value == nullptr || value->is_null()) {
       return std::nullopt;
     }
     if (!value->is_string()) {
       fail(Kind::wrongType, {key(name)});
     }
-    return value->get<std::string>();
+    return textOf(*value);
   }
 
   std::optional<bool> optionalBoolean(const char* name) const {
-    const nlohmann::json* value = find(name);
+    Json* value = find(name);
     if (value == nullptr || value->is_null()) {
       return std::nullopt;
     }
     if (!value->is_boolean()) {
       fail(Kind::wrongType, {key(name)});
     }
-    return value->get<bool>();
+    return value->template get<bool>();
   }
 
   std::vector<std::string> optionalTextList(const char* name) const {
-    const nlohmann::json* value = find(name);
+    Json* value = find(name);
     if (value == nullptr || value->is_null()) {
       return {};
     }
@@ -104,21 +115,21 @@ class MemberReader {
     std::vector<std::string> texts;
     texts.reserve(value->size());
     std::size_t index = 0;
-    for (const auto& element : *value) {
+    for (auto& element : *value) {
       if (element.is_null()) {
         fail(Kind::valueMissing, {key(name), position(index)});
       }
       if (!element.is_string()) {
         fail(Kind::wrongType, {key(name), position(index)});
       }
-      texts.push_back(element.get<std::string>());
+      texts.push_back(textOf(element));
       ++index;
     }
     return texts;
   }
 
  private:
-  const nlohmann::json& object_;
+  Json& object_;
 };
 
 void requireObject(const nlohmann::json& value) {
@@ -137,9 +148,12 @@ std::string SnippetDecodingError::pathText() const {
   return joined(path_);
 }
 
-Snippet decodeSnippet(const nlohmann::json& object) {
+namespace {
+
+template <typename Json>
+Snippet decodeSnippetFrom(Json& object) {
   requireObject(object);
-  const MemberReader members(object);
+  const MemberReader<Json> members(object);
   Snippet snippet;
   snippet.id = members.requiredText("id");
   snippet.title = members.requiredText("title");
@@ -160,6 +174,16 @@ Snippet decodeSnippet(const nlohmann::json& object) {
   snippet.value = *storage == SnippetStorage::file ? members.requiredText("value")
                                                    : members.optionalText("value").value_or("");
   return snippet;
+}
+
+}  // namespace
+
+Snippet decodeSnippet(const nlohmann::json& object) {
+  return decodeSnippetFrom(object);
+}
+
+Snippet decodeSnippet(nlohmann::json&& object) {
+  return decodeSnippetFrom(object);
 }
 
 nlohmann::json encodeSnippet(const Snippet& snippet) {
@@ -186,13 +210,26 @@ nlohmann::json encodeSnippet(const Snippet& snippet) {
   return object;
 }
 
-SnippetGroup decodeSnippetGroup(const nlohmann::json& object) {
+namespace {
+
+template <typename Json>
+SnippetGroup decodeSnippetGroupFrom(Json& object) {
   requireObject(object);
-  const MemberReader members(object);
+  const MemberReader<Json> members(object);
   SnippetGroup group;
   group.id = members.requiredText("id");
   group.title = members.requiredText("title");
   return group;
+}
+
+}  // namespace
+
+SnippetGroup decodeSnippetGroup(const nlohmann::json& object) {
+  return decodeSnippetGroupFrom(object);
+}
+
+SnippetGroup decodeSnippetGroup(nlohmann::json&& object) {
+  return decodeSnippetGroupFrom(object);
 }
 
 nlohmann::json encodeSnippetGroup(const SnippetGroup& group) {

@@ -53,8 +53,10 @@ class SnippetDecodingError : public std::exception {
 };
 
 // Reads one entry object; the members are checked in a fixed order and the first
-// failure is thrown as SnippetDecodingError. Unknown members are ignored.
+// failure is thrown as SnippetDecodingError. Unknown members are ignored. The overload for
+// an object the caller gives up moves its texts out instead of copying them.
 Snippet decodeSnippet(const nlohmann::json& object);
+Snippet decodeSnippet(nlohmann::json&& object);
 
 // The entry's members as the file stores them: optional members only when they carry
 // something, never a keychain entry's value.
@@ -62,6 +64,7 @@ nlohmann::json encodeSnippet(const Snippet& snippet);
 
 // Reads a group object with the required texts "id" and "title".
 SnippetGroup decodeSnippetGroup(const nlohmann::json& object);
+SnippetGroup decodeSnippetGroup(nlohmann::json&& object);
 nlohmann::json encodeSnippetGroup(const SnippetGroup& group);
 
 }  // namespace textorra

@@ -2,11 +2,14 @@
 
 #include <charconv>
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "core/json/JsonRead.h"
 #include "core/snippets/SnippetJson.h"
+#include "core/snippets/SnippetStreamBuilder.h"
 #include "core/text/Unicode.h"
 
 namespace textorra {
@@ -41,20 +44,17 @@ std::string misplacedValueDescription(std::string_view bytes) {
          ": syntax error while parsing value - expected '{' or '[' at the top level";
 }
 
-nlohmann::json readJson(std::string_view bytes) {
-  nlohmann::json root;
-  try {
-    root = nlohmann::json::parse(bytes);
-  } catch (const nlohmann::json::exception& error) {
-    // The description may quote the offending bytes; keep it displayable.
-    const std::string description = text::decodeUtf8Lossy(error.what());
-    throw SnippetFileError(description, SnippetParser::lineNumber(description));
-  }
+SnippetFileError syntaxError(const nlohmann::json::exception& error) {
+  // The description may quote the offending bytes; keep it displayable.
+  const std::string description = text::decodeUtf8Lossy(error.what());
+  return SnippetFileError(description, SnippetParser::lineNumber(description));
+}
+
+void requireContainer(const nlohmann::json& root, std::string_view bytes) {
   if (!root.is_object() && !root.is_array()) {
     const std::string description = misplacedValueDescription(bytes);
     throw SnippetFileError(description, SnippetParser::lineNumber(description));
   }
-  return root;
 }
 
 // Any "version" that is not an integer within 64 bits counts as the first format.
@@ -73,32 +73,70 @@ void reportUnknownMembers(const nlohmann::json& object, const SnippetParser::Key
   }
 }
 
+// Entries are read as they come, before the groups are known; their warnings wait, and
+// the group references are checked once the groups have been read.
+bool hasTitle(std::string_view title) {
+  // A visible ASCII character up front settles it without the Unicode tables.
+  if (!title.empty() && title.front() > ' ' && title.front() < '\x7f') {
+    return true;
+  }
+  return !text::trimWhitespace(title).empty();
+}
+
 class Reader {
  public:
   explicit Reader(ParsedSnippets& result) : result_(result) {}
 
-  void readGroups(const nlohmann::json& root) {
+  void readGroups(nlohmann::json& root) {
     const auto list = root.find("groups");
     if (list == root.end() || !list->is_array()) {
       return;
     }
     std::size_t position = 0;
-    for (const auto& element : *list) {
-      readGroup(element, "Gruppe " + std::to_string(++position) + ": ");
+    for (auto& element : *list) {
+      readGroup(std::move(element), "Gruppe " + std::to_string(++position) + ": ");
     }
   }
 
-  void readSnippets(const nlohmann::json& list) {
-    std::size_t position = 0;
-    for (const auto& element : list) {
-      readSnippet(element, "Eintrag " + std::to_string(++position) + ": ");
+  void readSnippet(nlohmann::json&& element) {
+    const std::size_t position = ++entries_;
+    readSnippet(std::move(element), entryPrefix(position), position);
+  }
+
+  // Call after readGroups and the last readSnippet.
+  void finishSnippets() {
+    std::size_t warning = 0;
+    for (std::size_t index = 0; index < result_.snippets.size(); ++index) {
+      const AcceptedEntry& accepted = accepted_[index];
+      for (; warning < accepted.warningsSoFar; ++warning) {
+        warn(std::move(entryWarnings_[warning]));
+      }
+      Snippet& snippet = result_.snippets[index];
+      if (snippet.group && !groupIDs_.contains(*snippet.group)) {
+        warn(entryPrefix(accepted.position) + "Gruppe " + inQuotes(*snippet.group) +
+             " gibt es nicht, Eintrag steht in „Ohne Gruppe“");
+        snippet.group.reset();
+      }
+    }
+    for (; warning < entryWarnings_.size(); ++warning) {
+      warn(std::move(entryWarnings_[warning]));
     }
   }
 
  private:
-  void warn(std::string text) { result_.warnings.push_back(std::move(text)); }
+  struct AcceptedEntry {
+    std::size_t position;       // counting from 1
+    std::size_t warningsSoFar;  // entry warnings up to and including this entry's
+  };
 
-  void readGroup(const nlohmann::json& element, const std::string& prefix) {
+  static std::string entryPrefix(std::size_t position) {
+    return "Eintrag " + std::to_string(position) + ": ";
+  }
+
+  void warn(std::string text) { result_.warnings.push_back(std::move(text)); }
+  void warnEntry(std::string text) { entryWarnings_.push_back(std::move(text)); }
+
+  void readGroup(nlohmann::json&& element, const std::string& prefix) {
     if (element.is_object()) {
       reportUnknownMembers(element, SnippetParser::groupKeys(), [&](const std::string& key) {
         warn(prefix + "unbekanntes Feld " + inQuotes(key));
@@ -106,7 +144,7 @@ class Reader {
     }
     SnippetGroup group;
     try {
-      group = decodeSnippetGroup(element);
+      group = decodeSnippetGroup(std::move(element));
     } catch (const SnippetDecodingError&) {
       warn(prefix + "braucht \"id\" und \"title\"");
       return;
@@ -122,54 +160,62 @@ class Reader {
     result_.groups.push_back(std::move(group));
   }
 
-  void readSnippet(const nlohmann::json& element, const std::string& prefix) {
+  void readSnippet(nlohmann::json&& element, const std::string& prefix, std::size_t position) {
     if (!element.is_object()) {
-      warn(prefix + "kein Objekt");
+      warnEntry(prefix + "kein Objekt");
       return;
     }
     reportUnknownMembers(element, SnippetParser::snippetKeys(), [&](const std::string& key) {
-      warn(prefix + "unbekanntes Feld " + inQuotes(key));
+      warnEntry(prefix + "unbekanntes Feld " + inQuotes(key));
     });
     Snippet snippet;
     try {
-      snippet = decodeSnippet(element);
+      snippet = decodeSnippet(std::move(element));
     } catch (const SnippetDecodingError& error) {
-      warn(prefix + SnippetParser::describe(error));
+      warnEntry(prefix + SnippetParser::describe(error));
       return;
     }
     if (!SnippetParser::isValidID(snippet.id)) {
-      warn(prefix + "ungültige id " + inQuotes(snippet.id) + kAllowedIDCharacters);
+      warnEntry(prefix + "ungültige id " + inQuotes(snippet.id) + kAllowedIDCharacters);
       return;
     }
     if (SnippetParser::reservedIDs().contains(snippet.id)) {
-      warn(prefix + "id " + inQuotes(snippet.id) + " ist reserviert");
+      warnEntry(prefix + "id " + inQuotes(snippet.id) + " ist reserviert");
       return;
     }
-    if (text::trimWhitespace(snippet.title).empty()) {
-      warn(prefix + "Titel fehlt");
+    if (!hasTitle(snippet.title)) {
+      warnEntry(prefix + "Titel fehlt");
       return;
     }
     if (!snippetIDs_.insert(snippet.id).second) {
-      warn(prefix + "id " + inQuotes(snippet.id) + " doppelt, wird ignoriert");
+      warnEntry(prefix + "id " + inQuotes(snippet.id) + " doppelt, wird ignoriert");
       return;
     }
-    if (snippet.group && !groupIDs_.contains(*snippet.group)) {
-      warn(prefix + "Gruppe " + inQuotes(*snippet.group) +
-           " gibt es nicht, Eintrag steht in „Ohne Gruppe“");
-      snippet.group.reset();
-    }
     result_.snippets.push_back(std::move(snippet));
+    accepted_.push_back(AcceptedEntry{position, entryWarnings_.size()});
   }
 
   ParsedSnippets& result_;
   SnippetParser::KeySet groupIDs_;
   SnippetParser::KeySet snippetIDs_;
+  std::size_t entries_ = 0;
+  std::vector<std::string> entryWarnings_;
+  std::vector<AcceptedEntry> accepted_;
 };
 
-}  // namespace
+// Everything but the entries, which the reader has already taken.
+void readRest(nlohmann::json& root, ParsedSnippets& result, Reader& reader) {
+  result.version = versionOf(root);
+  reportUnknownMembers(root, SnippetParser::topLevelKeys(), [&](const std::string& key) {
+    result.warnings.push_back("Unbekanntes Feld " + inQuotes(key) +
+                              " wird beim Speichern nicht übernommen");
+  });
+  reader.readGroups(root);
+  reader.finishSnippets();
+}
 
-ParsedSnippets SnippetParser::parse(std::string_view bytes) {
-  const nlohmann::json root = readJson(bytes);
+// The snippets list of a top-level value that is known to be an object or a list.
+nlohmann::json& snippetList(nlohmann::json& root) {
   if (!root.is_object()) {
     throw SnippetFileError(kNotASnippetFile);
   }
@@ -177,16 +223,47 @@ ParsedSnippets SnippetParser::parse(std::string_view bytes) {
   if (snippets == root.end() || !snippets->is_array()) {
     throw SnippetFileError(kNotASnippetFile);
   }
+  return *snippets;
+}
 
+// Reads the whole tree first; for files the streaming reader cannot take.
+ParsedSnippets parseWholeTree(std::string_view bytes) {
+  nlohmann::json root;
+  try {
+    root = nlohmann::json::parse(bytes);
+  } catch (const nlohmann::json::exception& error) {
+    throw syntaxError(error);
+  }
+  requireContainer(root, bytes);
+  nlohmann::json& snippets = snippetList(root);
   ParsedSnippets result;
-  result.version = versionOf(root);
-  reportUnknownMembers(root, topLevelKeys(), [&](const std::string& key) {
-    result.warnings.push_back("Unbekanntes Feld " + inQuotes(key) +
-                              " wird beim Speichern nicht übernommen");
-  });
   Reader reader(result);
-  reader.readGroups(root);
-  reader.readSnippets(*snippets);
+  for (auto& element : snippets) {
+    reader.readSnippet(std::move(element));
+  }
+  readRest(root, result, reader);
+  return result;
+}
+
+}  // namespace
+
+ParsedSnippets SnippetParser::parse(std::string_view bytes) {
+  nlohmann::json root;
+  ParsedSnippets result;
+  Reader reader(result);
+  SnippetStreamBuilder builder(
+      root, [&reader](nlohmann::json& entry) { reader.readSnippet(std::move(entry)); });
+  try {
+    nlohmann::json::sax_parse(bytes, &builder);
+  } catch (const nlohmann::json::exception& error) {
+    throw syntaxError(error);
+  }
+  if (builder.sawRepeatedList()) {
+    return parseWholeTree(bytes);
+  }
+  requireContainer(root, bytes);
+  snippetList(root);
+  readRest(root, result, reader);
   return result;
 }
 

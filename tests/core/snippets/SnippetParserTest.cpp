@@ -171,6 +171,51 @@ TEST(SnippetParserWarnings, IgnoresGroupsThatAreNotAList) {
   EXPECT_EQ(parsed.snippets.at(0).group, std::nullopt);
 }
 
+// Entries are read while the file is still being read; what they refer to comes later.
+TEST(SnippetParserStructure, ReadsEntriesBeforeTheGroupsThatFollowThem) {
+  const ParsedSnippets parsed = SnippetParser::parse(
+      R"({"snippets": [{"id": "a", "title": "A", "value": "", "group": "g",
+                        "snippets": [{"id": "z", "title": "Z", "value": ""}]},
+                       {"id": "b", "title": "B", "value": "", "group": "h"},
+                       7,
+                       {"id": "c", "title": "C", "value": "", "group": "g"}],
+          "groups": [{"id": "g", "title": "G"}, 5],
+          "version": 2,
+          "zeta": [[]]})");
+  EXPECT_THAT(parsed.warnings,
+              ElementsAre("Unbekanntes Feld \"zeta\" wird beim Speichern nicht übernommen",
+                          "Gruppe 2: braucht \"id\" und \"title\"",
+                          "Eintrag 1: unbekanntes Feld \"snippets\"",
+                          "Eintrag 2: Gruppe \"h\" gibt es nicht, Eintrag steht in „Ohne Gruppe“",
+                          "Eintrag 3: kein Objekt"));
+  EXPECT_EQ(parsed.version, 2);
+  EXPECT_THAT(parsed.groups, ElementsAre(SnippetGroup{"g", "G"}));
+  EXPECT_THAT(
+      parsed.snippets,
+      ElementsAre(
+          Snippet("a", "A", {}, std::nullopt, "g", "", false, SnippetStorage::file),
+          Snippet("b", "B", {}, std::nullopt, std::nullopt, "", false, SnippetStorage::file),
+          Snippet("c", "C", {}, std::nullopt, "g", "", false, SnippetStorage::file)));
+}
+
+TEST(SnippetParserStructure, TheLastSnippetsMemberCounts) {
+  const ParsedSnippets twoLists = SnippetParser::parse(
+      R"({"snippets": [{"id": "a", "title": "A", "value": ""}, 3],
+          "snippets": [{"id": "b", "title": "B", "value": ""}]})");
+  EXPECT_THAT(twoLists.warnings, IsEmpty());
+  EXPECT_THAT(twoLists.snippets, ElementsAre(Snippet("b", "B", {}, std::nullopt, std::nullopt, "",
+                                                     false, SnippetStorage::file)));
+
+  const ParsedSnippets listLast =
+      SnippetParser::parse(R"({"snippets": null, "snippets": [{"id": "b", "title": "B"}]})");
+  EXPECT_THAT(listLast.warnings, ElementsAre("Eintrag 1: Feld \"value\" fehlt"));
+
+  EXPECT_EQ(parseError(R"({"snippets": [{"id": "a", "title": "A", "value": ""}],
+                           "snippets": {}})"),
+            SnippetFileError("Erwartet ein Objekt mit dem Feld \"snippets\" (Liste)."));
+  EXPECT_EQ(parseError(R"({"snippets": [], "snippets": [1]}, 2)").line, 1);
+}
+
 TEST(SnippetParserIdentifiers, AllowsOnlyLowerCaseLettersDigitsUnderscoreAndHyphen) {
   for (const char* id : {"a", "steuer-id", "iban_2", "0", "-", "_", "none"}) {
     EXPECT_TRUE(SnippetParser::isValidID(id)) << id;

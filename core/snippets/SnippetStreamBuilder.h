@@ -1,0 +1,66 @@
+#pragma once
+
+// Builds a snippet file's JSON tree from the reader's events the way nlohmann's own parser
+// does, except that each element of the top-level "snippets" list is handed over as soon as
+// it is complete and left out of the tree: only one entry's tree exists at a time, which
+// spares building and freeing the whole document at once.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace textorra {
+
+class SnippetStreamBuilder {
+ public:
+  // Receives each element of the list in file order; it may take the element apart.
+  using EntryHandler = std::function<void(nlohmann::json& entry)>;
+
+  SnippetStreamBuilder(nlohmann::json& root, EntryHandler onEntry);
+
+  // Set when the top level names "snippets" more than once. The last one counts, so the
+  // elements already handed over may be the wrong ones: the events stop here.
+  bool sawRepeatedList() const { return repeatedList_; }
+
+  // The event interface nlohmann::json::sax_parse calls.
+  bool null();
+  bool boolean(bool value);
+  bool number_integer(std::int64_t value);
+  bool number_unsigned(std::uint64_t value);
+  bool number_float(double value, const std::string& text);
+  bool string(std::string& value);
+  bool binary(nlohmann::json::binary_t& value);
+  bool start_object(std::size_t elements);
+  bool key(std::string& name);
+  bool end_object();
+  bool start_array(std::size_t elements);
+  bool end_array();
+
+  // Thrown as it comes, so the message is the reader's own.
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& error) {
+    throw error;
+  }
+
+ private:
+  template <typename Value>
+  nlohmann::json* add(Value&& value);
+  bool addScalar(nlohmann::json value);
+  void closeContainer();
+  bool insideList() const { return list_ != nullptr && !open_.empty() && open_.back() == list_; }
+
+  nlohmann::json& root_;
+  EntryHandler onEntry_;
+  std::vector<nlohmann::json*> open_;  // the containers being filled, innermost last
+  nlohmann::json* member_ = nullptr;   // the object member whose value comes next
+  nlohmann::json* list_ = nullptr;     // the top-level "snippets" list, once it has begun
+  nlohmann::json entry_;               // the list element being built
+  bool listNamed_ = false;             // the next top-level value belongs to "snippets"
+  bool repeatedList_ = false;
+};
+
+}  // namespace textorra
