@@ -99,9 +99,9 @@ std::vector<RankedSnippet> Ranker::rankPrepared(
     const std::map<std::string, UsageEntry>& usage) const {
   const ContextMatcher matcher(context);
   std::vector<double> termScores;
-  termScores.reserve(snippets.distinctTerms().size());
-  for (const MatchTerm* term : snippets.distinctTerms()) {
-    termScores.push_back(matcher.score(*term));
+  termScores.reserve(snippets.terms().size());
+  for (std::uint32_t number = 0; number < snippets.terms().size(); ++number) {
+    termScores.push_back(matcher.score(snippets.terms()[number]));
   }
   const std::vector<double> bonuses = bonusPerPosition(
       snippets, usage, [this](const UsageEntry& entry) { return usageBonus(entry, now); });

@@ -16,14 +16,32 @@ void SnippetIndex::update(const std::vector<Snippet>& snippets) {
     return;
   }
   std::vector<Entry> entries;
+  std::vector<std::uint32_t> termNumbers;
+  std::vector<std::size_t> firstTermNumber;
   entries.reserve(snippets.size());
+  termNumbers.reserve(termNumbers_.size());
+  firstTermNumber.reserve(snippets.size() + 1);
   for (std::size_t position = 0; position < snippets.size(); ++position) {
-    Entry entry = reusable(position, snippets[position]);
-    entries.push_back(entry ? std::move(entry)
-                            : std::make_shared<const PreparedSnippet>(snippets[position]));
+    firstTermNumber.push_back(termNumbers.size());
+    if (const auto previous = previousPosition(position, snippets[position])) {
+      entries.push_back(entries_[*previous]);
+      const std::span<const std::uint32_t> kept = this->termNumbers(*previous);
+      termNumbers.insert(termNumbers.end(), kept.begin(), kept.end());
+    } else {
+      entries.push_back(std::make_shared<const PreparedSnippet>(snippets[position]));
+      for (const MatchTerm& term : entries.back()->terms()) {
+        termNumbers.push_back(terms_.number(term));
+      }
+    }
   }
+  firstTermNumber.push_back(termNumbers.size());
   entries_ = std::move(entries);
-  number();
+  termNumbers_ = std::move(termNumbers);
+  firstTermNumber_ = std::move(firstTermNumber);
+  if (mostTermsUnused()) {
+    renumberTerms();
+  }
+  indexGroupsIDsAndTexts();
 }
 
 std::shared_ptr<const Snippet> SnippetIndex::shared(std::size_t position) const {
@@ -39,46 +57,57 @@ bool SnippetIndex::holds(const std::vector<Snippet>& snippets) const {
 
 // Looks first at the same place (an unchanged list), then under the id (entries added,
 // removed or moved).
-SnippetIndex::Entry SnippetIndex::reusable(std::size_t position, const Snippet& snippet) const {
+std::optional<std::size_t> SnippetIndex::previousPosition(std::size_t position,
+                                                          const Snippet& snippet) const {
   if (position < entries_.size() && entries_[position]->snippet() == snippet) {
-    return entries_[position];
+    return position;
   }
-  Entry found;
+  std::optional<std::size_t> found;
   forEachPosition(snippet.id, [&](std::size_t candidate) {
     if (!found && entries_[candidate]->snippet() == snippet) {
-      found = entries_[candidate];
+      found = candidate;
     }
   });
   return found;
 }
 
-void SnippetIndex::number() {
-  distinctTerms_.clear();
+// Terms of edited or removed entries keep their numbers; once they are the majority, the
+// ranking would score more of them than of the terms in use.
+bool SnippetIndex::mostTermsUnused() const {
+  std::vector<bool> used(terms_.size());
+  std::size_t usedCount = 0;
+  for (const std::uint32_t number : termNumbers_) {
+    if (!used[number]) {
+      used[number] = true;
+      ++usedCount;
+    }
+  }
+  return terms_.size() > 2 * usedCount;
+}
+
+void SnippetIndex::renumberTerms() {
+  terms_.clear();
   termNumbers_.clear();
-  firstTermNumber_.clear();
+  for (const Entry& entry : entries_) {
+    for (const MatchTerm& term : entry->terms()) {
+      termNumbers_.push_back(terms_.number(term));
+    }
+  }
+}
+
+void SnippetIndex::indexGroupsIDsAndTexts() {
   groupIDs_.clear();
   groupNumbers_.clear();
   positionsByID_.clear();
   searchTexts_.clear();
   searchTextSpans_.clear();
-  firstTermNumber_.reserve(entries_.size() + 1);
   groupNumbers_.reserve(entries_.size());
   positionsByID_.reserve(entries_.size());
   searchTextSpans_.reserve(entries_.size());
 
-  std::unordered_map<std::string_view, std::uint32_t> termNumberOf;
   std::unordered_map<std::string_view, std::uint32_t> groupNumberOf;
   for (std::size_t position = 0; position < entries_.size(); ++position) {
     const PreparedSnippet& entry = *entries_[position];
-    firstTermNumber_.push_back(static_cast<std::uint32_t>(termNumbers_.size()));
-    for (const MatchTerm& term : entry.terms()) {
-      const auto [found, added] =
-          termNumberOf.try_emplace(term.text, static_cast<std::uint32_t>(distinctTerms_.size()));
-      if (added) {
-        distinctTerms_.push_back(&term);
-      }
-      termNumbers_.push_back(found->second);
-    }
     const std::optional<std::string>& group = entry.snippet().group;
     if (group) {
       const auto [found, added] =
@@ -93,7 +122,6 @@ void SnippetIndex::number() {
     positionsByID_.emplace(entry.snippet().id, position);
     appendSearchText(entry);
   }
-  firstTermNumber_.push_back(static_cast<std::uint32_t>(termNumbers_.size()));
 }
 
 void SnippetIndex::appendSearchText(const PreparedSnippet& entry) {

@@ -2,10 +2,11 @@
 
 // A snippet list prepared for ranking and search, meant to be kept from one use to the
 // next: updating it with the same list again does nothing, and an entry that did not
-// change keeps its prepared form instead of being normalised again. Besides the entries it
-// numbers what the ranking looks up for every entry, so each distinct match term and group
-// is handled once per ranking, not once per entry, and it keeps the search texts of all
-// entries one after the other, so a search reads them in order.
+// change keeps its prepared form (and its term numbers) instead of being normalised again.
+// Besides the entries it numbers what the ranking looks up for every entry, so each
+// distinct match term and group is handled once per ranking, not once per entry, and it
+// keeps the search texts of all entries one after the other, so a search reads them in
+// order.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,7 @@
 
 #include "core/matching/PreparedSnippet.h"
 #include "core/matching/SearchText.h"
+#include "core/matching/TermNumbering.h"
 #include "core/snippets/Snippet.h"
 
 namespace textorra {
@@ -40,10 +42,11 @@ class SnippetIndex {
   // The snippet at `position`, sharing the prepared entry instead of copying it.
   std::shared_ptr<const Snippet> shared(std::size_t position) const;
 
-  // Every distinct match term of the list once; an entry's terms as numbers into it.
-  const std::vector<const MatchTerm*>& distinctTerms() const { return distinctTerms_; }
+  // The numbered match terms (each distinct term once; some may belong to no entry any
+  // more) and an entry's terms as their numbers.
+  const TermNumbering& terms() const { return terms_; }
   std::span<const std::uint32_t> termNumbers(std::size_t position) const {
-    const std::uint32_t first = firstTermNumber_[position];
+    const std::size_t first = firstTermNumber_[position];
     return std::span(termNumbers_).subspan(first, firstTermNumber_[position + 1] - first);
   }
 
@@ -83,23 +86,25 @@ class SnippetIndex {
   // Where an entry's texts stand in searchTexts_.
   struct TextSpan {
     std::size_t start;
-    std::size_t titleEnd;
-    std::size_t tagsEnd;  // where the hint starts
+    std::size_t titleEnd;  // where the tags start
+    std::size_t tagsEnd;   // where the hint starts
     std::size_t hintEnd;
     bool hasHint;
     bool titleIsAscii;
   };
 
   bool holds(const std::vector<Snippet>& snippets) const;
-  Entry reusable(std::size_t position, const Snippet& snippet) const;
-  void number();
+  std::optional<std::size_t> previousPosition(std::size_t position, const Snippet& snippet) const;
+  bool mostTermsUnused() const;
+  void renumberTerms();
+  void indexGroupsIDsAndTexts();
   void appendSearchText(const PreparedSnippet& entry);
 
   std::vector<Entry> entries_;
-  // The views and pointers below point into the entries, which never change or move.
-  std::vector<const MatchTerm*> distinctTerms_;
+  TermNumbering terms_;
   std::vector<std::uint32_t> termNumbers_;
-  std::vector<std::uint32_t> firstTermNumber_;  // per entry, into termNumbers_; one more at the end
+  std::vector<std::size_t> firstTermNumber_;  // per entry, into termNumbers_; one more at the end
+  // The views below point into the entries, which never change or move.
   std::vector<std::string_view> groupIDs_;
   std::vector<std::uint32_t> groupNumbers_;
   std::unordered_multimap<std::string_view, std::size_t> positionsByID_;

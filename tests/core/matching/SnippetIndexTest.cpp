@@ -89,6 +89,27 @@ TEST(SnippetIndexTest, EntriesAddedRemovedAndReorderedRankByTheirNewPlaces) {
   EXPECT_TRUE(ranker.rankPrepared(index, labelled("vier"), {}).empty());
 }
 
+// Edited entries leave their old terms behind in the numbering; these must neither pile
+// up nor disturb the scores, also in a copy that outlives the original.
+TEST(SnippetIndexTest, TermsOfEditedEntriesDoNotPileUp) {
+  std::optional<SnippetIndex> index(std::in_place, std::vector{makeSnippet("a", "Konto")});
+  for (int round = 0; round < 50; ++round) {
+    index->update({makeSnippet("a", "Wort" + std::to_string(round)), makeSnippet("b", "IBAN")});
+  }
+  EXPECT_LE(index->terms().size(), 4u);
+  SnippetIndex copy = *index;
+  index.reset();
+  copy.update(
+      {makeSnippet("a", "Wort49"), makeSnippet("b", "IBAN"), makeSnippet("c", "IBAN Konto")});
+  const Ranker ranker(kNow);
+  EXPECT_EQ(idsOf(ranker.rankPrepared(copy, labelled("Konto"), {})),
+            (std::vector<std::string>{"c", "a", "b"}));
+  const auto ranked = ranker.rankPrepared(copy, labelled("Wort49 IBAN"), {});
+  EXPECT_EQ(ranked[0].score, 3);
+  EXPECT_EQ(ranked[1].score, 3);
+  EXPECT_EQ(ranked[2].score, 3);
+}
+
 TEST(SnippetIndexTest, EveryEntryOfARepeatedIdGetsItsUsageAndProbability) {
   const SnippetIndex index(
       {makeSnippet("x", "Konto"), makeSnippet("y", "Konto"), makeSnippet("x", "Kontostand")});
