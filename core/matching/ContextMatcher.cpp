@@ -36,9 +36,9 @@ ContextMatcher::ContextMatcher(const std::optional<InsertionContext>& context) {
   };
   constexpr std::array<double, kSourceCount> kWeights = {3, 2, 1, 1};
   for (std::size_t index = 0; index < kSourceCount; ++index) {
-    const std::string normalized = TextNormalizer::normalize(texts[index]);
-    sources_[index] = Source{' ' + normalized + ' ', kWeights[index]};
-    for (std::string& word : TextNormalizer::tokens(normalized)) {
+    const std::string normalizedText = TextNormalizer::normalize(texts[index]);
+    sources_[index] = Source{' ' + normalizedText + ' ', kWeights[index]};
+    for (std::string& word : TextNormalizer::tokens(normalizedText)) {
       sourcesOfWord_[std::move(word)] |= SourceSet{1} << index;
     }
   }

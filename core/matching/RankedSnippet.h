@@ -11,9 +11,9 @@ namespace textorra {
 // changes and is shared with the list it was ranked from, so rows are cheap to copy.
 class RankedSnippet {
  public:
-  RankedSnippet(Snippet snippet, double value);
+  RankedSnippet(Snippet snippet, double rankScore);
   // `entry` must not be null.
-  RankedSnippet(std::shared_ptr<const Snippet> entry, double value);
+  RankedSnippet(std::shared_ptr<const Snippet> entry, double rankScore);
 
   const Snippet& snippet() const { return *entry_; }
   const std::string& id() const { return entry_->id; }
