@@ -48,13 +48,16 @@ std::optional<double> QueryMatch::score(const SearchText& text, bool groupTitleC
 bool QueryMatch::isSubsequence(std::string_view needle, bool needleIsAscii,
                                std::string_view haystack, bool haystackIsAscii) {
   if (needleIsAscii && haystackIsAscii) {
-    std::size_t next = 0;
-    for (std::size_t index = 0; index < haystack.size() && next < needle.size(); ++index) {
-      if (haystack[index] == needle[next]) {
-        ++next;
+    // Each character at its first place after the one before.
+    std::size_t from = 0;
+    for (const char wanted : needle) {
+      const std::size_t at = haystack.find(wanted, from);
+      if (at == std::string_view::npos) {
+        return false;
       }
+      from = at + 1;
     }
-    return next == needle.size();
+    return true;
   }
   const std::vector<std::string_view> wanted = text::graphemeClusters(needle);
   std::size_t next = 0;

@@ -24,7 +24,7 @@ void SnippetIndex::update(const std::vector<Snippet>& snippets) {
   for (std::size_t position = 0; position < snippets.size(); ++position) {
     firstTermNumber.push_back(termNumbers.size());
     if (const auto previous = previousPosition(position, snippets[position])) {
-      entries.push_back(entries_[*previous]);
+      entries.push_back((*entries_)[*previous]);
       const std::span<const std::uint32_t> kept = this->termNumbers(*previous);
       termNumbers.insert(termNumbers.end(), kept.begin(), kept.end());
     } else {
@@ -35,7 +35,7 @@ void SnippetIndex::update(const std::vector<Snippet>& snippets) {
     }
   }
   firstTermNumber.push_back(termNumbers.size());
-  entries_ = std::move(entries);
+  entries_ = std::make_shared<const std::vector<Entry>>(std::move(entries));
   termNumbers_ = std::move(termNumbers);
   firstTermNumber_ = std::move(firstTermNumber);
   if (mostTermsUnused()) {
@@ -45,13 +45,12 @@ void SnippetIndex::update(const std::vector<Snippet>& snippets) {
 }
 
 std::shared_ptr<const Snippet> SnippetIndex::shared(std::size_t position) const {
-  const Entry& entry = entries_[position];
-  return {entry, &entry->snippet()};
+  return {entries_, &(*entries_)[position]->snippet()};
 }
 
 bool SnippetIndex::holds(const std::vector<Snippet>& snippets) const {
   return std::equal(
-      entries_.begin(), entries_.end(), snippets.begin(), snippets.end(),
+      entries_->begin(), entries_->end(), snippets.begin(), snippets.end(),
       [](const Entry& entry, const Snippet& snippet) { return entry->snippet() == snippet; });
 }
 
@@ -59,12 +58,12 @@ bool SnippetIndex::holds(const std::vector<Snippet>& snippets) const {
 // removed or moved).
 std::optional<std::size_t> SnippetIndex::previousPosition(std::size_t position,
                                                           const Snippet& snippet) const {
-  if (position < entries_.size() && entries_[position]->snippet() == snippet) {
+  if (position < size() && (*entries_)[position]->snippet() == snippet) {
     return position;
   }
   std::optional<std::size_t> found;
   forEachPosition(snippet.id, [&](std::size_t candidate) {
-    if (!found && entries_[candidate]->snippet() == snippet) {
+    if (!found && (*entries_)[candidate]->snippet() == snippet) {
       found = candidate;
     }
   });
@@ -88,7 +87,7 @@ bool SnippetIndex::mostTermsUnused() const {
 void SnippetIndex::renumberTerms() {
   terms_.clear();
   termNumbers_.clear();
-  for (const Entry& entry : entries_) {
+  for (const Entry& entry : *entries_) {
     for (const MatchTerm& term : entry->terms()) {
       termNumbers_.push_back(terms_.number(term));
     }
@@ -101,13 +100,13 @@ void SnippetIndex::indexGroupsIDsAndTexts() {
   positionsByID_.clear();
   searchTexts_.clear();
   searchTextSpans_.clear();
-  groupNumbers_.reserve(entries_.size());
-  positionsByID_.reserve(entries_.size());
-  searchTextSpans_.reserve(entries_.size());
+  groupNumbers_.reserve(size());
+  positionsByID_.reserve(size());
+  searchTextSpans_.reserve(size());
 
   std::unordered_map<std::string_view, std::uint32_t> groupNumberOf;
-  for (std::size_t position = 0; position < entries_.size(); ++position) {
-    const PreparedSnippet& entry = *entries_[position];
+  for (std::size_t position = 0; position < size(); ++position) {
+    const PreparedSnippet& entry = (*this)[position];
     const std::optional<std::string>& group = entry.snippet().group;
     if (group) {
       const auto [found, added] =

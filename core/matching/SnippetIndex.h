@@ -35,11 +35,13 @@ class SnippetIndex {
   // place or under the same id) keeps its prepared form; any other is prepared anew.
   void update(const std::vector<Snippet>& snippets);
 
-  std::size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
-  const PreparedSnippet& operator[](std::size_t position) const { return *entries_[position]; }
+  std::size_t size() const { return entries_->size(); }
+  bool empty() const { return entries_->empty(); }
+  const PreparedSnippet& operator[](std::size_t position) const { return *(*entries_)[position]; }
 
-  // The snippet at `position`, sharing the prepared entry instead of copying it.
+  // The snippet at `position`, shared instead of copied. All snippets handed out for one
+  // list share a single count: copying thousands of rows then touches that one counter
+  // rather than one per entry, and the list they came from stays alive as long as they do.
   std::shared_ptr<const Snippet> shared(std::size_t position) const;
 
   // The numbered match terms (each distinct term once; some may belong to no entry any
@@ -100,7 +102,7 @@ class SnippetIndex {
   void indexGroupsIDsAndTexts();
   void appendSearchText(const PreparedSnippet& entry);
 
-  std::vector<Entry> entries_;
+  std::shared_ptr<const std::vector<Entry>> entries_ = std::make_shared<std::vector<Entry>>();
   TermNumbering terms_;
   std::vector<std::uint32_t> termNumbers_;
   std::vector<std::size_t> firstTermNumber_;  // per entry, into termNumbers_; one more at the end
