@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/SampleContexts.h"
 #include "bench/support/SnippetCorpus.h"
 #include "core/matching/InsertionContext.h"
 #include "core/matching/Ranker.h"
@@ -36,30 +37,13 @@ std::map<std::string, UsageEntry> usageFor(const std::vector<Snippet>& snippets)
   return usage;
 }
 
-InsertionContext taxFormContext() {
-  InsertionContext context;
-  context.appName = "Firefox";
-  context.bundleID = "org.mozilla.firefox";
-  context.windowTitle = "Umsatzsteuer-Voranmeldung 2025 – Mein Finanzamt";
-  context.fieldRole = "AXTextField";
-  context.fieldLabel = "Steuernummer des Unternehmens";
-  context.fieldPlaceholder = "z. B. 12/345/67890";
-  context.nearbyText =
-      "Angaben zum Unternehmen. Bitte geben Sie die Steuernummer an, unter der das "
-      "Unternehmen beim zuständigen Finanzamt geführt wird. Die Umsatzsteuer-"
-      "Identifikationsnummer (USt-IdNr.) ist hier nicht gemeint. Anschrift und "
-      "Bankverbindung folgen im nächsten Abschnitt; Rückfragen richten Sie bitte an das "
-      "Finanzamt München, Abteilung Körperschaften.";
-  return context;
-}
-
 void BM_NormalizeTypicalTexts(benchmark::State& state) {
   const std::array<std::string, 5> texts = {
       "Steuernummer des Unternehmens",
       "  Steuer-Nr.:  (privat) ",
       "Umsatzsteuer-Voranmeldung 2025 – Mein Finanzamt",
       "Überweisung an Müller & Söhne GmbH, Hauptstraße 5, 80331 München",
-      *taxFormContext().nearbyText,
+      *bench::taxFormContext().nearbyText,
   };
   for (auto _ : state) {
     for (const auto& text : texts) {
@@ -73,7 +57,7 @@ BENCHMARK(BM_NormalizeTypicalTexts);
 void BM_RankForContext(benchmark::State& state) {
   const auto snippets = snippetsOf(state.range(0));
   const auto usage = usageFor(snippets);
-  const std::optional<InsertionContext> context = taxFormContext();
+  const std::optional<InsertionContext> context = bench::taxFormContext();
   const Ranker ranker(kNow);
   for (auto _ : state) {
     benchmark::DoNotOptimize(ranker.rank(snippets, context, usage));

@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/SampleContexts.h"
 #include "bench/support/SnippetCorpus.h"
 #include "core/matching/InsertionContext.h"
 #include "core/matching/TavoThresholds.h"
@@ -41,26 +42,9 @@ struct PickerInput {
   }
 };
 
-InsertionContext taxFormContext() {
-  InsertionContext context;
-  context.appName = "Firefox";
-  context.bundleID = "org.mozilla.firefox";
-  context.windowTitle = "Umsatzsteuer-Voranmeldung 2025 – Mein Finanzamt";
-  context.fieldRole = "AXTextField";
-  context.fieldLabel = "Steuernummer des Unternehmens";
-  context.fieldPlaceholder = "z. B. 12/345/67890";
-  context.nearbyText =
-      "Angaben zum Unternehmen. Bitte geben Sie die Steuernummer an, unter der das "
-      "Unternehmen beim zuständigen Finanzamt geführt wird. Die Umsatzsteuer-"
-      "Identifikationsnummer (USt-IdNr.) ist hier nicht gemeint. Anschrift und "
-      "Bankverbindung folgen im nächsten Abschnitt; Rückfragen richten Sie bitte an das "
-      "Finanzamt München, Abteilung Körperschaften.";
-  return context;
-}
-
 void BM_PanelOpen(benchmark::State& state) {
   const PickerInput input(state.range(0));
-  const std::optional<InsertionContext> context = taxFormContext();
+  const std::optional<InsertionContext> context = bench::taxFormContext();
   testing::CountingRandomSource random;
   PanelModel model(TavoThresholds::standard, random, [] { return kNow; });
   for (auto _ : state) {
@@ -76,7 +60,7 @@ void BM_PanelQueryKeystroke(benchmark::State& state) {
   const PickerInput input(state.range(0));
   testing::CountingRandomSource random;
   PanelModel model(TavoThresholds::standard, random, [] { return kNow; });
-  model.open(taxFormContext(), input.snippets, input.usage, input.groupTitles);
+  model.open(bench::taxFormContext(), input.snippets, input.usage, input.groupTitles);
   const std::string word = "kontonummer";
   std::size_t typed = 0;
   for (auto _ : state) {

@@ -53,12 +53,7 @@ void BM_ParsedDocumentMemory(benchmark::State& state) {
     textorra::bench::releaseFreeMemory();
     const auto after = textorra::bench::MemorySnapshot::take();
     benchmark::DoNotOptimize(parsed);
-    state.counters["heap_MB"] =
-        (static_cast<double>(after.allocatedBytes) - static_cast<double>(before.allocatedBytes)) /
-        1e6;
-    state.counters["rss_MB"] =
-        (static_cast<double>(after.residentBytes) - static_cast<double>(before.residentBytes)) /
-        1e6;
+    textorra::bench::reportGrowth(state, before, after);
   }
 }
 BENCHMARK(BM_ParsedDocumentMemory)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);

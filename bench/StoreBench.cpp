@@ -83,12 +83,7 @@ void BM_LoadedStoreMemory(benchmark::State& state) {
     bench::releaseFreeMemory();
     const auto after = bench::MemorySnapshot::take();
     benchmark::DoNotOptimize(store->snippets().data());
-    state.counters["heap_MB"] =
-        (static_cast<double>(after.allocatedBytes) - static_cast<double>(before.allocatedBytes)) /
-        1e6;
-    state.counters["rss_MB"] =
-        (static_cast<double>(after.residentBytes) - static_cast<double>(before.residentBytes)) /
-        1e6;
+    bench::reportGrowth(state, before, after);
   }
 }
 BENCHMARK(BM_LoadedStoreMemory)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -25,4 +25,13 @@ void releaseFreeMemory() {
   malloc_trim(0);
 }
 
+void reportGrowth(benchmark::State& state, const MemorySnapshot& before,
+                  const MemorySnapshot& after) {
+  const auto megabytes = [](std::size_t later, std::size_t earlier) {
+    return (static_cast<double>(later) - static_cast<double>(earlier)) / 1e6;
+  };
+  state.counters["heap_MB"] = megabytes(after.allocatedBytes, before.allocatedBytes);
+  state.counters["rss_MB"] = megabytes(after.residentBytes, before.residentBytes);
+}
+
 }  // namespace textorra::bench

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include <benchmark/benchmark.h>
+
 namespace textorra::bench {
 
 struct MemorySnapshot {
@@ -17,5 +19,9 @@ struct MemorySnapshot {
 // Hands the heap's free pages back to the system, so that a later rise of the resident
 // size shows what was really added rather than pages reused from earlier work.
 void releaseFreeMemory();
+
+// Reports what was added between two snapshots as the counters "heap_MB" and "rss_MB".
+void reportGrowth(benchmark::State& state, const MemorySnapshot& before,
+                  const MemorySnapshot& after);
 
 }  // namespace textorra::bench
