@@ -35,7 +35,8 @@ constexpr unsigned long kShiftL = 0xffe1;
 const std::string kNotice = "Hinweis";
 const std::string kUserText = "vom Nutzer kopiert ✓";
 // Not a whole image, but bytes that text handling would change: NUL, CR LF, high bytes.
-const std::string kUserPng("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\xff\xfe", 24);
+constexpr char kUserPngBytes[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\xff\xfe";
+const std::string kUserPng(kUserPngBytes, sizeof kUserPngBytes - 1);
 
 // The desktop as far as the inserter asks it, told by the form itself: whether its window
 // is active, whether its process still runs, and presenting it. (The X11 workspace cannot
