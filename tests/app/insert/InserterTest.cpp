@@ -283,6 +283,22 @@ TEST(InserterTest, ATargetThatNeverBecomesActiveGetsNoKeystrokes) {
   }
 }
 
+TEST(InserterTest, AnInsertionGivingUpOnItsTargetLeavesANewerOnesRestorePending) {
+  Rig rig;
+  rig.workspace.setFrontmost(kOther);
+  rig.workspace.refuseActivation(true);
+  rig.insert("erster");
+  rig.at(100);
+  // The second goes to the application that has the keyboard.
+  rig.inserter->insert("zweiter", false, kOther, true, 0, kNotice);
+  rig.at(311);
+  EXPECT_THAT(rig.notices, ElementsAre(kNotice));
+  EXPECT_EQ(rig.inserter->originalClipboardText()->text, "vom Nutzer");
+  rig.scheduler.runUntilIdle();
+  EXPECT_THAT(rig.keys.strokes, ElementsAre(pasteAt(160, "zweiter")));
+  EXPECT_THAT(rig.clipboard(), ElementsAre(kUserItem));
+}
+
 TEST(InserterTest, ArrowsAreNotTypedIntoAWindowThatTookTheKeyboardAfterThePaste) {
   Rig rig;
   rig.insert("Text", 3);
