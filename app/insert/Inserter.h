@@ -40,7 +40,9 @@ class Inserter {
   // Swaps `text` onto the clipboard and, if `into` is present, pasting is allowed and the
   // application still runs, pastes it there on a task of its own; `cursorBack` Left Arrows
   // follow the paste. Otherwise the text stays on the clipboard and `clipboardNotice` goes
-  // to the notice callback. Insertions may overlap; each follows its own timeline.
+  // to the notice callback; the same happens when the application's window does not
+  // become the active one within 250 ms after the paste's first pause, and nothing is
+  // typed then. Insertions may overlap; each follows its own timeline.
   void insert(std::string_view text, bool concealed,
               const std::optional<platform::RunningApplication>& into, bool canPaste,
               std::size_t cursorBack, std::string_view clipboardNotice);
