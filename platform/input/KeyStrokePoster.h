@@ -10,8 +10,9 @@ class KeyStrokePoster {
   virtual ~KeyStrokePoster() = default;
 
   // Presses and releases `key` with the modifiers of `flags` held down around it; the
-  // command flag types as Control (Command-V pastes with Ctrl+V). A stroke that cannot
-  // be made (a key this keyboard lacks, no display) is skipped without a report.
+  // command flag types as Control (Command-V pastes with Ctrl+V). Modifier keys the user
+  // still holds are let go first, so the stroke carries exactly `flags`. A stroke that
+  // cannot be made (a key this keyboard lacks, no display) is skipped without a report.
   virtual void post(VirtualKeyCode key, ModifierFlags flags) = 0;
 };
 

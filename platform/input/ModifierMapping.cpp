@@ -21,6 +21,26 @@ std::vector<KeyTable::Keysym> syntheticModifierKeysyms(ModifierFlags flags) {
   return keysyms;
 }
 
+std::vector<unsigned char> heldModifierKeys(std::span<const char, 32> keymap,
+                                            std::span<const unsigned char> modifierMap,
+                                            int keysPerModifier) {
+  std::vector<unsigned char> held;
+  if (keysPerModifier <= 0) {
+    return held;
+  }
+  const auto width = static_cast<std::size_t>(keysPerModifier);
+  for (std::size_t index = 0; index < modifierMap.size(); ++index) {
+    const unsigned char keycode = modifierMap[index];
+    const bool isDown = (static_cast<unsigned char>(keymap[keycode / 8]) >> (keycode % 8) & 1) != 0;
+    if (index / width == LockMapIndex || keycode == 0 || !isDown ||
+        std::find(held.begin(), held.end(), keycode) != held.end()) {
+      continue;
+    }
+    held.push_back(keycode);
+  }
+  return held;
+}
+
 unsigned int grabModifierMask(ModifierFlags flags) {
   unsigned int mask = 0;
   if ((flags & ModifierFlag::control) != 0) {

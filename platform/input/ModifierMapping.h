@@ -4,6 +4,7 @@
 // shortcuts read the command flag differently: a pasted Command-V must be the Ctrl+V
 // every Linux application understands, while a recorded Command shortcut is the Super key.
 
+#include <span>
 #include <vector>
 
 #include "platform/input/KeyCodes.h"
@@ -14,6 +15,16 @@ namespace textorra::platform::ModifierMapping {
 // The modifier keys a synthetic stroke holds down, in the order they are pressed:
 // control and command → Control, option → Alt, shift → Shift. Other bits are ignored.
 std::vector<KeyTable::Keysym> syntheticModifierKeysyms(ModifierFlags flags);
+
+// The modifier keys a synthetic stroke lets go of first because the user still holds them
+// (Shift from Shift+Return, say), which would otherwise join the stroke. `keymap` has a
+// bit per key code, as XQueryKeymap gives it; `modifierMap` lists `keysPerModifier` key
+// codes (0 for none) for each of Shift, Lock, Control and Mod1 to Mod5, as
+// XGetModifierMapping does. Lock is left alone: Caps Lock acts when pressed, not while
+// held. Each key comes once, in the map's order.
+std::vector<unsigned char> heldModifierKeys(std::span<const char, 32> keymap,
+                                            std::span<const unsigned char> modifierMap,
+                                            int keysPerModifier);
 
 // The X modifier mask a global shortcut is grabbed with: control → Control,
 // shift → Shift, option → Alt (Mod1), command → Super (Mod4).

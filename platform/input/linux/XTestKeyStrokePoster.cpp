@@ -2,7 +2,9 @@
 
 #include <QLoggingCategory>
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <X11/XKBlib.h>
@@ -37,6 +39,22 @@ std::optional<PhysicalKey> physicalKey(Display* display, KeySym keysym) {
     }
   }
   return PhysicalKey{keycode, false};
+}
+
+struct ModifierKeymapDeleter {
+  void operator()(XModifierKeymap* map) const { XFreeModifiermap(map); }
+};
+
+std::vector<KeyCode> heldModifierKeys(Display* display) {
+  std::array<char, 32> keymap{};
+  XQueryKeymap(display, keymap.data());
+  const std::unique_ptr<XModifierKeymap, ModifierKeymapDeleter> map(XGetModifierMapping(display));
+  if (!map) {
+    return {};
+  }
+  const std::span<const unsigned char> keys(map->modifiermap,
+                                            static_cast<std::size_t>(8 * map->max_keypermod));
+  return ModifierMapping::heldModifierKeys(keymap, keys, map->max_keypermod);
 }
 
 }  // namespace
@@ -86,8 +104,14 @@ void XTestKeyStrokePoster::post(VirtualKeyCode key, ModifierFlags flags) {
   }
 
   x11::ErrorTrap trap(display);
-  std::vector<KeyCode> pressed;
   bool complete = true;
+  // A modifier the user still holds would join the stroke: Ctrl+V would arrive as
+  // Ctrl+Shift+V and the arrows would select. It is let go for good, not pressed again
+  // afterwards, which could leave it stuck once the user lets go of the real key.
+  for (const KeyCode held : heldModifierKeys(display)) {
+    complete = XTestFakeKeyEvent(display, held, False, CurrentTime) != 0 && complete;
+  }
+  std::vector<KeyCode> pressed;
   for (const KeyCode modifier : modifiers) {
     if (XTestFakeKeyEvent(display, modifier, True, CurrentTime) == 0) {
       complete = false;

@@ -1,3 +1,4 @@
+#include <array>
 #include <set>
 
 #include <X11/keysym.h>
@@ -79,6 +80,47 @@ TEST(ModifierMappingTest, SyntheticStrokesTypeCommandAsControl) {
   EXPECT_EQ(syntheticModifierKeysyms(0), Keysyms{});
   // Caps Lock (0x10000) and the function key (0x800000) press nothing.
   EXPECT_EQ(syntheticModifierKeysyms(0x10000 | 0x800000), Keysyms{});
+}
+
+TEST(ModifierMappingTest, HeldModifierKeysAreFoundInTheKeymapWithoutLock) {
+  // Two keys per modifier, as XGetModifierMapping lists them: Shift, Lock, Control, Mod1 to
+  // Mod5. Mod1 and Mod4 share key 64, as some layouts map Alt.
+  const std::vector<unsigned char> map = {
+      50,  62,   // Shift_L, Shift_R
+      66,  0,    // Caps Lock
+      37,  105,  // Control_L, Control_R
+      64,  0,    // Alt_L
+      77,  0,    // Num Lock
+      255, 0,    // a layout's Mod3 on the highest key code
+      64,  133,  // Mod4
+      92,  0,    // ISO_Level3_Shift
+  };
+  struct Case {
+    const char* name;
+    std::vector<unsigned char> down;
+    std::vector<unsigned char> held;
+  };
+  const std::vector<Case> cases = {
+      {"nothing held", {}, {}},
+      {"Shift after Shift+Return, with Return still down", {62, 36}, {62}},
+      {"Caps Lock is not let go", {66}, {}},
+      {"a key of two modifiers comes once", {64, 133}, {64, 133}},
+      {"AltGr, Control and the highest key code", {92, 105, 255}, {105, 255, 92}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::array<char, 32> keymap{};
+    for (const unsigned char key : c.down) {
+      keymap[key / 8] = static_cast<char>(keymap[key / 8] | 1 << (key % 8));
+    }
+    EXPECT_EQ(ModifierMapping::heldModifierKeys(keymap, map, 2), c.held);
+  }
+  const std::array<char, 32> all = [] {
+    std::array<char, 32> keymap;
+    keymap.fill(static_cast<char>(0xff));
+    return keymap;
+  }();
+  EXPECT_TRUE(ModifierMapping::heldModifierKeys(all, {}, 0).empty());
 }
 
 TEST(ModifierMappingTest, ShortcutsGrabCommandAsSuperAndOptionAsAlt) {

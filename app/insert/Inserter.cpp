@@ -1,0 +1,143 @@
+#include "app/insert/Inserter.h"
+
+#include <utility>
+
+#include "core/text/Unicode.h"
+
+namespace textorra::app {
+
+namespace {
+
+namespace ModifierFlag = platform::ModifierFlag;
+using platform::PauseInterruption;
+using platform::RunningApplication;
+namespace VirtualKey = platform::VirtualKey;
+
+// The target gets a moment to take the keyboard before Ctrl+V, and the arrows wait until
+// the paste has been handled.
+constexpr double kPasteDelay = 0.06;
+constexpr double kCursorDelay = 0.04;
+// The target reads the clipboard when it handles Ctrl+V, so the user's clipboard goes
+// back only well after the stroke.
+constexpr double kRestoreDelay = 0.6;
+// How long a paste waits, after its first delay, for the target's window to become the
+// active one: 25 polls, 10 ms apart.
+constexpr int kActivationPolls = 25;
+constexpr double kActivationPollInterval = 0.01;
+
+}  // namespace
+
+Inserter::Inserter(ClipboardSwap swap, platform::KeyStrokePoster& keys,
+                   platform::Workspace& workspace, Scheduler& scheduler)
+    : swap_(swap),
+      keys_(keys),
+      workspace_(workspace),
+      scheduler_(scheduler),
+      finished_(std::make_shared<PauseInterruption>()) {}
+
+Inserter::~Inserter() {
+  // The tasks refer to this object: they must end before it goes.
+  finishPending();
+}
+
+void Inserter::insert(std::string_view text, bool concealed,
+                      const std::optional<RunningApplication>& into, bool canPaste,
+                      std::size_t cursorBack, std::string_view clipboardNotice) {
+  // The clipboard offers the text as UTF-8; a broken entry's stray bytes would reach each
+  // application differently, or not at all.
+  const std::string valid =
+      text::isValidUtf8(text) ? std::string(text) : text::decodeUtf8Lossy(text);
+  ClipboardToken token = swap_.put(valid, concealed, pendingToken_);
+  if (into && canPaste && !workspace_.isTerminated(*into)) {
+    pendingToken_ = token;
+    if (!workspace_.isActive(*into)) {
+      workspace_.activate(*into);
+    }
+    // Not kept: the task runs to its end by itself, or until finishPending().
+    paste(std::move(token), *into, cursorBack, std::string(clipboardNotice), finished_);
+    return;
+  }
+  // The text stays on the clipboard for the user to paste; what was there before is not
+  // brought back.
+  pendingToken_.reset();
+  if (onNotice_) {
+    onNotice_(std::string(clipboardNotice));
+  }
+}
+
+std::optional<ClipboardText> Inserter::originalClipboardText() {
+  return swap_.originalText(pendingToken_);
+}
+
+void Inserter::post(platform::VirtualKeyCode key, platform::ModifierFlags flags) {
+  keys_.post(key, flags);
+}
+
+void Inserter::finishPending() {
+  if (pendingToken_) {
+    swap_.restoreIfUnchanged(*pendingToken_);
+    pendingToken_.reset();
+  }
+  // Interrupting resumes the waiting tasks right here; each sees it and ends. The
+  // restore above has already settled the clipboard.
+  const auto finished = std::exchange(finished_, std::make_shared<PauseInterruption>());
+  finished->interrupt();
+}
+
+QCoro::Task<> Inserter::paste(ClipboardToken token, RunningApplication target,
+                              std::size_t cursorBack, std::string notice,
+                              std::shared_ptr<PauseInterruption> finished) {
+  co_await platform::pause(scheduler_, kPasteDelay, finished.get());
+  if (finished->isInterrupted()) {
+    co_return;
+  }
+  // Typed into whatever window has the keyboard instead, Ctrl+V would paste the text (a
+  // protected value, perhaps) in the wrong place.
+  for (int poll = 0; !workspace_.isActive(target); ++poll) {
+    if (poll == kActivationPolls || workspace_.isTerminated(target)) {
+      leaveOnClipboard(token, notice);
+      co_return;
+    }
+    co_await platform::pause(scheduler_, kActivationPollInterval, finished.get());
+    if (finished->isInterrupted()) {
+      co_return;
+    }
+  }
+  post(VirtualKey::v, ModifierFlag::command);
+
+  if (cursorBack > 0) {
+    co_await platform::pause(scheduler_, kCursorDelay, finished.get());
+    if (finished->isInterrupted()) {
+      co_return;
+    }
+    // The text is pasted by now; arrows for another window would only move its caret.
+    if (workspace_.isActive(target)) {
+      for (std::size_t stroke = 0; stroke < cursorBack; ++stroke) {
+        post(VirtualKey::leftArrow, 0);
+      }
+    }
+  }
+
+  co_await platform::pause(scheduler_, kRestoreDelay, finished.get());
+  if (finished->isInterrupted()) {
+    co_return;
+  }
+  // A newer insertion or the user wrote to the clipboard meanwhile: then the change count
+  // differs and their content stays.
+  swap_.restoreIfUnchanged(token);
+  if (pendingToken_ == token) {
+    pendingToken_.reset();
+  }
+}
+
+void Inserter::leaveOnClipboard(const ClipboardToken& token, const std::string& notice) {
+  // A newer insertion's pending restore is not this task's to drop.
+  if (pendingToken_ == token) {
+    pendingToken_.reset();
+  }
+  if (onNotice_) {
+    onNotice_(notice);
+  }
+}
+
+}  // namespace textorra::app

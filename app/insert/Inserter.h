@@ -1,0 +1,77 @@
+#pragma once
+
+// Puts a text into the application that was in front when the picker opened: the text is
+// swapped onto the clipboard, the application is brought back, Ctrl+V (and Left Arrows
+// for a cursor mark) is typed, and the user's clipboard goes back 600 ms later unless
+// somebody changed it meanwhile. When pasting is impossible the text stays on the
+// clipboard and the caller's notice is shown instead.
+
+#include <QCoroTask>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/seams/Scheduler.h"
+#include "core/services/ClipboardSwap.h"
+#include "platform/input/KeyStrokePoster.h"
+#include "platform/system/Pause.h"
+#include "platform/workspace/Workspace.h"
+
+namespace textorra::app {
+
+class Inserter {
+ public:
+  using NoticeCallback = std::function<void(const std::string&)>;
+
+  // The swap's pasteboard, `keys`, `workspace` and `scheduler` must outlive the inserter.
+  Inserter(ClipboardSwap swap, platform::KeyStrokePoster& keys, platform::Workspace& workspace,
+           Scheduler& scheduler);
+  // Finishes what is pending (see finishPending()).
+  ~Inserter();
+  Inserter(const Inserter&) = delete;
+  Inserter& operator=(const Inserter&) = delete;
+
+  // Called with the caller's notice whenever the text is left on the clipboard.
+  void setOnNotice(NoticeCallback onNotice) { onNotice_ = std::move(onNotice); }
+
+  // Swaps `text` onto the clipboard and, if `into` is present, pasting is allowed and the
+  // application still runs, pastes it there on a task of its own; `cursorBack` Left Arrows
+  // follow the paste. Otherwise the text stays on the clipboard and `clipboardNotice` goes
+  // to the notice callback; the same happens when the application's window does not
+  // become the active one within 250 ms after the paste's first pause, and nothing is
+  // typed then. Insertions may overlap; each follows its own timeline.
+  void insert(std::string_view text, bool concealed,
+              const std::optional<platform::RunningApplication>& into, bool canPaste,
+              std::size_t cursorBack, std::string_view clipboardNotice);
+
+  // The user's clipboard text from before any pending insertion.
+  std::optional<ClipboardText> originalClipboardText();
+
+  // One synthetic key stroke into whatever window has the keyboard.
+  void post(platform::VirtualKeyCode key, platform::ModifierFlags flags);
+
+  // For quitting: a paste still waiting to give the user's clipboard back gives it back
+  // now (when nobody changed the clipboard since), and insertions under way end without
+  // typing anything more. Later insertions run normally.
+  void finishPending();
+
+ private:
+  QCoro::Task<> paste(ClipboardToken token, platform::RunningApplication target,
+                      std::size_t cursorBack, std::string notice,
+                      std::shared_ptr<platform::PauseInterruption> finished);
+  void leaveOnClipboard(const ClipboardToken& token, const std::string& notice);
+
+  NoticeCallback onNotice_;
+  ClipboardSwap swap_;
+  std::optional<ClipboardToken> pendingToken_;
+  platform::KeyStrokePoster& keys_;
+  platform::Workspace& workspace_;
+  Scheduler& scheduler_;
+  // Interrupted by finishPending(): the tasks started before it wake and end.
+  std::shared_ptr<platform::PauseInterruption> finished_;
+};
+
+}  // namespace textorra::app

@@ -1,0 +1,393 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/insert/Inserter.h"
+#include "platform/workspace/fake/FakeWorkspace.h"
+#include "tests/support/Fakes.h"
+#include "tests/support/ManualScheduler.h"
+
+namespace textorra::app {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+namespace ModifierFlag = platform::ModifierFlag;
+using platform::ModifierFlags;
+using platform::RunningApplication;
+namespace VirtualKey = platform::VirtualKey;
+using platform::VirtualKeyCode;
+using textorra::testing::FakePasteboard;
+using textorra::testing::ManualScheduler;
+
+constexpr double ms = 0.001;
+const std::string kPlain(pasteboard::kPlainTextType);
+const std::string kNotice = "Text liegt in der Zwischenablage.";
+
+// One stroke as the target would see it: when, which key, and what a paste would take
+// from the clipboard at that moment.
+struct Stroke {
+  int atMs = 0;
+  VirtualKeyCode key = 0;
+  ModifierFlags flags = 0;
+  std::string clipboard;
+  bool operator==(const Stroke&) const = default;
+};
+
+void PrintTo(const Stroke& stroke, std::ostream* out) {
+  *out << "{" << stroke.atMs << " ms, key " << stroke.key << ", flags " << stroke.flags << ", \""
+       << stroke.clipboard << "\"}";
+}
+
+Stroke pasteAt(int atMs, std::string clipboard) {
+  return {atMs, VirtualKey::v, ModifierFlag::command, std::move(clipboard)};
+}
+Stroke leftAt(int atMs, std::string clipboard) {
+  return {atMs, VirtualKey::leftArrow, 0, std::move(clipboard)};
+}
+
+class RecordingKeys final : public platform::KeyStrokePoster {
+ public:
+  RecordingKeys(const ManualScheduler& scheduler, const FakePasteboard& pasteboard)
+      : scheduler_(scheduler), pasteboard_(pasteboard) {}
+
+  void post(VirtualKeyCode key, ModifierFlags flags) override {
+    const auto& items = pasteboard_.items();
+    std::string text;
+    if (!items.empty() && items.front().contains(kPlain)) {
+      text = items.front().at(kPlain);
+    }
+    strokes.push_back({static_cast<int>(scheduler_.now() / ms + 0.5), key, flags, text});
+  }
+
+  std::vector<Stroke> strokes;
+
+ private:
+  const ManualScheduler& scheduler_;
+  const FakePasteboard& pasteboard_;
+};
+
+const RunningApplication kEditor{42, "org.example.Editor", "Editor", 4201};
+const RunningApplication kOther{77, "org.example.Other", "Anderes", 7701};
+// What the user had copied: text with an image beside it.
+const PasteboardItem kUserItem{{kPlain, "vom Nutzer"},
+                               {"image/png", std::string("\x89PNG\0\x01", 6)}};
+
+std::vector<PasteboardItem> textItem(const std::string& text) {
+  return {{{kPlain, text}}};
+}
+
+// The user came from the editor, which is still active, with text and an image copied.
+struct Rig {
+  Rig() {
+    workspace.setRunning({kEditor, kOther});
+    workspace.setFrontmost(kEditor);
+    pasteboard.userCopiesItems({kUserItem});
+    inserter->setOnNotice([this](const std::string& notice) { notices.push_back(notice); });
+  }
+
+  void insert(std::string_view text, std::size_t cursorBack = 0, bool concealed = false) {
+    inserter->insert(text, concealed, kEditor, true, cursorBack, kNotice);
+  }
+  // Moves virtual time to `atMs` since the rig was made.
+  void at(double atMs) { scheduler.advance(atMs * ms - scheduler.now()); }
+  const std::vector<PasteboardItem>& clipboard() const { return pasteboard.items(); }
+  std::string clipboardText() const {
+    const auto& items = pasteboard.items();
+    return items.size() == 1 && items.front().contains(kPlain) ? items.front().at(kPlain) : "";
+  }
+
+  ManualScheduler scheduler;
+  FakePasteboard pasteboard;
+  platform::FakeWorkspace workspace;
+  RecordingKeys keys{scheduler, pasteboard};
+  std::vector<std::string> notices;
+  std::unique_ptr<Inserter> inserter =
+      std::make_unique<Inserter>(ClipboardSwap(pasteboard), keys, workspace, scheduler);
+};
+
+TEST(InserterTest, PasteFollowsTheTimelineAndGivesTheUsersClipboardBack) {
+  struct Case {
+    const char* name;
+    std::size_t cursorBack;
+    bool concealed;
+    std::vector<Stroke> strokes;
+    int restoredAtMs;
+  };
+  const std::string text = "Hauptstraße 5";
+  const std::vector<Case> cases = {
+      {"no cursor mark", 0, false, {pasteAt(60, text)}, 660},
+      {"cursor mark three characters from the end",
+       3,
+       false,
+       {pasteAt(60, text), leftAt(100, text), leftAt(100, text), leftAt(100, text)},
+       700},
+      {"concealed", 0, true, {pasteAt(60, text)}, 660},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.insert(text, c.cursorBack, c.concealed);
+    EXPECT_EQ(rig.clipboardText(), text);
+    EXPECT_EQ(rig.clipboard().front().contains(std::string(pasteboard::kConcealedType)),
+              c.concealed);
+    // The user's clipboard, not the text just written, is what a placeholder would read.
+    EXPECT_EQ(rig.inserter->originalClipboardText()->text, "vom Nutzer");
+
+    rig.at(c.restoredAtMs - 1);
+    EXPECT_THAT(rig.keys.strokes, ElementsAreArray(c.strokes));
+    EXPECT_EQ(rig.clipboardText(), text) << "restored too early";
+    rig.at(c.restoredAtMs + 1);
+    EXPECT_THAT(rig.clipboard(), ElementsAre(kUserItem)) << "every type back as saved";
+    EXPECT_EQ(rig.scheduler.pendingCount(), 0u);
+    EXPECT_TRUE(rig.workspace.activations().empty()) << "the editor was already active";
+    EXPECT_TRUE(rig.notices.empty());
+  }
+}
+
+TEST(InserterTest, AnInactiveTargetIsActivatedOnceAndPastedInto) {
+  Rig rig;
+  rig.workspace.setFrontmost(kOther);
+  rig.insert("Text");
+  EXPECT_THAT(rig.workspace.activations(), ElementsAre(kEditor));
+  rig.scheduler.runUntilIdle();
+  EXPECT_THAT(rig.keys.strokes, ElementsAre(pasteAt(60, "Text")));
+  EXPECT_THAT(rig.clipboard(), ElementsAre(kUserItem));
+}
+
+TEST(InserterTest, AUserCopyDuringThePauseStaysOnTheClipboard) {
+  Rig rig;
+  rig.insert("Text");
+  rig.at(300);
+  rig.pasteboard.userCopies("neu kopiert");
+  rig.scheduler.runUntilIdle();
+  EXPECT_EQ(rig.clipboard(), textItem("neu kopiert"));
+  EXPECT_EQ(rig.inserter->originalClipboardText()->text, "neu kopiert");
+}
+
+TEST(InserterTest, OverlappingInsertionsEachPasteTheirTextAndTheLastRestoresTheFirstClipboard) {
+  Rig rig;
+  rig.insert("erster");
+  rig.at(200);
+  rig.insert("zweiter", 2);
+  EXPECT_EQ(rig.inserter->originalClipboardText()->text, "vom Nutzer");
+  rig.at(661);
+  EXPECT_EQ(rig.clipboardText(), "zweiter") << "the first task restored over the second";
+  rig.at(899);
+  EXPECT_EQ(rig.clipboardText(), "zweiter");
+  rig.at(901);
+  EXPECT_THAT(rig.keys.strokes, ElementsAre(pasteAt(60, "erster"), pasteAt(260, "zweiter"),
+                                            leftAt(300, "zweiter"), leftAt(300, "zweiter")));
+  EXPECT_THAT(rig.clipboard(), ElementsAre(kUserItem));
+  EXPECT_EQ(rig.inserter->originalClipboardText()->text, "vom Nutzer");
+  EXPECT_EQ(rig.scheduler.pendingCount(), 0u);
+}
+
+TEST(InserterTest, WithoutAWayToPasteTheTextStaysOnTheClipboardWithTheNotice) {
+  struct Case {
+    const char* name;
+    std::optional<RunningApplication> into;
+    bool canPaste;
+    bool terminated;
+  };
+  const std::vector<Case> cases = {
+      {"no target", std::nullopt, true, false},
+      {"no right to paste", kEditor, false, false},
+      {"target has quit", kEditor, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.workspace.setFrontmost(kOther);
+    if (c.terminated) {
+      rig.workspace.terminate(kEditor.processIdentifier);
+    }
+    rig.inserter->insert("Text", false, c.into, c.canPaste, 2, kNotice);
+    rig.scheduler.runUntilIdle();
+    EXPECT_THAT(rig.notices, ElementsAre(kNotice));
+    EXPECT_TRUE(rig.keys.strokes.empty());
+    EXPECT_TRUE(rig.workspace.activations().empty());
+    EXPECT_EQ(rig.clipboard(), textItem("Text"));
+    EXPECT_EQ(rig.inserter->originalClipboardText()->text, "Text") << "nothing is pending";
+  }
+}
+
+TEST(InserterTest, AnInsertionThatCannotPasteCancelsThePendingRestore) {
+  Rig rig;
+  rig.insert("erster");
+  rig.at(100);
+  rig.inserter->insert("zweiter", false, std::nullopt, true, 0, kNotice);
+  EXPECT_THAT(rig.notices, ElementsAre(kNotice));
+  rig.scheduler.runUntilIdle();
+  EXPECT_THAT(rig.keys.strokes, ElementsAre(pasteAt(60, "erster")));
+  EXPECT_EQ(rig.clipboard(), textItem("zweiter"));
+  EXPECT_EQ(rig.inserter->originalClipboardText()->text, "zweiter");
+}
+
+TEST(InserterTest, ANoticeWithoutACallbackIsDropped) {
+  Rig rig;
+  Inserter silent(ClipboardSwap(rig.pasteboard), rig.keys, rig.workspace, rig.scheduler);
+  silent.insert("Text", false, std::nullopt, true, 0, kNotice);
+  EXPECT_EQ(rig.clipboard(), textItem("Text"));
+}
+
+TEST(InserterTest, CtrlVWaitsUntilTheTargetIsActive) {
+  Rig rig;
+  rig.workspace.setFrontmost(kOther);
+  rig.workspace.refuseActivation(true);
+  rig.insert("Text", 1);
+  rig.at(115);
+  EXPECT_TRUE(rig.keys.strokes.empty()) << "typed into the other window";
+  rig.workspace.setFrontmost(kEditor);
+  rig.at(119);
+  EXPECT_TRUE(rig.keys.strokes.empty());
+  rig.at(759);
+  EXPECT_THAT(rig.keys.strokes, ElementsAre(pasteAt(120, "Text"), leftAt(160, "Text")));
+  EXPECT_EQ(rig.clipboardText(), "Text");
+  rig.at(761);
+  EXPECT_THAT(rig.clipboard(), ElementsAre(kUserItem));
+  EXPECT_TRUE(rig.notices.empty());
+}
+
+TEST(InserterTest, ATargetThatNeverBecomesActiveGetsNoKeystrokes) {
+  struct Case {
+    const char* name;
+    bool quits;
+    int noticeAtMs;
+  };
+  const std::vector<Case> cases = {
+      {"another window keeps the keyboard", false, 310},
+      {"the target quits while waited for", true, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.workspace.setFrontmost(kOther);
+    rig.workspace.refuseActivation(true);
+    rig.insert("geheim", 3, true);
+    if (c.quits) {
+      rig.at(95);
+      rig.workspace.terminate(kEditor.processIdentifier);
+    }
+    rig.at(c.noticeAtMs - 1);
+    EXPECT_TRUE(rig.notices.empty());
+    rig.at(c.noticeAtMs + 1);
+    EXPECT_THAT(rig.notices, ElementsAre(kNotice));
+    rig.scheduler.runUntilIdle();
+    EXPECT_TRUE(rig.keys.strokes.empty());
+    EXPECT_EQ(rig.clipboardText(), "geheim") << "left for the user to paste";
+    EXPECT_EQ(rig.inserter->originalClipboardText()->text, "geheim");
+  }
+}
+
+TEST(InserterTest, AnInsertionGivingUpOnItsTargetLeavesANewerOnesRestorePending) {
+  Rig rig;
+  rig.workspace.setFrontmost(kOther);
+  rig.workspace.refuseActivation(true);
+  rig.insert("erster");
+  rig.at(100);
+  // The second goes to the application that has the keyboard.
+  rig.inserter->insert("zweiter", false, kOther, true, 0, kNotice);
+  rig.at(311);
+  EXPECT_THAT(rig.notices, ElementsAre(kNotice));
+  EXPECT_EQ(rig.inserter->originalClipboardText()->text, "vom Nutzer");
+  rig.scheduler.runUntilIdle();
+  EXPECT_THAT(rig.keys.strokes, ElementsAre(pasteAt(160, "zweiter")));
+  EXPECT_THAT(rig.clipboard(), ElementsAre(kUserItem));
+}
+
+TEST(InserterTest, ArrowsAreNotTypedIntoAWindowThatTookTheKeyboardAfterThePaste) {
+  Rig rig;
+  rig.insert("Text", 3);
+  rig.at(80);
+  rig.workspace.setFrontmost(kOther);
+  rig.scheduler.runUntilIdle();
+  EXPECT_THAT(rig.keys.strokes, ElementsAre(pasteAt(60, "Text")));
+  EXPECT_THAT(rig.clipboard(), ElementsAre(kUserItem));
+}
+
+TEST(InserterTest, FinishingGivesThePendingClipboardBackAtOnceAndTypesNothingMore) {
+  struct Case {
+    const char* name;
+    int finishAtMs;
+    bool userCopied;
+    std::vector<Stroke> strokes;
+  };
+  const std::vector<Case> cases = {
+      {"waiting for the restore",
+       300,
+       false,
+       {pasteAt(60, "geheim"), leftAt(100, "geheim"), leftAt(100, "geheim")}},
+      {"before the paste", 30, false, {}},
+      {"between paste and arrows", 80, false, {pasteAt(60, "geheim")}},
+      {"after the user copied",
+       300,
+       true,
+       {pasteAt(60, "geheim"), leftAt(100, "geheim"), leftAt(100, "geheim")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.insert("geheim", 2, true);
+    rig.at(c.finishAtMs);
+    if (c.userCopied) {
+      rig.pasteboard.userCopies("neu kopiert");
+    }
+    rig.inserter->finishPending();
+    EXPECT_EQ(rig.clipboard(),
+              c.userCopied ? textItem("neu kopiert") : std::vector<PasteboardItem>{kUserItem});
+    EXPECT_EQ(rig.scheduler.pendingCount(), 0u) << "a task still waits";
+    rig.at(2000);
+    EXPECT_THAT(rig.keys.strokes, ElementsAreArray(c.strokes));
+
+    // Later insertions run as usual.
+    rig.insert("danach");
+    rig.scheduler.runUntilIdle();
+    EXPECT_EQ(rig.keys.strokes.back(), pasteAt(2060, "danach"));
+    EXPECT_EQ(rig.clipboard(),
+              c.userCopied ? textItem("neu kopiert") : std::vector<PasteboardItem>{kUserItem});
+  }
+}
+
+TEST(InserterTest, AnInserterGoingAwayMidPasteRestoresAndLeavesNoTaskBehind) {
+  Rig rig;
+  rig.insert("geheim", 0, true);
+  rig.at(100);
+  rig.inserter.reset();
+  EXPECT_THAT(rig.clipboard(), ElementsAre(kUserItem));
+  EXPECT_EQ(rig.scheduler.pendingCount(), 0u);
+  EXPECT_THAT(rig.keys.strokes, ElementsAre(pasteAt(60, "geheim")));
+}
+
+TEST(InserterTest, BrokenTextIsPastedAsValidUtf8AndTheClipboardStillComesBack) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string onClipboard;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", ""},
+      {"with a NUL", std::string("a\0b", 3), std::string("a\0b", 3)},
+      {"invalid UTF-8",
+       "Stra\xdf"
+       "e \xff",
+       "Stra\xef\xbf\xbd"
+       "e \xef\xbf\xbd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.insert(c.text);
+    EXPECT_EQ(rig.clipboard(), textItem(c.onClipboard));
+    rig.scheduler.runUntilIdle();
+    ASSERT_EQ(rig.keys.strokes.size(), 1u);
+    EXPECT_EQ(rig.keys.strokes.front().clipboard, c.onClipboard);
+    EXPECT_THAT(rig.clipboard(), ElementsAre(kUserItem));
+  }
+}
+
+}  // namespace
+}  // namespace textorra::app

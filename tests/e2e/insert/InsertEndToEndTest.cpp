@@ -1,0 +1,270 @@
+// The inserter on the X11 desktop: the real clipboard, XTest strokes and the GTK form,
+// with the user's clipboard held by another application.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTest>
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "app/insert/Inserter.h"
+#include "platform/input/linux/XTestKeyStrokePoster.h"
+#include "platform/system/linux/ClipboardPasteboard.h"
+#include "platform/system/linux/QtScheduler.h"
+#include "tests/e2e/insert/HeldKey.h"
+#include "tests/fixtures/gtk/FormFixture.h"
+#include "tests/support/ManualScheduler.h"
+
+namespace textorra::app {
+namespace {
+
+using platform::RunningApplication;
+using ::testing::Contains;
+using ::testing::IsSupersetOf;
+using ::testing::Not;
+namespace VirtualKey = platform::VirtualKey;
+
+constexpr int kTimeoutMs = 10000;
+constexpr unsigned long kShiftL = 0xffe1;
+const std::string kNotice = "Hinweis";
+const std::string kUserText = "vom Nutzer kopiert ✓";
+// Not a whole image, but bytes that text handling would change: NUL, CR LF, high bytes.
+constexpr char kUserPngBytes[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\xff\xfe";
+const std::string kUserPng(kUserPngBytes, sizeof kUserPngBytes - 1);
+
+// The desktop as far as the inserter asks it, told by the form itself: whether its window
+// is active, whether its process still runs, and presenting it. (The X11 workspace cannot
+// be linked together with the XTest key poster yet: both define the same display helper.)
+class FormWorkspace final : public platform::Workspace {
+ public:
+  explicit FormWorkspace(const std::unique_ptr<e2e::FormFixture>& form) : form_(form) {}
+
+  std::optional<RunningApplication> frontmostApplication() override {
+    if (!form_ || !isActive(application())) {
+      return std::nullopt;
+    }
+    return application();
+  }
+  std::vector<RunningApplication> runningApplications() override {
+    return form_ ? std::vector{application()} : std::vector<RunningApplication>{};
+  }
+  bool isTerminated(const RunningApplication& app) override {
+    return kill(app.processIdentifier, 0) != 0 && errno == ESRCH;
+  }
+  bool isActive(const RunningApplication& app) override {
+    const auto state = form_ ? form_->state() : std::nullopt;
+    return state && state->active && app.processIdentifier == form_->pid();
+  }
+  bool activate(const RunningApplication& app) override {
+    ++activations;
+    if (!form_ || app.processIdentifier != form_->pid()) {
+      return false;
+    }
+    form_->present();
+    return true;
+  }
+
+  int activations = 0;
+
+ private:
+  RunningApplication application() const {
+    return {form_->pid(), "org.textorra.FormFixture", "Rechnungsadresse", 0};
+  }
+  const std::unique_ptr<e2e::FormFixture>& form_;
+};
+
+// What another client reads from the clipboard as `target`; none when it cannot.
+std::optional<std::string> readClipboard(const char* target) {
+  QProcess xclip;
+  xclip.start("xclip", {"-o", "-selection", "clipboard", "-t", target});
+  // Our event loop must run meanwhile: we may be the owner it asks.
+  if (!xclip.waitForStarted() ||
+      !QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, kTimeoutMs) ||
+      xclip.exitCode() != 0) {
+    xclip.kill();
+    xclip.waitForFinished();
+    return std::nullopt;
+  }
+  return xclip.readAllStandardOutput().toStdString();
+}
+
+std::vector<std::string> clipboardTargets() {
+  std::vector<std::string> names;
+  const QString all = QString::fromStdString(readClipboard("TARGETS").value_or(""));
+  for (const QString& name : all.split('\n', Qt::SkipEmptyParts)) {
+    names.push_back(name.toStdString());
+  }
+  return names;
+}
+
+class InsertEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(keys) << "no X display with XTest: run under scripts/with-desktop";
+    form = std::make_unique<e2e::FormFixture>();
+    ASSERT_TRUE(waitForForm([](const e2e::FormFixture::State& state) {
+      return state.active && state.focus == "Name";
+    })) << "the form did not take the keyboard";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          target = workspace.frontmostApplication();
+          return target && target->processIdentifier == form->pid();
+        },
+        kTimeoutMs))
+        << "the form is not the frontmost application";
+    userCopies();
+  }
+
+  void TearDown() override {
+    if (owner.state() != QProcess::NotRunning) {
+      owner.kill();
+      owner.waitForFinished();
+    }
+  }
+
+  // Another application takes the clipboard with text and an image.
+  void userCopies() {
+    const auto before = pasteboard.changeCount();
+    owner.start(TEXTORRA_CLIPBOARD_OWNER,
+                {"text/plain", QByteArray::fromStdString(kUserText).toHex(), "image/png",
+                 QByteArray::fromStdString(kUserPng).toHex()});
+    ASSERT_TRUE(owner.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.readAllStandardOutput().contains("owned"); },
+                                kTimeoutMs))
+        << "the other application did not take the clipboard";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pasteboard.changeCount() != before; }, kTimeoutMs));
+    userItems = pasteboard.snapshot();
+    ASSERT_EQ(userItems.size(), 1u);
+  }
+
+  bool waitForForm(const std::function<bool(const e2e::FormFixture::State&)>& condition) {
+    return QTest::qWaitFor(
+        [&] {
+          const auto state = form->state();
+          return state && condition(*state);
+        },
+        kTimeoutMs);
+  }
+
+  bool waitForText(const std::string& text) {
+    return waitForForm([&](const e2e::FormFixture::State& state) {
+      const auto found = state.fields.find("Name");
+      return found != state.fields.end() && found->second == text;
+    });
+  }
+
+  // Waits for the inserter's restore, then checks the user's items as another client
+  // sees them, byte for byte.
+  void expectUsersClipboardBack() {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pasteboard.snapshot() == userItems; }, kTimeoutMs))
+        << "the user's clipboard was not restored";
+    EXPECT_EQ(readClipboard("image/png"), kUserPng);
+    EXPECT_EQ(readClipboard("text/plain"), kUserText);
+    EXPECT_EQ(readClipboard("UTF8_STRING"), kUserText);
+    EXPECT_THAT(clipboardTargets(), Not(Contains("x-kde-passwordManagerHint")));
+  }
+
+  // A letter typed now lands where the caret stands, and replaces a selection.
+  void typeA() { keys->post(VirtualKey::a, 0); }
+
+  std::unique_ptr<platform::XTestKeyStrokePoster> keys = platform::XTestKeyStrokePoster::open();
+  platform::ClipboardPasteboard pasteboard{*QGuiApplication::clipboard()};
+  std::unique_ptr<e2e::FormFixture> form;
+  FormWorkspace workspace{form};
+  std::optional<RunningApplication> target;
+  QProcess owner;
+  std::vector<PasteboardItem> userItems;
+};
+
+TEST_F(InsertEndToEnd, PastesWithTheCaretBeforeTheMarkAndGivesTheOtherApplicationsItemsBack) {
+  platform::QtScheduler scheduler;
+  Inserter inserter(ClipboardSwap(pasteboard), *keys, workspace, scheduler);
+  std::vector<std::string> notices;
+  inserter.setOnNotice([&](const std::string& notice) { notices.push_back(notice); });
+
+  inserter.insert("Hauptstraße 5 – Büro", false, target, true, 4, kNotice);
+  EXPECT_EQ(inserter.originalClipboardText()->text, kUserText);
+  ASSERT_TRUE(waitForText("Hauptstraße 5 – Büro"))
+      << "the field holds \"" << form->text("Name") << "\"";
+  expectUsersClipboardBack();
+  typeA();
+  EXPECT_TRUE(waitForText("Hauptstraße 5 – aBüro"))
+      << "the field holds \"" << form->text("Name") << "\"";
+  EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(InsertEndToEnd, AConcealedTextCarriesTheMarkersWhileOnTheClipboard) {
+  // Time stands still between the steps, so the second client's reads cannot race the
+  // restore.
+  testing::ManualScheduler scheduler;
+  Inserter inserter(ClipboardSwap(pasteboard), *keys, workspace, scheduler);
+
+  inserter.insert("Geheim-4711", true, target, true, 0, kNotice);
+  EXPECT_THAT(clipboardTargets(),
+              IsSupersetOf({"org.nspasteboard.ConcealedType", "org.nspasteboard.TransientType",
+                            "x-kde-passwordManagerHint"}));
+  EXPECT_EQ(readClipboard("x-kde-passwordManagerHint"), "secret");
+  EXPECT_EQ(readClipboard("UTF8_STRING"), "Geheim-4711");
+
+  scheduler.advance(0.06);
+  ASSERT_TRUE(waitForText("Geheim-4711")) << "the field holds \"" << form->text("Name") << "\"";
+  scheduler.advance(0.6);
+  expectUsersClipboardBack();
+}
+
+TEST_F(InsertEndToEnd, TwoOverlappingInsertionsEndWithTheUsersOriginalClipboard) {
+  platform::QtScheduler scheduler;
+  Inserter inserter(ClipboardSwap(pasteboard), *keys, workspace, scheduler);
+
+  inserter.insert("Erika Mustermann", false, target, true, 0, kNotice);
+  QTest::qWait(200);
+  inserter.insert(", Köln", false, target, true, 0, kNotice);
+  EXPECT_EQ(inserter.originalClipboardText()->text, kUserText);
+  ASSERT_TRUE(waitForText("Erika Mustermann, Köln"))
+      << "the field holds \"" << form->text("Name") << "\"";
+  expectUsersClipboardBack();
+}
+
+TEST_F(InsertEndToEnd, AModifierTheUserStillHoldsDoesNotChangeTheStrokes) {
+  // Shift+Return chose the entry, and Shift is still down when the paste comes.
+  e2e::HeldKey shift(kShiftL);
+  ASSERT_TRUE(shift.isHeld());
+  platform::QtScheduler scheduler;
+  Inserter inserter(ClipboardSwap(pasteboard), *keys, workspace, scheduler);
+
+  inserter.insert("Ort: Köln", false, target, true, 4, kNotice);
+  // With Shift the arrows would select "Köln" and the letter would replace it, in
+  // upper case.
+  ASSERT_TRUE(waitForText("Ort: Köln")) << "the field holds \"" << form->text("Name") << "\"";
+  expectUsersClipboardBack();
+  typeA();
+  EXPECT_TRUE(waitForText("Ort: aKöln")) << "the field holds \"" << form->text("Name") << "\"";
+}
+
+TEST_F(InsertEndToEnd, ATargetThatQuitMeanwhileGetsNothingAndTheTextStays) {
+  e2e::FormFixture notes({.title = "Notizen", .applicationId = "org.textorra.OtherFixture"});
+  form.reset();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return workspace.isTerminated(*target); }, kTimeoutMs));
+  ASSERT_TRUE(notes.waitFor([](const auto& state) { return state.active; }));
+  platform::QtScheduler scheduler;
+  Inserter inserter(ClipboardSwap(pasteboard), *keys, workspace, scheduler);
+  std::vector<std::string> notices;
+  inserter.setOnNotice([&](const std::string& notice) { notices.push_back(notice); });
+
+  inserter.insert("Hauptstraße 5", false, target, true, 2, kNotice);
+  EXPECT_THAT(notices, ::testing::ElementsAre(kNotice));
+  // Longer than a paste would take; nothing may arrive in the window that has the keyboard.
+  QTest::qWait(1000);
+  EXPECT_EQ(notes.text("Name"), "");
+  EXPECT_EQ(readClipboard("UTF8_STRING"), "Hauptstraße 5") << "left for the user to paste";
+  EXPECT_EQ(inserter.originalClipboardText()->text, "Hauptstraße 5");
+}
+
+}  // namespace
+}  // namespace textorra::app
