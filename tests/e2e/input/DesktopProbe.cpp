@@ -252,6 +252,18 @@ void DesktopProbe::restoreKeyboardMap() {
   savedKeyboardMap_.clear();
 }
 
+void DesktopProbe::keyDown(unsigned long keysym) const {
+  XTestFakeKeyEvent(connection_->get(), XKeysymToKeycode(connection_->get(), keysym), True,
+                    CurrentTime);
+  XSync(connection_->get(), False);
+}
+
+void DesktopProbe::keyUp(unsigned long keysym) const {
+  XTestFakeKeyEvent(connection_->get(), XKeysymToKeycode(connection_->get(), keysym), False,
+                    CurrentTime);
+  XSync(connection_->get(), False);
+}
+
 void DesktopProbe::tapKey(unsigned long keysym) const {
   const KeyCode keycode = XKeysymToKeycode(connection_->get(), keysym);
   XTestFakeKeyEvent(connection_->get(), keycode, True, CurrentTime);

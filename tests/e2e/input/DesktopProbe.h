@@ -52,6 +52,10 @@ class DesktopProbe {
   // alone, until restoreKeyboardMap().
   bool moveKeysym(unsigned long keysym, unsigned int keycode);
   void restoreKeyboardMap();
+  // Presses or releases one key through XTest; pressing it again before the release is
+  // what a held key's auto-repeat looks like to a client.
+  void keyDown(unsigned long keysym) const;
+  void keyUp(unsigned long keysym) const;
   // Presses and releases the key (Num Lock, for instance) through XTest.
   void tapKey(unsigned long keysym) const;
   bool isNumLockOn() const;
