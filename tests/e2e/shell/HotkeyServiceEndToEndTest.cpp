@@ -111,5 +111,28 @@ TEST_F(HotkeyServiceEndToEndTest, AChordAnotherClientHoldsIsReportedWhileTheOthe
   EXPECT_EQ(calls, std::vector<std::string>{"onFillForm"});
 }
 
+TEST_F(HotkeyServiceEndToEndTest, AChordLostAfterAKeyboardMapChangeIsReported) {
+  start();
+  std::vector<std::string> changes;
+  const Connection connection =
+      service->changed().connect([&changes](const std::string& name) { changes.push_back(name); });
+  // Another client holds Control on the keycode that Space is about to move to.
+  const unsigned int control = platform::ModifierMapping::grabModifierMask(ModifierFlag::control);
+  const unsigned int keycode = probe.unusedKeycode();
+  ASSERT_NE(keycode, 0U);
+  ASSERT_TRUE(probe.grabKeycode(keycode, control));
+
+  ASSERT_TRUE(probe.moveKeysym(XK_space, keycode));
+  const bool reported = QTest::qWaitFor(
+      [this] { return service->problem(ShortcutName::openPanel).has_value(); }, kTimeoutMs);
+  probe.ungrabKeycode(keycode, control);
+  probe.restoreKeyboardMap();
+  ASSERT_TRUE(reported);
+  EXPECT_EQ(*service->problem(ShortcutName::openPanel),
+            "Ein anderes Programm benutzt dieses Tastenkürzel schon.");
+  EXPECT_EQ(changes, std::vector<std::string>{"openPanel"});
+  EXPECT_EQ(service->problem(ShortcutName::fillForm), std::nullopt);
+}
+
 }  // namespace
 }  // namespace textorra::app
