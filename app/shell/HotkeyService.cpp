@@ -21,8 +21,6 @@ const ShortcutName* nameOf(const std::string& rawName) {
   return nullptr;
 }
 
-}  // namespace
-
 std::string problemText(platform::HotkeyFailure failure) {
   switch (failure) {
     case platform::HotkeyFailure::takenByAnotherApplication:
@@ -34,6 +32,8 @@ std::string problemText(platform::HotkeyFailure failure) {
   }
   return "Globale Tastenkürzel sind auf diesem Desktop nicht verfügbar.";
 }
+
+}  // namespace
 
 HotkeyService::HotkeyService(platform::ShortcutCenter& shortcuts) : shortcuts_(shortcuts) {
   logging_ =

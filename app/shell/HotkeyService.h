@@ -45,7 +45,4 @@ class HotkeyService {
   Connection logging_;
 };
 
-// The German text for a shortcut the desktop refused.
-std::string problemText(platform::HotkeyFailure failure);
-
 }  // namespace textorra::app

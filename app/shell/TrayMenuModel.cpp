@@ -15,16 +15,19 @@ TrayMenuEntry divider() {
   return entry;
 }
 
-}  // namespace
-
+// The title followed by the shortcut as the menu shows it, or the title alone when the
+// shortcut is cleared.
 std::string titleWithShortcut(const std::string& title, const std::optional<std::string>& keys) {
   return keys ? title + "  " + *keys : title;
 }
 
+// "snippets.json hat 1 Problem …", "snippets.json hat 3 Probleme …".
 std::string problemCountTitle(std::size_t problems) {
   return "snippets.json hat " + std::to_string(problems) + " Problem" + (problems == 1 ? "" : "e") +
          " …";
 }
+
+}  // namespace
 
 std::vector<TrayMenuEntry> trayMenuEntries(const TrayMenuInputs& inputs) {
   std::vector<TrayMenuEntry> entries{

@@ -60,11 +60,4 @@ struct TrayMenuEntry {
 // notice applies.
 std::vector<TrayMenuEntry> trayMenuEntries(const TrayMenuInputs& inputs);
 
-// "snippets.json hat 1 Problem …", "snippets.json hat 3 Probleme …".
-std::string problemCountTitle(std::size_t problems);
-
-// A title followed by its shortcut the way the menu shows it ("Snippet einfügen …  Strg+
-// Leertaste"), or the title alone when the shortcut is cleared.
-std::string titleWithShortcut(const std::string& title, const std::optional<std::string>& keys);
-
 }  // namespace textorra::app

@@ -138,11 +138,5 @@ TEST(TrayMenuModelTest, ItemsFollowTheApplicationsState) {
   }
 }
 
-TEST(TrayMenuModelTest, ProblemCountSpeaksGerman) {
-  EXPECT_EQ(problemCountTitle(1), "snippets.json hat 1 Problem …");
-  EXPECT_EQ(problemCountTitle(2), "snippets.json hat 2 Probleme …");
-  EXPECT_EQ(problemCountTitle(12), "snippets.json hat 12 Probleme …");
-}
-
 }  // namespace
 }  // namespace textorra::app
