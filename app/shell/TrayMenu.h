@@ -11,7 +11,6 @@
 
 #include "app/shell/TrayMenuModel.h"
 
-class QAction;
 class QMenu;
 class QSystemTrayIcon;
 
