@@ -30,7 +30,11 @@ class HotkeyRegistrar {
 
   // Makes `shortcut` fire `onPress` on the main thread at every key-down, whichever window
   // has the keyboard (held keys repeat nothing). With Caps Lock or Num Lock on too.
-  virtual Result registerHotkey(const Shortcut& shortcut, std::function<void()> onPress) = 0;
+  // A registration can be lost later, when the desktop takes the shortcut away (after a
+  // keyboard-map change another program may hold it): then `onLost` runs once on the main
+  // thread with the reason, the shortcut no longer fires, and the registration is inert.
+  virtual Result registerHotkey(const Shortcut& shortcut, std::function<void()> onPress,
+                                std::function<void(HotkeyFailure)> onLost) = 0;
 };
 
 }  // namespace textorra::platform

@@ -159,14 +159,26 @@ void ShortcutCenter::registerEntry(const std::string& rawName, Entry& entry) {
   if (!current) {
     return;
   }
-  auto result = registrar_.registerHotkey(*current, [this, rawName] {
+  const std::uint64_t generation = ++entry.generation;
+  auto onPress = [this, rawName] {
     const auto found = entries_.find(rawName);
     if (found != entries_.end() && found->second.handler) {
       // A copy: the handler may record a new shortcut, which replaces the entry's state.
       const auto handler = found->second.handler;
       handler();
     }
-  });
+  };
+  auto onLost = [this, rawName, generation](HotkeyFailure failure) {
+    const auto found = entries_.find(rawName);
+    if (found == entries_.end() || found->second.generation != generation ||
+        !found->second.registration) {
+      return;
+    }
+    found->second.registration.reset();
+    found->second.failure = failure;
+    changed.emit(rawName);
+  };
+  auto result = registrar_.registerHotkey(*current, std::move(onPress), std::move(onLost));
   if (auto* registration = std::get_if<std::unique_ptr<HotkeyRegistration>>(&result)) {
     entry.registration = std::move(*registration);
   } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,7 +18,7 @@ enum class ShortcutState {
   notSet,      // the user removed the shortcut, or nobody listens to it yet
   registered,  // it fires
   paused,      // a recorder is listening to the keyboard
-  failed,      // the desktop refused it; see ShortcutCenter::failure
+  failed,      // the desktop refused it or took it away later; see ShortcutCenter::failure
 };
 
 // The application's global shortcuts by name: what the user recorded (kept in the user
@@ -76,6 +77,9 @@ class ShortcutCenter {
     std::function<void()> handler;
     std::unique_ptr<HotkeyRegistration> registration;
     std::optional<HotkeyFailure> failure;
+    // Counts registrations, so that the loss of a replaced one is not taken for the
+    // current one's.
+    std::uint64_t generation = 0;
   };
 
   void registerEntry(const std::string& rawName, Entry& entry);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,13 +16,30 @@ class FakeHotkeyRegistrar final : public HotkeyRegistrar {
  public:
   using Key = std::pair<VirtualKeyCode, ModifierFlags>;
 
-  Result registerHotkey(const Shortcut& shortcut, std::function<void()> onPress) override {
+  Result registerHotkey(const Shortcut& shortcut, std::function<void()> onPress,
+                        std::function<void(HotkeyFailure)> onLost) override {
     const Key key{shortcut.keyCode, shortcut.modifiers};
     if (taken.contains(key) || registered_->contains(key)) {
       return HotkeyFailure::takenByAnotherApplication;
     }
-    registered_->emplace(key, std::move(onPress));
-    return std::make_unique<Registration>(registered_, key);
+    const std::uint64_t id = nextId_++;
+    registered_->emplace(key, Handlers{id, std::move(onPress), std::move(onLost)});
+    return std::make_unique<Registration>(registered_, key, id);
+  }
+
+  // Takes `shortcut` away as the desktop would after a keyboard-map change: its handler
+  // is told `failure`; false when it is not registered.
+  bool lose(const Shortcut& shortcut, HotkeyFailure failure) {
+    const auto found = registered_->find({shortcut.keyCode, shortcut.modifiers});
+    if (found == registered_->end()) {
+      return false;
+    }
+    const auto onLost = found->second.onLost;
+    registered_->erase(found);
+    if (onLost) {
+      onLost(failure);
+    }
+    return true;
   }
 
   // Calls the handler of `shortcut`, as a key-down would; false when it is not registered.
@@ -30,7 +48,7 @@ class FakeHotkeyRegistrar final : public HotkeyRegistrar {
     if (found == registered_->end()) {
       return false;
     }
-    const auto onPress = found->second;
+    const auto onPress = found->second.onPress;
     onPress();
     return true;
   }
@@ -44,15 +62,25 @@ class FakeHotkeyRegistrar final : public HotkeyRegistrar {
   std::set<Key> taken;
 
  private:
-  using Registry = std::map<Key, std::function<void()>>;
+  struct Handlers {
+    std::uint64_t id = 0;  // tells a lost registration from a later one of the same key
+    std::function<void()> onPress;
+    std::function<void(HotkeyFailure)> onLost;
+  };
+  using Registry = std::map<Key, Handlers>;
 
   class Registration final : public HotkeyRegistration {
    public:
-    Registration(std::weak_ptr<Registry> registry, Key key)
-        : registry_(std::move(registry)), key_(key) {}
+    Registration(std::weak_ptr<Registry> registry, Key key, std::uint64_t id)
+        : registry_(std::move(registry)), key_(key), id_(id) {}
     ~Registration() override {
-      if (const auto registry = registry_.lock()) {
-        registry->erase(key_);
+      const auto registry = registry_.lock();
+      if (!registry) {
+        return;
+      }
+      const auto found = registry->find(key_);
+      if (found != registry->end() && found->second.id == id_) {
+        registry->erase(found);
       }
     }
     Registration(const Registration&) = delete;
@@ -61,9 +89,11 @@ class FakeHotkeyRegistrar final : public HotkeyRegistrar {
    private:
     std::weak_ptr<Registry> registry_;
     Key key_;
+    std::uint64_t id_;
   };
 
   std::shared_ptr<Registry> registered_ = std::make_shared<Registry>();
+  std::uint64_t nextId_ = 1;
 };
 
 }  // namespace textorra::platform

@@ -28,7 +28,10 @@ struct Grab {
   KeyCode keycode = 0;
   unsigned int mask = 0;
   std::function<void()> onPress;
+  std::function<void(HotkeyFailure)> onLost;
   bool held = false;  // pressed and not yet released: further presses are auto-repeat
+  // No longer grabbed since a keyboard-map change; kept until its owner has been told.
+  std::optional<HotkeyFailure> lost;
 };
 
 }  // namespace
@@ -76,22 +79,53 @@ struct X11HotkeyRegistrar::State {
   }
 
   // After the keyboard map changed, keys may sit on other keycodes and Num Lock on
-  // another modifier: grab everything again.
+  // another modifier: grab everything again. A grab that fails now (another client took
+  // the new combination, or the key left the map) is marked lost; the caller tells the
+  // owners once no loop runs over the grabs any more.
   void keyboardMappingChanged() {
     for (const auto& [id, grab] : grabs) {
-      ungrab(grab);
+      if (!grab.lost) {
+        ungrab(grab);
+      }
     }
     numLockMask = x11::numLockMask(connection());
     for (auto& [id, grab] : grabs) {
+      if (grab.lost) {
+        continue;
+      }
+      grab.held = false;
       const auto combination = physicalCombination(grab.shortcut);
       if (!combination) {
         qCWarning(lcHotkeys) << "a shortcut's key left the keyboard map";
+        grab.lost = HotkeyFailure::keyNotOnKeyboard;
         continue;
       }
       std::tie(grab.keycode, grab.mask) = *combination;
-      grab.held = false;
-      if (tryGrab(grab)) {
+      if (const auto failure = tryGrab(grab)) {
         qCWarning(lcHotkeys) << "a shortcut could not be grabbed again after a keymap change";
+        grab.lost = *failure;
+      }
+    }
+  }
+
+  // Tells the owners of lost grabs, each looked up afresh: an owner may unregister others.
+  void reportLostGrabs() {
+    std::vector<std::uint64_t> lostIds;
+    for (const auto& [id, grab] : grabs) {
+      if (grab.lost) {
+        lostIds.push_back(id);
+      }
+    }
+    for (const std::uint64_t id : lostIds) {
+      const auto found = grabs.find(id);
+      if (found == grabs.end()) {
+        continue;
+      }
+      const auto onLost = std::move(found->second.onLost);
+      const HotkeyFailure failure = *found->second.lost;
+      grabs.erase(found);
+      if (onLost) {
+        onLost(failure);
       }
     }
   }
@@ -112,7 +146,9 @@ class X11HotkeyRegistration final : public HotkeyRegistration {
     if (found == state->grabs.end()) {
       return;
     }
-    state->ungrab(found->second);
+    if (!found->second.lost) {
+      state->ungrab(found->second);
+    }
     XFlush(state->connection());
     state->grabs.erase(found);
   }
@@ -156,26 +192,29 @@ X11HotkeyRegistrar::X11HotkeyRegistrar(std::shared_ptr<State> state)
 X11HotkeyRegistrar::~X11HotkeyRegistrar() {
   notifier_.reset();
   for (const auto& [id, grab] : state_->grabs) {
-    state_->ungrab(grab);
+    if (!grab.lost) {
+      state_->ungrab(grab);
+    }
   }
   state_->grabs.clear();
   XSync(state_->connection(), False);
 }
 
-HotkeyRegistrar::Result X11HotkeyRegistrar::registerHotkey(const Shortcut& shortcut,
-                                                           std::function<void()> onPress) {
+HotkeyRegistrar::Result X11HotkeyRegistrar::registerHotkey(
+    const Shortcut& shortcut, std::function<void()> onPress,
+    std::function<void(HotkeyFailure)> onLost) {
   const auto combination = state_->physicalCombination(shortcut);
   if (!combination) {
     return HotkeyFailure::keyNotOnKeyboard;
   }
   const auto [keycode, mask] = *combination;
   for (const auto& [id, grab] : state_->grabs) {
-    if (grab.keycode == keycode && grab.mask == mask) {
+    if (!grab.lost && grab.keycode == keycode && grab.mask == mask) {
       // X would let us grab it twice; only one of our names can have it.
       return HotkeyFailure::takenByAnotherApplication;
     }
   }
-  Grab grab{shortcut, keycode, mask, std::move(onPress)};
+  Grab grab{shortcut, keycode, mask, std::move(onPress), std::move(onLost), false, std::nullopt};
   const auto failure = state_->tryGrab(grab);
   // The round trip may have queued events that the socket will not announce again.
   readQueuedEventsSoon();
@@ -194,6 +233,7 @@ void X11HotkeyRegistrar::readQueuedEventsSoon() {
 void X11HotkeyRegistrar::readEvents() {
   Display* display = state_->connection();
   std::vector<std::uint64_t> pressed;
+  bool mappingChanged = false;
   while (XPending(display) > 0) {
     XEvent event;
     XNextEvent(display, &event);
@@ -201,6 +241,7 @@ void X11HotkeyRegistrar::readEvents() {
       if (event.xmapping.request == MappingKeyboard || event.xmapping.request == MappingModifier) {
         XRefreshKeyboardMapping(&event.xmapping);
         state_->keyboardMappingChanged();
+        mappingChanged = true;
       }
       continue;
     }
@@ -210,7 +251,7 @@ void X11HotkeyRegistrar::readEvents() {
     const unsigned int mask =
         ModifierMapping::shortcutStateBits(event.xkey.state, state_->numLockMask);
     for (auto& [id, grab] : state_->grabs) {
-      if (grab.keycode != event.xkey.keycode) {
+      if (grab.lost || grab.keycode != event.xkey.keycode) {
         continue;
       }
       if (event.type == KeyRelease) {
@@ -221,11 +262,14 @@ void X11HotkeyRegistrar::readEvents() {
       }
     }
   }
+  if (mappingChanged) {
+    state_->reportLostGrabs();
+  }
   // Handlers run after reading, one at a time, each looked up afresh: a handler may
   // register or unregister shortcuts.
   for (const std::uint64_t id : pressed) {
     const auto found = state_->grabs.find(id);
-    if (found != state_->grabs.end() && found->second.onPress) {
+    if (found != state_->grabs.end() && !found->second.lost && found->second.onPress) {
       const auto onPress = found->second.onPress;
       onPress();
     }

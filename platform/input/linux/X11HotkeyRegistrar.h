@@ -10,7 +10,8 @@ namespace textorra::platform {
 
 // Global shortcuts as passive key grabs on the root window, one per combination of
 // Caps Lock and Num Lock, on a display connection of its own whose events the main
-// thread's event loop reads. A grab another client holds is a failed registration.
+// thread's event loop reads. A grab another client holds is a failed registration; one
+// that cannot be grabbed again after a keyboard-map change is a lost registration.
 class X11HotkeyRegistrar final : public HotkeyRegistrar {
  public:
   // Null when the display cannot be opened.
@@ -19,7 +20,8 @@ class X11HotkeyRegistrar final : public HotkeyRegistrar {
   X11HotkeyRegistrar(const X11HotkeyRegistrar&) = delete;
   X11HotkeyRegistrar& operator=(const X11HotkeyRegistrar&) = delete;
 
-  Result registerHotkey(const Shortcut& shortcut, std::function<void()> onPress) override;
+  Result registerHotkey(const Shortcut& shortcut, std::function<void()> onPress,
+                        std::function<void(HotkeyFailure)> onLost) override;
 
   struct State;
 

@@ -1,6 +1,7 @@
 #include "tests/e2e/input/DesktopProbe.h"
 
 #include <cstring>
+#include <vector>
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -65,6 +66,7 @@ DesktopProbe::DesktopProbe() : connection_(std::make_unique<Connection>()) {}
 DesktopProbe::~DesktopProbe() {
   if (isConnected()) {
     restoreMonitors();
+    restoreKeyboardMap();
   }
 }
 
@@ -168,6 +170,97 @@ bool DesktopProbe::grabKey(unsigned long keysym, unsigned int modifiers) {
 void DesktopProbe::ungrabKey(unsigned long keysym, unsigned int modifiers) {
   const KeyCode keycode = XKeysymToKeycode(connection_->get(), keysym);
   XUngrabKey(connection_->get(), keycode, modifiers, connection_->root());
+  XSync(connection_->get(), False);
+}
+
+bool DesktopProbe::grabKeycode(unsigned int keycode, unsigned int modifiers) {
+  x11::ErrorTrap trap(connection_->get());
+  XGrabKey(connection_->get(), static_cast<int>(keycode), modifiers, connection_->root(), False,
+           GrabModeAsync, GrabModeAsync);
+  return !trap.sync();
+}
+
+void DesktopProbe::ungrabKeycode(unsigned int keycode, unsigned int modifiers) {
+  XUngrabKey(connection_->get(), static_cast<int>(keycode), modifiers, connection_->root());
+  XSync(connection_->get(), False);
+}
+
+unsigned int DesktopProbe::keycode(unsigned long keysym) const {
+  return XKeysymToKeycode(connection_->get(), keysym);
+}
+
+unsigned int DesktopProbe::unusedKeycode() const {
+  int first = 0;
+  int last = 0;
+  XDisplayKeycodes(connection_->get(), &first, &last);
+  for (int keycode = last; keycode >= first; --keycode) {
+    int perKeycode = 0;
+    const x11::XPointer<KeySym> keysyms(
+        XGetKeyboardMapping(connection_->get(), static_cast<KeyCode>(keycode), 1, &perKeycode));
+    bool empty = true;
+    for (int i = 0; keysyms && i < perKeycode; ++i) {
+      empty = empty && keysyms.get()[i] == NoSymbol;
+    }
+    if (empty) {
+      return static_cast<unsigned int>(keycode);
+    }
+  }
+  return 0;
+}
+
+bool DesktopProbe::moveKeysym(unsigned long keysym, unsigned int keycode) {
+  Display* display = connection_->get();
+  int first = 0;
+  int last = 0;
+  XDisplayKeycodes(display, &first, &last);
+  int perKeycode = 0;
+  const x11::XPointer<KeySym> current(
+      XGetKeyboardMapping(display, static_cast<KeyCode>(first), last - first + 1, &perKeycode));
+  if (!current || perKeycode <= 0) {
+    return false;
+  }
+  std::vector<KeySym> map(current.get(), current.get() + (last - first + 1) * perKeycode);
+  if (savedKeyboardMap_.empty()) {
+    savedKeysymsPerKeycode_ = perKeycode;
+    savedKeyboardMap_.assign(map.begin(), map.end());
+  }
+  for (KeySym& entry : map) {
+    if (entry == keysym) {
+      entry = NoSymbol;
+    }
+  }
+  const auto row = static_cast<std::size_t>((static_cast<int>(keycode) - first) * perKeycode);
+  for (int i = 0; i < perKeycode; ++i) {
+    map[row + static_cast<std::size_t>(i)] = i < 2 ? keysym : NoSymbol;
+  }
+  x11::ErrorTrap trap(display);
+  XChangeKeyboardMapping(display, first, perKeycode, map.data(), last - first + 1);
+  return !trap.sync();
+}
+
+void DesktopProbe::restoreKeyboardMap() {
+  if (savedKeyboardMap_.empty()) {
+    return;
+  }
+  int first = 0;
+  int last = 0;
+  XDisplayKeycodes(connection_->get(), &first, &last);
+  std::vector<KeySym> map(savedKeyboardMap_.begin(), savedKeyboardMap_.end());
+  XChangeKeyboardMapping(connection_->get(), first, savedKeysymsPerKeycode_, map.data(),
+                         last - first + 1);
+  XSync(connection_->get(), False);
+  savedKeyboardMap_.clear();
+}
+
+void DesktopProbe::keyDown(unsigned long keysym) const {
+  XTestFakeKeyEvent(connection_->get(), XKeysymToKeycode(connection_->get(), keysym), True,
+                    CurrentTime);
+  XSync(connection_->get(), False);
+}
+
+void DesktopProbe::keyUp(unsigned long keysym) const {
+  XTestFakeKeyEvent(connection_->get(), XKeysymToKeycode(connection_->get(), keysym), False,
+                    CurrentTime);
   XSync(connection_->get(), False);
 }
 

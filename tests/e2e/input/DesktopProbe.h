@@ -41,6 +41,21 @@ class DesktopProbe {
   // shortcut would; true when the server accepted it.
   bool grabKey(unsigned long keysym, unsigned int modifiers);
   void ungrabKey(unsigned long keysym, unsigned int modifiers);
+  // The same on a keycode, whatever the keyboard map puts on it.
+  bool grabKeycode(unsigned int keycode, unsigned int modifiers);
+  void ungrabKeycode(unsigned int keycode, unsigned int modifiers);
+  // The keycode the keyboard map puts `keysym` on; 0 when none.
+  unsigned int keycode(unsigned long keysym) const;
+  // A keycode the keyboard map leaves empty; 0 when there is none.
+  unsigned int unusedKeycode() const;
+  // Changes the keyboard map (every client is told) so that `keysym` sits on `keycode`
+  // alone, until restoreKeyboardMap().
+  bool moveKeysym(unsigned long keysym, unsigned int keycode);
+  void restoreKeyboardMap();
+  // Presses or releases one key through XTest; pressing it again before the release is
+  // what a held key's auto-repeat looks like to a client.
+  void keyDown(unsigned long keysym) const;
+  void keyUp(unsigned long keysym) const;
   // Presses and releases the key (Num Lock, for instance) through XTest.
   void tapKey(unsigned long keysym) const;
   bool isNumLockOn() const;
@@ -58,6 +73,9 @@ class DesktopProbe {
   struct Connection;
   std::unique_ptr<Connection> connection_;
   std::vector<unsigned long> monitorNames_;
+  // The keyboard map before moveKeysym: keysyms per keycode, then the keysyms.
+  int savedKeysymsPerKeycode_ = 0;
+  std::vector<unsigned long> savedKeyboardMap_;
 };
 
 // Splits the screen for one test and restores the server's own layout afterwards.

@@ -1,5 +1,6 @@
 #include <QTest>
 #include <memory>
+#include <optional>
 #include <variant>
 
 #include <X11/keysym.h>
@@ -25,7 +26,8 @@ class GlobalShortcutTest : public ::testing::Test {
   }
 
   std::unique_ptr<HotkeyRegistration> registerControlSpace() {
-    auto result = registrar->registerHotkey(kControlSpace, [this] { ++presses; });
+    auto result = registrar->registerHotkey(
+        kControlSpace, [this] { ++presses; }, [this](HotkeyFailure failure) { lost = failure; });
     auto* registration = std::get_if<std::unique_ptr<HotkeyRegistration>>(&result);
     return registration ? std::move(*registration) : nullptr;
   }
@@ -34,6 +36,7 @@ class GlobalShortcutTest : public ::testing::Test {
   std::unique_ptr<X11HotkeyRegistrar> registrar = X11HotkeyRegistrar::open();
   std::unique_ptr<XTestKeyStrokePoster> keys = XTestKeyStrokePoster::open();
   int presses = 0;
+  std::optional<HotkeyFailure> lost;
 };
 
 TEST_F(GlobalShortcutTest, ControlSpaceOnTheKeyboardCallsItsHandlerAlsoWithNumLock) {
@@ -64,7 +67,7 @@ TEST_F(GlobalShortcutTest, AShortcutAnotherClientHoldsCannotBeRegistered) {
   const unsigned int control = ModifierMapping::grabModifierMask(ModifierFlag::control);
   ASSERT_TRUE(probe.grabKey(XK_space, control));
 
-  auto result = registrar->registerHotkey(kControlSpace, [this] { ++presses; });
+  auto result = registrar->registerHotkey(kControlSpace, [this] { ++presses; }, {});
   ASSERT_TRUE(std::holds_alternative<HotkeyFailure>(result));
   EXPECT_EQ(std::get<HotkeyFailure>(result), HotkeyFailure::takenByAnotherApplication);
 
@@ -87,6 +90,28 @@ TEST_F(GlobalShortcutTest, OneShortcutCannotBeRegisteredTwice) {
   const auto first = registerControlSpace();
   ASSERT_TRUE(first);
   EXPECT_FALSE(registerControlSpace());
+}
+
+TEST_F(GlobalShortcutTest, AGrabLostAfterAKeyboardMapChangeIsReported) {
+  const auto registration = registerControlSpace();
+  ASSERT_TRUE(registration);
+  // Another client holds Control on the keycode that Space is about to move to.
+  const unsigned int control = ModifierMapping::grabModifierMask(ModifierFlag::control);
+  const unsigned int keycode = probe.unusedKeycode();
+  ASSERT_NE(keycode, 0U);
+  ASSERT_TRUE(probe.grabKeycode(keycode, control));
+
+  const unsigned int spaceKeycode = probe.keycode(XK_space);
+  ASSERT_TRUE(probe.moveKeysym(XK_space, keycode));
+  const bool reported = QTest::qWaitFor([this] { return lost.has_value(); }, kTimeoutMs);
+  // The lost shortcut holds nothing any more: the other client can take the old key too.
+  const bool oldKeyFree = probe.grabKeycode(spaceKeycode, control);
+  probe.ungrabKeycode(spaceKeycode, control);
+  probe.ungrabKeycode(keycode, control);
+  probe.restoreKeyboardMap();
+  ASSERT_TRUE(reported);
+  EXPECT_EQ(*lost, HotkeyFailure::takenByAnotherApplication);
+  EXPECT_TRUE(oldKeyFree);
 }
 
 }  // namespace

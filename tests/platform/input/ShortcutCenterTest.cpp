@@ -105,6 +105,25 @@ TEST_F(ShortcutCenterTest, AShortcutAnotherProgramHoldsIsReportedAsFailed) {
   EXPECT_EQ(center.failure(ShortcutName::openPanel), std::nullopt);
 }
 
+TEST_F(ShortcutCenterTest, ARegistrationTheDesktopTakesAwayLaterIsReportedAsFailed) {
+  listen();
+  std::vector<std::string> changes;
+  const Connection connection =
+      center.changed.connect([&changes](const std::string& name) { changes.push_back(name); });
+
+  ASSERT_TRUE(registrar.lose(kControlSpace, HotkeyFailure::takenByAnotherApplication));
+  EXPECT_EQ(center.state(ShortcutName::openPanel), ShortcutState::failed);
+  EXPECT_EQ(center.failure(ShortcutName::openPanel), HotkeyFailure::takenByAnotherApplication);
+  EXPECT_EQ(changes, std::vector<std::string>{"openPanel"});
+  EXPECT_EQ(center.state(ShortcutName::fillForm), ShortcutState::registered);
+
+  // Recording again registers again; the old registration's end frees nothing of the new.
+  center.setShortcut(ShortcutName::openPanel, kControlSpace);
+  EXPECT_EQ(center.state(ShortcutName::openPanel), ShortcutState::registered);
+  EXPECT_TRUE(registrar.press(kControlSpace));
+  EXPECT_EQ(presses, std::vector<std::string>{"openPanel"});
+}
+
 TEST_F(ShortcutCenterTest, TwoNamesCannotShareOneShortcutUntilOneMovesAway) {
   listen();
   center.setShortcut(ShortcutName::fillForm, kControlSpace);

@@ -1,0 +1,136 @@
+#include "app/shell/TrayMenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QKeySequence>
+#include <QMenu>
+#include <QStyle>
+#include <QSystemTrayIcon>
+
+namespace textorra::app {
+
+namespace {
+
+QIcon iconFor(TrayIcon icon) {
+  // The theme's icon where it has one, Qt's own drawing otherwise, so that a bare system
+  // shows no empty square.
+  switch (icon) {
+    case TrayIcon::warning:
+      return QIcon::fromTheme(QStringLiteral("dialog-warning"),
+                              QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    case TrayIcon::restart:
+      return QIcon::fromTheme(QStringLiteral("view-refresh"),
+                              QApplication::style()->standardIcon(QStyle::SP_BrowserReload));
+    case TrayIcon::none:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+const std::function<void()>& TrayMenuActions::operator[](TrayCommand command) const {
+  switch (command) {
+    case TrayCommand::togglePanel:
+      return togglePanel;
+    case TrayCommand::openFormFill:
+      return openFormFill;
+    case TrayCommand::showEditor:
+      return showEditor;
+    case TrayCommand::requestAccessibility:
+      return requestAccessibility;
+    case TrayCommand::relaunch:
+      return relaunch;
+    case TrayCommand::showSettings:
+      return showSettings;
+    case TrayCommand::showOnboarding:
+      return showOnboarding;
+    case TrayCommand::checkForUpdates:
+      return checkForUpdates;
+    case TrayCommand::quit:
+      break;
+  }
+  return quit;
+}
+
+void fillTrayMenu(QMenu& menu, const std::vector<TrayMenuEntry>& entries,
+                  const TrayMenuActions& actions) {
+  for (QAction* old : menu.actions()) {
+    menu.removeAction(old);
+    if (old->parent() == &menu) {
+      old->deleteLater();
+    }
+  }
+  for (const TrayMenuEntry& entry : entries) {
+    if (entry.isDivider) {
+      menu.addSeparator();
+      continue;
+    }
+    QAction* action = menu.addAction(iconFor(entry.icon), QString::fromStdString(entry.title));
+    if (!entry.keys.empty()) {
+      action->setShortcut(QKeySequence(QString::fromStdString(entry.keys)));
+    }
+    // A copy: the menu may be rebuilt, and the actions replaced, while this one runs.
+    QObject::connect(action, &QAction::triggered, action, [callback = actions[entry.command]] {
+      if (callback) {
+        callback();
+      }
+    });
+  }
+}
+
+TrayMenu::TrayMenu(const QIcon& icon, std::function<TrayMenuInputs()> inputs,
+                   std::function<void()> beforeShowing, TrayMenuActions actions)
+    : inputs_(std::move(inputs)),
+      beforeShowing_(std::move(beforeShowing)),
+      actions_(std::move(actions)),
+      menu_(std::make_unique<QMenu>()),
+      trayIcon_(std::make_unique<QSystemTrayIcon>(icon)) {
+  trayIcon_->setToolTip(QStringLiteral("Textorra"));
+  trayIcon_->setContextMenu(menu_.get());
+  connect(menu_.get(), &QMenu::aboutToShow, this, [this] {
+    if (beforeShowing_) {
+      beforeShowing_();
+    }
+    refresh();
+  });
+  // A click on the icon opens the menu too, as the right click does.
+  connect(trayIcon_.get(), &QSystemTrayIcon::activated, this,
+          [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger) {
+              popUpAtPointer();
+            }
+          });
+  refresh();
+}
+
+TrayMenu::~TrayMenu() {
+  trayIcon_->setContextMenu(nullptr);
+}
+
+void TrayMenu::show() {
+  trayIcon_->show();
+}
+
+void TrayMenu::refresh() {
+  fillTrayMenu(*menu_, trayMenuEntries(inputs_()), actions_);
+}
+
+bool TrayMenu::hasTray() {
+  return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+bool TrayMenu::popUpWhereNoTray() {
+  if (hasTray() && trayIcon_->isVisible()) {
+    return false;
+  }
+  popUpAtPointer();
+  return true;
+}
+
+void TrayMenu::popUpAtPointer() {
+  menu_->popup(QCursor::pos());
+}
+
+}  // namespace textorra::app
