@@ -103,9 +103,14 @@ class EditorModel {
   // Saves; after a clean save removes the keychain values no entry uses any more and
   // forgets the history.
   void finishEditing();
-  // finishEditing(), then, when edits are still unsaved, writes them (without keychain
-  // values) to the side file. False when edits were left that could not be written there.
-  bool finishEditingBeforeQuit();
+  enum class QuitOutcome {
+    saved,      // nothing was left unsaved
+    keptAside,  // unsaved edits went to the side file (without keychain values)
+    lost,       // unsaved edits could not be written anywhere
+  };
+  // At quit: finishEditing(), then, when edits are still unsaved, writes them to the side
+  // file so that nothing is lost silently.
+  QuitOutcome finishEditingBeforeQuit();
   void storeDidReload();
   void reloadFromStore();
   void loadSecretIfNeeded(std::string_view id);

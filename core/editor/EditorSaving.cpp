@@ -85,10 +85,10 @@ void EditorModel::finishEditing() {
   lastChangeKey_.reset();
 }
 
-bool EditorModel::finishEditingBeforeQuit() {
+EditorModel::QuitOutcome EditorModel::finishEditingBeforeQuit() {
   finishEditing();
   if (!isDirty()) {
-    return true;
+    return QuitOutcome::saved;
   }
   SnippetDocument unsaved = document_->toSnippetDocument();
   for (Snippet& snippet : unsaved.snippets) {
@@ -100,11 +100,14 @@ bool EditorModel::finishEditingBeforeQuit() {
   try {
     bytes = unsaved.encoded();
   } catch (const SnippetEncodingError&) {
-    return false;
+    return QuitOutcome::lost;
   }
   const std::filesystem::path url = unsavedFileURL();
-  return !files::createFolders(url.parent_path()) &&
-         !files::writeAtomically(url, bytes, files::kOwnerOnly);
+  if (files::createFolders(url.parent_path()) ||
+      files::writeAtomically(url, bytes, files::kOwnerOnly)) {
+    return QuitOutcome::lost;
+  }
+  return QuitOutcome::keptAside;
 }
 
 void EditorModel::deleteUnusedSecrets(const EditorDocument& document) {
