@@ -109,7 +109,8 @@ class EditorModel {
     lost,       // unsaved edits could not be written anywhere
   };
   // At quit: finishEditing(), then, when edits are still unsaved, writes them to the side
-  // file so that nothing is lost silently.
+  // file so that nothing is lost silently (numbered "snippets.unsaved-2.json", … when an
+  // earlier run's file is still there).
   QuitOutcome finishEditingBeforeQuit();
   void storeDidReload();
   void reloadFromStore();

@@ -102,8 +102,13 @@ EditorModel::QuitOutcome EditorModel::finishEditingBeforeQuit() {
   } catch (const SnippetEncodingError&) {
     return QuitOutcome::lost;
   }
-  const std::filesystem::path url = unsavedFileURL();
-  if (files::createFolders(url.parent_path()) ||
+  // Edits an earlier run left aside are never replaced: they go next to them, numbered.
+  std::filesystem::path url = unsavedFileURL();
+  std::error_code error;
+  for (int number = 2; std::filesystem::exists(url, error) && number < 1000; ++number) {
+    url = unsavedFileURL().parent_path() / ("snippets.unsaved-" + std::to_string(number) + ".json");
+  }
+  if (std::filesystem::exists(url, error) || files::createFolders(url.parent_path()) ||
       files::writeAtomically(url, bytes, files::kOwnerOnly)) {
     return QuitOutcome::lost;
   }

@@ -274,6 +274,13 @@ TEST_F(EditorSavingTest, QuitWithAnUnsavableDocumentOrACleanOne) {
   EXPECT_EQ(permsOf(aside), files::kOwnerOnly);
   EXPECT_EQ(SnippetParser::parse(files::readAll(aside).bytes.value()).snippets.front().value, "2");
   EXPECT_TRUE(model->canUndo()) << "a refused save keeps the history";
+
+  setValue("a", "3");  // a later quit never replaces what an earlier one kept
+  EXPECT_EQ(model->finishEditingBeforeQuit(), EditorModel::QuitOutcome::keptAside);
+  const fs::path second = file.parent_path() / "snippets.unsaved-2.json";
+  EXPECT_EQ(SnippetParser::parse(files::readAll(aside).bytes.value()).snippets.front().value, "2");
+  EXPECT_EQ(SnippetParser::parse(files::readAll(second).bytes.value()).snippets.front().value, "3");
+  EXPECT_EQ(permsOf(second), files::kOwnerOnly);
 }
 
 TEST_F(EditorSavingTest, FinishEditingCleansUpOnlyAfterACleanSave) {
