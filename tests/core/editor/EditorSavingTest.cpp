@@ -190,10 +190,6 @@ TEST_F(EditorSavingTest, OutsideChangeOfACleanDocumentIsAdopted) {
   model->addGroup("Leer");
   model->save();
   model->setFilter(GroupFilter::group("leer"));
-  model->setSelection({"notiz"});
-  model->setFilter(GroupFilter::all());
-  model->setSelection({"notiz", "iban"});
-  model->setFilter(GroupFilter::group("leer"));
   model->setSelection({"notiz", "iban"});
 
   changeFileOutside();  // the model follows the store also without a window
