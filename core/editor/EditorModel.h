@@ -1,0 +1,165 @@
+#pragma once
+
+// The model behind the editor window: a working copy of the snippet document with the
+// list's filter, search text and selection, undo and redo of whole-document snapshots,
+// the save state, and the bookkeeping for values kept in the keychain. Every change of
+// the document goes through one of its operations, so each is undoable and saved by the
+// autosave. One instance per process over the application's store; main thread only.
+
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/editor/EditorDocument.h"
+#include "core/editor/EditorSearch.h"
+#include "core/editor/GroupFilter.h"
+#include "core/editor/ImportCandidate.h"
+#include "core/observe/Property.h"
+#include "core/store/SnippetStore.h"
+
+namespace textorra {
+
+class EditorModel {
+ public:
+  static constexpr std::size_t historyLimit = 50;
+  // Where edits that could not be saved at quit are kept, next to snippets.json.
+  static constexpr std::string_view unsavedFileName = "snippets.unsaved.json";
+
+  // Takes the store's current lists as the working copy and follows the store's revision
+  // from now on. `store` must outlive the model.
+  explicit EditorModel(SnippetStore& store);
+  EditorModel(const EditorModel&) = delete;
+  EditorModel& operator=(const EditorModel&) = delete;
+
+  // Observed state.
+  const EditorDocument& document() const { return document_.get(); }
+  const GroupFilter& filter() const { return filter_.get(); }
+  // Also with the current value: reduces the selection to the visible entries.
+  void setFilter(GroupFilter filter);
+  const std::string& query() const { return query_.get(); }
+  void setQuery(std::string query) { query_.set(std::move(query)); }
+  const std::set<std::string>& selection() const { return selection_.get(); }
+  void setSelection(std::set<std::string> selection) { selection_.set(std::move(selection)); }
+  const EditorSaveStatus& saveStatus() const { return saveStatus_.get(); }
+  bool hasExternalChange() const { return hasExternalChange_.get(); }
+
+  Signal<EditorDocument>& documentChanged() { return document_.changed; }
+  Signal<GroupFilter>& filterChanged() { return filter_.changed; }
+  Signal<std::string>& queryChanged() { return query_.changed; }
+  Signal<std::set<std::string>>& selectionChanged() { return selection_.changed; }
+  Signal<EditorSaveStatus>& saveStatusChanged() { return saveStatus_.changed; }
+  Signal<bool>& hasExternalChangeChanged() { return hasExternalChange_.changed; }
+
+  // Queries.
+  bool isDirty() const { return !(document_.get() == savedDocument_); }
+  bool canUndo() const { return !undoStack_.empty(); }
+  bool canRedo() const { return !redoStack_.empty(); }
+  // The entries the list shows: filter and search applied, in document order.
+  std::vector<SnippetRef> visibleSnippets() const;
+  // Entries passing `filter`, whatever the search text.
+  std::size_t count(const GroupFilter& filter) const;
+  const Snippet* snippet(std::string_view id) const { return document_->find(id); }
+  std::optional<std::string> groupTitle(const std::optional<std::string>& id) const;
+  // Ids among `ids` of entries whose value is kept in the keychain.
+  std::set<std::string> keychainIDs(const std::set<std::string>& ids) const;
+  // German warnings shown under an entry; empty for an unknown id.
+  std::vector<std::string> issues(std::string_view id) const;
+  // Whether an entry stored in the file already has the candidate's value (trimmed).
+  bool isDuplicate(const ImportCandidate& candidate) const;
+  // Keychain entries whose value could not be read the last time it was needed: they
+  // cannot leave the keychain until a read succeeds.
+  const std::set<std::string>& unreadableSecrets() const { return unreadableSecrets_; }
+  // Set when the last run could not save its edits and left them in the side file.
+  const std::optional<std::string>& unsavedEditsNotice() const { return unsavedEditsNotice_; }
+  std::filesystem::path unsavedFileURL() const;
+
+  void undo();
+  void redo();
+
+  // Entry and group operations; each is one undo step unless it says otherwise.
+  std::string addSnippet();
+  // The change cannot alter the id; an unchanged entry records no step.
+  void update(std::string_view id, const std::function<void(Snippet&)>& change);
+  std::optional<std::string> duplicate(std::string_view id);
+  void deleteSnippets(const std::set<std::string>& ids);
+  void move(const std::set<std::string>& ids, const std::optional<std::string>& group);
+  std::string addGroup(const std::string& title);
+  void renameGroup(std::string_view id, const std::string& title);
+  void deleteGroup(const std::string& id);
+  void setProtection(std::string_view id, ProtectionLevel level);
+  void setStorage(std::string_view id, SnippetStorage storage);
+  std::vector<std::string> importCandidates(const std::vector<ImportCandidate>& candidates,
+                                            const std::optional<std::string>& group,
+                                            const std::optional<std::string>& newGroupTitle);
+
+  // Saving and outside changes.
+  void save();
+  // Saves; after a clean save removes the keychain values no entry uses any more and
+  // forgets the history.
+  void finishEditing();
+  enum class QuitOutcome {
+    saved,      // nothing was left unsaved
+    keptAside,  // unsaved edits went to the side file (without keychain values)
+    lost,       // unsaved edits could not be written anywhere
+  };
+  // At quit: finishEditing(), then, when edits are still unsaved, writes them to the side
+  // file so that nothing is lost silently (numbered "snippets.unsaved-2.json", … when an
+  // earlier run's file is still there).
+  QuitOutcome finishEditingBeforeQuit();
+  void storeDidReload();
+  void reloadFromStore();
+  void loadSecretIfNeeded(std::string_view id);
+
+ private:
+  enum class SecretRead { notNeeded, loaded, missing, failed };
+  using Change = std::function<void(EditorDocument&)>;
+
+  void mutate(std::optional<std::string> key, const Change& change);
+  void tidyFilterAndSelection();
+  void refreshSaveStatus();
+  void reduceSelectionTo(const std::vector<SnippetRef>& snippets);
+  SecretRead loadSecret(std::string_view id);
+  // Before a value leaves the keychain: loads it and queues its item for deletion. False
+  // when the value could not be read, so it must stay where it is.
+  bool releaseSecret(std::string_view id);
+  // A new entry id from `text`, unique among the entries (except `except`) and never one
+  // whose keychain item may still exist.
+  std::string newSnippetID(std::string_view text, std::string_view except = {},
+                           const std::set<std::string>& alsoTaken = {}) const;
+  void deleteUnusedSecrets(const EditorDocument& document);
+  bool removeClearedSecrets();
+
+  Property<EditorDocument> document_;
+  Property<GroupFilter> filter_;
+  Property<std::string> query_;
+  Property<std::set<std::string>> selection_;
+  Property<EditorSaveStatus> saveStatus_;
+  Property<bool> hasExternalChange_{false};
+
+  SnippetStore& store_;
+  EditorDocument savedDocument_;
+  std::deque<EditorDocument> undoStack_;
+  std::vector<EditorDocument> redoStack_;
+  std::optional<std::string> lastChangeKey_;
+  std::set<std::string> secretsToDelete_;
+  std::set<std::string> freshIDs_;
+  // Keychain entries deleted while their value could not be read: their items stay, so
+  // their ids are not handed out again.
+  std::set<std::string> keptSecretIDs_;
+  // Keychain entries whose value the working copy has held (read or typed): an empty value
+  // there was cleared by the user, not left unread.
+  std::set<std::string> knownSecretIDs_;
+  std::set<std::string> unreadableSecrets_;
+  std::optional<std::string> unsavedEditsNotice_;
+  bool saving_ = false;
+  mutable EditorSearch search_;
+  Connection revisionConnection_;
+};
+
+}  // namespace textorra
