@@ -20,7 +20,8 @@ class UsageStore {
   // `clock` gives the time of each recorded use and must outlive the store.
   UsageStore(std::filesystem::path fileURL, const Clock& clock);
 
-  // usage.json in the folder of the default snippet file.
+  // usage.json in the folder of the default snippet file. Throws files::NoHomeFolderError
+  // as that does.
   static std::filesystem::path defaultURL();
 
   const std::map<std::string, UsageEntry>& entries() const { return entries_; }

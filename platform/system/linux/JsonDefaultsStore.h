@@ -19,7 +19,8 @@ class JsonDefaultsStore final : public DefaultsStore {
  public:
   explicit JsonDefaultsStore(std::filesystem::path file);
 
-  // $XDG_CONFIG_HOME/Textorra/defaults.json
+  // $XDG_CONFIG_HOME/Textorra/defaults.json. Throws files::NoHomeFolderError when the
+  // environment names no home for it.
   static std::filesystem::path standardFile();
 
   std::optional<DefaultsValue> value(std::string_view key) const override;
