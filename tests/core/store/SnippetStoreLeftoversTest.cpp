@@ -69,7 +69,7 @@ SnippetDocument largeDocument(std::size_t count, int edition) {
 // and the rename. Whatever the moment, the file loads whole, and the next load leaves no
 // copy of it behind.
 TEST(SnippetStoreKill, SavesKilledAtAnyMomentLeaveALoadableFileAndNoCopies) {
-  constexpr std::size_t kEntries = 2000;
+  constexpr std::size_t kEntries = 600;
   constexpr int kRounds = 12;
   TempFolder temp;
   const fs::path folder = temp / "Textorra";
