@@ -73,7 +73,8 @@ class Deadline {
   // result when it arrives before `seconds` have passed, else nothing when the time is
   // up. Late work still runs to its end; its result is dropped and the scheduler is not
   // touched for it. The completion runs only while the returned handle is kept. May be
-  // called from any thread; the scheduler must outlive the handle.
+  // called from any thread; the scheduler must outlive the run, unless the handle is
+  // dropped first.
   template <typename Work, typename Completion>
   [[nodiscard]] static PendingCompletion run(Executor& executor, Scheduler& scheduler,
                                              double seconds, Work work, Completion completion) {
