@@ -16,6 +16,7 @@
 #include "core/picker/PanelModel.h"
 #include "core/snippets/SnippetParser.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/ManualScheduler.h"
 
 namespace {
 
@@ -46,7 +47,9 @@ void BM_PanelOpen(benchmark::State& state) {
   const PickerInput input(state.range(0));
   const std::optional<InsertionContext> context = bench::taxFormContext();
   testing::CountingRandomSource random;
-  PanelModel model(TavoThresholds::standard, random, [] { return kNow; });
+  testing::ManualScheduler scheduler;
+  const testing::ManualClock clock(scheduler, kNow);
+  PanelModel model(TavoThresholds::standard, random, clock);
   for (auto _ : state) {
     benchmark::DoNotOptimize(model.open(context, input.snippets, input.usage, input.groupTitles));
   }
@@ -59,7 +62,9 @@ BENCHMARK(BM_PanelOpen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 void BM_PanelQueryKeystroke(benchmark::State& state) {
   const PickerInput input(state.range(0));
   testing::CountingRandomSource random;
-  PanelModel model(TavoThresholds::standard, random, [] { return kNow; });
+  testing::ManualScheduler scheduler;
+  const testing::ManualClock clock(scheduler, kNow);
+  PanelModel model(TavoThresholds::standard, random, clock);
   model.open(bench::taxFormContext(), input.snippets, input.usage, input.groupTitles);
   const std::string word = "kontonummer";
   std::size_t typed = 0;

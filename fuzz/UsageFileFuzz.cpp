@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/picker/UsageStore.h"
+#include "tests/support/ManualScheduler.h"
 
 namespace {
 
@@ -43,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   constexpr double kNow = 788'000'000;
-  textorra::UsageStore store(file, [] { return kNow; });
+  textorra::testing::ManualScheduler scheduler;
+  const textorra::testing::ManualClock clock(scheduler, kNow);
+  textorra::UsageStore store(file, clock);
   const auto read = store.entries();
 
   store.record("steuernr");
@@ -55,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           recorded.count == std::numeric_limits<std::int64_t>::max());
   require(store.entries().size() == read.size() + (previous == read.end() ? 1 : 0));
 
-  const textorra::UsageStore reread(file, [] { return kNow; });
+  const textorra::UsageStore reread(file, clock);
   require(reread.entries() == store.entries());
   return 0;
 }

@@ -58,22 +58,57 @@ mode_t toMode(fs::perms perms) {
   return static_cast<mode_t>(perms) & 07777;
 }
 
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr std::string_view kTemporaryAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kTemporaryLetters = 8;
+
 std::string temporarySuffix() {
-  static constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device device;
-  std::string suffix = ".tmp-";
-  for (int i = 0; i < 8; ++i) {
-    suffix += kAlphabet[device() % kAlphabet.size()];
+  std::string suffix(kTemporaryMark);
+  for (std::size_t i = 0; i < kTemporaryLetters; ++i) {
+    suffix += kTemporaryAlphabet[device() % kTemporaryAlphabet.size()];
   }
   return suffix;
 }
 
+bool isTemporaryOf(std::string_view name, std::string_view target) {
+  if (name.size() != target.size() + kTemporaryMark.size() + kTemporaryLetters ||
+      !name.starts_with(target) ||
+      name.substr(target.size(), kTemporaryMark.size()) != kTemporaryMark) {
+    return false;
+  }
+  return name.substr(target.size() + kTemporaryMark.size()).find_first_not_of(kTemporaryAlphabet) ==
+         std::string_view::npos;
+}
+
+// The file a write to `path` replaces: the end of the chain of symbolic links starting at
+// `path` (a relative link counts from the link's folder), which need not exist yet.
+std::error_code resolveLinks(const fs::path& path, fs::path& resolved) {
+  constexpr int kMostLinks = 40;  // as the kernel's own limit
+  resolved = path;
+  for (int followed = 0; followed <= kMostLinks; ++followed) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(resolved, error))) {
+      return {};
+    }
+    const fs::path target = fs::read_symlink(resolved, error);
+    if (error) {
+      return error;
+    }
+    resolved = target.is_absolute() ? target : resolved.parent_path() / target;
+  }
+  return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+}
+
 fs::path homeBased(const EnvironmentLookup& environment, std::string_view variable,
                    const char* fallbackBelowHome) {
-  if (auto value = environment(variable); value && !value->empty() && (*value)[0] == '/') {
+  const auto absolute = [](const std::optional<std::string>& value) {
+    return value && !value->empty() && (*value)[0] == '/';
+  };
+  if (auto value = environment(variable); absolute(value)) {
     return fs::path(*value);
   }
-  if (auto home = environment("HOME"); home && !home->empty()) {
+  if (auto home = environment("HOME"); absolute(home)) {
     return fs::path(*home) / fallbackBelowHome;
   }
   return {};
@@ -81,8 +116,12 @@ fs::path homeBased(const EnvironmentLookup& environment, std::string_view variab
 
 }  // namespace
 
-std::error_code writeAtomically(const fs::path& path, std::string_view bytes,
+std::error_code writeAtomically(const fs::path& link, std::string_view bytes,
                                 std::optional<fs::perms> mode) {
+  fs::path path;
+  if (auto error = resolveLinks(link, path)) {
+    return error;
+  }
   const fs::path temporary = path.string() + temporarySuffix();
   // Created owner-only when a mode is asked for, so the content is never readable by
   // others, not even for a moment.
@@ -111,6 +150,30 @@ std::error_code writeAtomically(const fs::path& path, std::string_view bytes,
     return fail(lastError());
   }
   return {};
+}
+
+std::size_t removeStaleTemporaries(const fs::path& link) {
+  fs::path path;
+  if (resolveLinks(link, path)) {
+    return 0;
+  }
+  const std::string target = path.filename().string();
+  fs::path folder = path.parent_path();
+  if (folder.empty()) {
+    folder = ".";
+  }
+  std::size_t removed = 0;
+  std::error_code error;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::error_code typeError;
+    if (isTemporaryOf(entry->path().filename().string(), target) &&
+        entry->symlink_status(typeError).type() == fs::file_type::regular &&
+        ::unlink(entry->path().c_str()) == 0) {
+      ++removed;
+    }
+  }
+  return removed;
 }
 
 std::error_code createExclusively(const fs::path& path, std::string_view bytes, fs::perms mode) {
@@ -187,12 +250,21 @@ fs::path xdgConfigHome(const EnvironmentLookup& environment) {
 
 fs::path applicationDataFolder(const EnvironmentLookup& environment) {
   const fs::path base = xdgDataHome(environment);
-  return base.empty() ? base : base / "Textorra";
+  if (base.empty()) {
+    throw NoHomeFolderError(
+        "Kein Ordner für die Daten: Weder HOME noch XDG_DATA_HOME nennt einen absoluten Pfad.");
+  }
+  return base / "Textorra";
 }
 
 fs::path applicationConfigFolder(const EnvironmentLookup& environment) {
   const fs::path base = xdgConfigHome(environment);
-  return base.empty() ? base : base / "Textorra";
+  if (base.empty()) {
+    throw NoHomeFolderError(
+        "Kein Ordner für die Einstellungen: Weder HOME noch XDG_CONFIG_HOME nennt einen "
+        "absoluten Pfad.");
+  }
+  return base / "Textorra";
 }
 
 }  // namespace textorra::files

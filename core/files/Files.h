@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -19,9 +20,17 @@ inline constexpr fs::perms kOwnerOnly = fs::perms::owner_read | fs::perms::owner
 // Writes `bytes` to `path` so that readers see either the old file or the whole new one:
 // a temporary file in the same folder is written, flushed, given its permissions and
 // renamed over `path`. With `mode` the file has exactly those permissions before it
-// becomes visible; without, it gets the defaults a new file gets (umask applies).
+// becomes visible; without, it gets the defaults a new file gets (umask applies). When
+// `path` is a symbolic link (a file kept in a synced folder, say), the link stays and the
+// file it leads to is replaced, with the temporary file beside that one.
 std::error_code writeAtomically(const fs::path& path, std::string_view bytes,
                                 std::optional<fs::perms> mode);
+
+// Removes what writeAtomically(path, …) left behind when the process died between writing
+// its temporary file and the rename: only regular files named like its temporary files,
+// in the folder it writes to. Returns how many went; a file that cannot be removed is
+// left (it costs room, nothing else).
+std::size_t removeStaleTemporaries(const fs::path& path);
 
 // Creates `path` with `bytes` and `mode`, failing with std::errc::file_exists when
 // something already stands there (nothing is replaced).
@@ -42,11 +51,19 @@ using EnvironmentLookup = std::function<std::optional<std::string>(std::string_v
 std::optional<std::string> processEnvironment(std::string_view name);
 
 // $XDG_DATA_HOME (default ~/.local/share) and $XDG_CONFIG_HOME (default ~/.config); a
-// relative value is ignored as the XDG rules say. Empty when neither it nor $HOME is set.
+// relative value is ignored as the XDG rules say, and so is a relative $HOME. Empty when
+// neither gives an absolute path.
 fs::path xdgDataHome(const EnvironmentLookup& environment = processEnvironment);
 fs::path xdgConfigHome(const EnvironmentLookup& environment = processEnvironment);
 
-// Our own folders below those: Textorra/.
+// Thrown where our folders cannot be found; what() is the German text for the user.
+class NoHomeFolderError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Our own folders below those: Textorra/. Throw NoHomeFolderError when the environment
+// gives no absolute base, rather than falling back on whatever the working folder is.
 fs::path applicationDataFolder(const EnvironmentLookup& environment = processEnvironment);
 fs::path applicationConfigFolder(const EnvironmentLookup& environment = processEnvironment);
 

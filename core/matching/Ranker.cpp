@@ -1,7 +1,6 @@
 #include "core/matching/Ranker.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "core/matching/ContextMatcher.h"
 #include "core/matching/NormalizedText.h"
@@ -49,14 +48,6 @@ struct Scored {
   double score;
   std::size_t position;
 };
-
-// Higher score first; at equal scores the lower position first.
-bool ranksBefore(const Scored& left, const Scored& right) {
-  if (left.score != right.score) {
-    return left.score > right.score;
-  }
-  return left.position < right.position;
-}
 
 // Puts scores made in input order into the final order: sorted stably by score alone, the
 // lower position stays first at equal scores.
@@ -122,46 +113,11 @@ std::vector<RankedSnippet> Ranker::rankPrepared(
   return rowsOf(std::move(scored), snippets);
 }
 
-// Normalises each entry's texts as it goes; over a list searched again and again, a kept
-// SnippetIndex saves that.
 std::vector<RankedSnippet> Ranker::search(
     std::string_view query, const std::vector<Snippet>& snippets,
     const std::map<std::string, double>& tavoProbabilities,
     const std::map<std::string, std::string>& groupTitles) const {
-  const std::string normalizedQuery = TextNormalizer::normalize(query);
-  if (normalizedQuery.empty()) {
-    std::vector<RankedSnippet> all;
-    all.reserve(snippets.size());
-    for (const Snippet& snippet : snippets) {
-      all.emplace_back(snippet, 0);
-    }
-    return all;
-  }
-  const QueryMatch match(normalizedQuery);
-  std::map<std::string, bool, std::less<>> groupTitleContains;
-  for (const auto& [group, title] : groupTitles) {
-    groupTitleContains.emplace(group, contains(TextNormalizer::normalize(title), match.query()));
-  }
-  std::vector<Scored> scored;
-  for (std::size_t position = 0; position < snippets.size(); ++position) {
-    const Snippet& snippet = snippets[position];
-    const auto group =
-        snippet.group ? groupTitleContains.find(*snippet.group) : groupTitleContains.end();
-    const std::optional<double> score = match.score(
-        NormalizedTexts::of(snippet).view(), group != groupTitleContains.end() && group->second);
-    if (score) {
-      const auto probability = tavoProbabilities.find(snippet.id);
-      const double bonus = probability == tavoProbabilities.end() ? 0 : 2 * probability->second;
-      scored.push_back(Scored{*score + bonus, position});
-    }
-  }
-  sortByScore(scored);
-  std::vector<RankedSnippet> rows;
-  rows.reserve(scored.size());
-  for (const Scored& item : scored) {
-    rows.emplace_back(snippets[item.position], item.score);
-  }
-  return rows;
+  return searchPrepared(query, SnippetIndex(snippets), tavoProbabilities, groupTitles);
 }
 
 std::vector<RankedSnippet> Ranker::searchPrepared(
@@ -205,33 +161,6 @@ std::optional<double> Ranker::searchScore(std::string_view query, const Snippet&
   const bool groupTitleContains =
       groupTitle && contains(TextNormalizer::normalize(*groupTitle), query);
   return QueryMatch(query).score(NormalizedTexts::of(snippet).view(), groupTitleContains);
-}
-
-bool Ranker::isSubsequence(std::string_view needle, std::string_view haystack) {
-  return QueryMatch::isSubsequence(needle, normalized::isAscii(needle), haystack,
-                                   normalized::isAscii(haystack));
-}
-
-std::vector<RankedSnippet> Ranker::sortedByScore(
-    std::vector<std::pair<std::size_t, RankedSnippet>> positioned) {
-  std::vector<Scored> scored;
-  scored.reserve(positioned.size());
-  for (const auto& [position, ranked] : positioned) {
-    scored.push_back(Scored{ranked.score, position});
-  }
-  // Sorts (score, position) pairs and then finds each pair's row, so that no row is moved
-  // more than once.
-  std::vector<std::size_t> order(positioned.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::sort(order.begin(), order.end(), [&](std::size_t left, std::size_t right) {
-    return ranksBefore(scored[left], scored[right]);
-  });
-  std::vector<RankedSnippet> ordered;
-  ordered.reserve(order.size());
-  for (const std::size_t index : order) {
-    ordered.push_back(std::move(positioned[index].second));
-  }
-  return ordered;
 }
 
 }  // namespace textorra

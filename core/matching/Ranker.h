@@ -39,7 +39,8 @@ struct Ranker {
                                           const std::map<std::string, UsageEntry>& usage) const;
 
   // The matching snippets, best first; for a query without letters or digits every
-  // snippet with score 0 in input order.
+  // snippet with score 0 in input order. Prepares the list for this one search; over a
+  // list searched again and again, a kept SnippetIndex saves that.
   std::vector<RankedSnippet> search(std::string_view query, const std::vector<Snippet>& snippets,
                                     const std::map<std::string, double>& tavoProbabilities,
                                     const std::map<std::string, std::string>& groupTitles) const;
@@ -55,14 +56,6 @@ struct Ranker {
   // nothing when none of these holds. `query` is already normalised.
   static std::optional<double> searchScore(std::string_view query, const Snippet& snippet,
                                            const std::optional<std::string>& groupTitle);
-
-  // Whether the characters of `needle` occur in `haystack` in order, not necessarily
-  // adjacent.
-  static bool isSubsequence(std::string_view needle, std::string_view haystack);
-
-  // Higher score first; at equal scores the lower input position first.
-  static std::vector<RankedSnippet> sortedByScore(
-      std::vector<std::pair<std::size_t, RankedSnippet>> positioned);
 
   bool operator==(const Ranker&) const = default;
 };

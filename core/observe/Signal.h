@@ -58,12 +58,17 @@ class Signal {
     });
   }
 
+  // Once the signal is gone, a running emission calls no further slot.
+  ~Signal() { slots_->entries.clear(); }
+
   // Slots connected or disconnected while emitting take effect from the next emission;
-  // a slot disconnected during this one is not called any more.
+  // a slot disconnected during this one is not called any more. A slot may destroy the
+  // signal's owner: the emission holds the slot list, never the signal, and stops there.
   void emit(const Args&... args) const {
-    const std::vector<Entry> snapshot = slots_->entries;
+    const std::shared_ptr<Slots> slots = slots_;
+    const std::vector<Entry> snapshot = slots->entries;
     for (const Entry& entry : snapshot) {
-      if (isConnected(entry.id)) {
+      if (isConnected(*slots, entry.id)) {
         (*entry.slot)(args...);
       }
     }
@@ -81,8 +86,8 @@ class Signal {
     std::uint64_t nextId = 0;
   };
 
-  bool isConnected(std::uint64_t id) const {
-    for (const Entry& entry : slots_->entries) {
+  static bool isConnected(const Slots& slots, std::uint64_t id) {
+    for (const Entry& entry : slots.entries) {
       if (entry.id == id) {
         return true;
       }

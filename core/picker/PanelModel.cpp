@@ -27,8 +27,8 @@ PanelModel::Row clampedMove(PanelModel::Row row, std::int64_t step, PanelModel::
 
 }  // namespace
 
-PanelModel::PanelModel(TavoThresholds thresholds, RandomSource& random, Now now)
-    : thresholds_(thresholds), now_(std::move(now)), random_(random) {}
+PanelModel::PanelModel(TavoThresholds thresholds, RandomSource& random, const Clock& clock)
+    : thresholds_(thresholds), clock_(clock), random_(random) {}
 
 Uuid PanelModel::open(const std::optional<InsertionContext>& context,
                       const std::vector<Snippet>& snippets,
@@ -46,7 +46,7 @@ Uuid PanelModel::open(const std::optional<InsertionContext>& context,
   userInteracted_ = false;
   setQuery("");
   userInteracted_ = false;
-  baseItems_ = Ranker(now_()).rankPrepared(snippets_, context, usage);
+  baseItems_ = Ranker(clock_.now()).rankPrepared(snippets_, context, usage);
   items_.set(baseItems_);
   selectedIndex_.set(Row{0});
   tavoStatus_.set(TavoStatus::loading());
@@ -73,7 +73,8 @@ void PanelModel::setQuery(const std::string& query) {
     const std::map<std::string, double> noProbabilities;
     const std::map<std::string, double>& probabilities =
         suggestion_ ? suggestion_->probabilities : noProbabilities;
-    items_.set(Ranker(now_()).searchPrepared(query, snippets_, probabilities, groupTitles_.get()));
+    items_.set(
+        Ranker(clock_.now()).searchPrepared(query, snippets_, probabilities, groupTitles_.get()));
   }
   selectedIndex_.set(Row{0});
 }

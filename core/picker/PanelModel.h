@@ -7,7 +7,6 @@
 // (answers always). Main thread only; no user interface and no system calls.
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,14 +28,11 @@ namespace textorra {
 
 class PanelModel {
  public:
-  // Seconds since 2001-01-01 00:00:00 UTC.
-  using Now = std::function<double()>;
   using Row = std::int64_t;
 
-  // `random` makes the session identifiers and must outlive the model.
-  PanelModel(
-      TavoThresholds thresholds, RandomSource& random,
-      Now now = [] { return SystemClock().now(); });
+  // `random` makes the session identifiers; `clock` is the reference time of the ranking's
+  // recency bonus. Both must outlive the model.
+  PanelModel(TavoThresholds thresholds, RandomSource& random, const Clock& clock);
   PanelModel(const PanelModel&) = delete;
   PanelModel& operator=(const PanelModel&) = delete;
 
@@ -129,7 +125,7 @@ class PanelModel {
   // Set by the first query change, selection move or row selection of a session; from
   // then on the assistant no longer moves rows or the selection.
   bool userInteracted_ = false;
-  const Now now_;
+  const Clock& clock_;
   RandomSource& random_;
   Property<std::vector<std::string>> questions_;
   Property<std::map<std::string, std::string>> answers_;

@@ -43,8 +43,8 @@ std::map<std::string, UsageEntry> readEntries(const std::filesystem::path& fileU
 
 }  // namespace
 
-UsageStore::UsageStore(std::filesystem::path fileURL, Now now)
-    : fileURL_(std::move(fileURL)), now_(std::move(now)), entries_(readEntries(fileURL_)) {}
+UsageStore::UsageStore(std::filesystem::path fileURL, const Clock& clock)
+    : fileURL_(std::move(fileURL)), clock_(clock), entries_(readEntries(fileURL_)) {}
 
 std::filesystem::path UsageStore::defaultURL() {
   return SnippetStore::defaultURL().parent_path() / "usage.json";
@@ -53,11 +53,11 @@ std::filesystem::path UsageStore::defaultURL() {
 void UsageStore::record(std::string_view id) {
   std::string key(id);
   const auto found = entries_.find(key);
-  UsageEntry entry = found != entries_.end() ? found->second : UsageEntry{0, now_()};
+  UsageEntry entry = found != entries_.end() ? found->second : UsageEntry{0, clock_.now()};
   if (entry.count < std::numeric_limits<std::int64_t>::max()) {
     ++entry.count;
   }
-  entry.lastUsed = now_();
+  entry.lastUsed = clock_.now();
   entries_.insert_or_assign(std::move(key), entry);
   save();
 }

@@ -6,7 +6,6 @@
 // broken or unwritable file only costs the ranking its history. Main thread only.
 
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -18,13 +17,11 @@ namespace textorra {
 
 class UsageStore {
  public:
-  // Seconds since 2001-01-01 00:00:00 UTC.
-  using Now = std::function<double()>;
+  // `clock` gives the time of each recorded use and must outlive the store.
+  UsageStore(std::filesystem::path fileURL, const Clock& clock);
 
-  explicit UsageStore(
-      std::filesystem::path fileURL, Now now = [] { return SystemClock().now(); });
-
-  // usage.json in the folder of the default snippet file.
+  // usage.json in the folder of the default snippet file. Throws files::NoHomeFolderError
+  // as that does.
   static std::filesystem::path defaultURL();
 
   const std::map<std::string, UsageEntry>& entries() const { return entries_; }
@@ -38,7 +35,7 @@ class UsageStore {
   void save() const;
 
   const std::filesystem::path fileURL_;
-  const Now now_;
+  const Clock& clock_;
   std::map<std::string, UsageEntry> entries_;
 };
 

@@ -1,8 +1,10 @@
 #include "core/placeholders/PlaceholderDates.h"
 
+#include <algorithm>
 #include <limits>
-#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
@@ -16,27 +18,37 @@ namespace textorra::placeholders {
 namespace {
 
 // Making a calendar or a date formatter loads ICU's locale and zone data and costs far
-// more than using one, so each thread keeps those it made, per time zone and pattern.
-// User-written patterns are unbounded, hence the limits.
-constexpr std::size_t kMostZones = 8;
-constexpr std::size_t kMostPatternsPerZone = 32;
+// more than using one, so each thread keeps the ones it used last. A formatter takes tens
+// of kilobytes and user-written patterns are unbounded, so both lists are short and the
+// least recently used entry makes room.
+constexpr std::size_t kMostZones = 4;
+constexpr std::size_t kMostFormatters = 16;
+
+// Finds the entry `matches` accepts and moves it to the front, or makes one with `make`
+// at the front, dropping the last when the list is full.
+template <typename Entry, typename Matches, typename Make>
+Entry& recentlyUsed(std::vector<Entry>& entries, std::size_t most, Matches matches, Make make) {
+  auto found = std::find_if(entries.begin(), entries.end(), matches);
+  if (found == entries.end()) {
+    if (entries.size() >= most) {
+      entries.pop_back();
+    }
+    entries.insert(entries.begin(), make());
+  } else {
+    std::rotate(entries.begin(), found, found + 1);
+  }
+  return entries.front();
+}
 
 struct ZoneFormatting {
+  std::string id;
   std::unique_ptr<icu::TimeZone> zone;
   std::unique_ptr<icu::Calendar> calendar;  // null when ICU could not make one
-  // A null formatter stands for a pattern ICU refused.
-  std::map<std::string, std::unique_ptr<icu::SimpleDateFormat>, std::less<>> formatters;
 };
 
-ZoneFormatting& formattingFor(std::string_view timeZone) {
-  thread_local std::map<std::string, ZoneFormatting, std::less<>> zones;
-  if (const auto found = zones.find(timeZone); found != zones.end()) {
-    return found->second;
-  }
-  if (zones.size() >= kMostZones) {
-    zones.clear();
-  }
+ZoneFormatting makeZoneFormatting(std::string_view timeZone) {
   ZoneFormatting formatting;
+  formatting.id = std::string(timeZone);
   // An id ICU does not know gives its "unknown" zone, which behaves like UTC.
   formatting.zone.reset(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(
       icu::StringPiece(timeZone.data(), static_cast<int32_t>(timeZone.size())))));
@@ -51,17 +63,25 @@ ZoneFormatting& formattingFor(std::string_view timeZone) {
     calendar->setLenient(false);
     formatting.calendar = std::move(calendar);
   }
-  return zones.emplace(std::string(timeZone), std::move(formatting)).first->second;
+  return formatting;
 }
 
-icu::SimpleDateFormat* formatterFor(ZoneFormatting& formatting, std::string_view pattern) {
-  auto& formatters = formatting.formatters;
-  if (const auto found = formatters.find(pattern); found != formatters.end()) {
-    return found->second.get();
-  }
-  if (formatters.size() >= kMostPatternsPerZone) {
-    formatters.clear();
-  }
+ZoneFormatting& formattingFor(std::string_view timeZone) {
+  thread_local std::vector<ZoneFormatting> zones;
+  return recentlyUsed(
+      zones, kMostZones, [&](const ZoneFormatting& entry) { return entry.id == timeZone; },
+      [&] { return makeZoneFormatting(timeZone); });
+}
+
+struct Formatter {
+  std::string timeZone;
+  std::string pattern;
+  // Null for a pattern ICU refused.
+  std::unique_ptr<icu::SimpleDateFormat> formatter;
+};
+
+Formatter makeFormatter(std::string_view timeZone, std::string_view pattern) {
+  Formatter made{std::string(timeZone), std::string(pattern), nullptr};
   // de_DE succeeds with a fallback warning (the data lives under "de"): only a failure
   // counts.
   UErrorCode status = U_ZERO_ERROR;
@@ -69,12 +89,23 @@ icu::SimpleDateFormat* formatterFor(ZoneFormatting& formatting, std::string_view
       icu::UnicodeString::fromUTF8(
           icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size()))),
       icu::Locale("de", "DE"), status);
-  if (U_FAILURE(status)) {
-    formatter.reset();
-  } else {
-    formatter->setTimeZone(*formatting.zone);
+  if (U_SUCCESS(status)) {
+    // The formatter keeps its own copy of the zone.
+    formatter->setTimeZone(*formattingFor(timeZone).zone);
+    made.formatter = std::move(formatter);
   }
-  return formatters.emplace(std::string(pattern), std::move(formatter)).first->second.get();
+  return made;
+}
+
+icu::SimpleDateFormat* formatterFor(std::string_view timeZone, std::string_view pattern) {
+  thread_local std::vector<Formatter> formatters;
+  return recentlyUsed(
+             formatters, kMostFormatters,
+             [&](const Formatter& entry) {
+               return entry.pattern == pattern && entry.timeZone == timeZone;
+             },
+             [&] { return makeFormatter(timeZone, pattern); })
+      .formatter.get();
 }
 
 UDate icuDate(double secondsSinceReferenceDate) {
@@ -107,7 +138,7 @@ double addingDays(double now, std::optional<std::int64_t> days, std::string_view
 }
 
 std::string format(double moment, std::string_view pattern, std::string_view timeZone) {
-  icu::SimpleDateFormat* formatter = formatterFor(formattingFor(timeZone), pattern);
+  icu::SimpleDateFormat* formatter = formatterFor(timeZone, pattern);
   if (formatter == nullptr) {
     return {};
   }

@@ -54,6 +54,11 @@ std::error_code SnippetStore::writeSample() {
 }
 
 void SnippetStore::load() {
+  if (!std::exchange(removedStaleTemporaries_, true)) {
+    // Each is a full copy of the user's snippets; this process has not saved yet, so none
+    // of them is in use.
+    files::removeStaleTemporaries(fileURL_);
+  }
   std::error_code statusError;
   if (fs::status(fileURL_, statusError).type() == fs::file_type::not_found) {
     if (const std::error_code error = writeSample()) {

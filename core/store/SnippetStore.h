@@ -36,14 +36,16 @@ class SnippetStore {
   SnippetStore& operator=(const SnippetStore&) = delete;
   ~SnippetStore();
 
-  // $XDG_DATA_HOME/Textorra/snippets.json
+  // $XDG_DATA_HOME/Textorra/snippets.json. Throws files::NoHomeFolderError when the
+  // environment names no home for it.
   static std::filesystem::path defaultURL();
   std::filesystem::path backupURL() const;
   const std::filesystem::path& fileURL() const { return fileURL_; }
   SecretStore& secrets() { return *secrets_; }
 
   // Writes the sample on the first start, then reads and parses the file. Never throws:
-  // a failure lands in lastError() and the published lists stay as they were.
+  // a failure lands in lastError() and the published lists stay as they were. The first
+  // load also removes the temporary files of saves that a killed process left behind.
   void load();
 
   // Saves the whole document. Throws SnippetSaveError when it refuses (nothing changed
@@ -105,6 +107,7 @@ class SnippetStore {
   std::optional<std::string> lastWrittenData_;
   // What the file held when last loaded or written: a save refuses when it differs.
   std::optional<std::string> lastLoadedData_;
+  bool removedStaleTemporaries_ = false;
 
   FileWatcher& watcher_;
   Scheduler& scheduler_;

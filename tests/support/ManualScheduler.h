@@ -44,16 +44,23 @@ class ManualScheduler final : public Scheduler {
   unsigned long nextSequence_ = 0;
 };
 
-// A clock whose time the test sets.
+// The wall clock of a test, driven by the scheduler's virtual time: advancing either
+// moves both, so timers and the clock never disagree.
 class ManualClock final : public Clock {
  public:
-  explicit ManualClock(double now = 0) : now_(now) {}
-  double now() const override { return now_; }
-  void set(double now) { now_ = now; }
-  void advance(double seconds) { now_ += seconds; }
+  // Reads `start` at the scheduler's present moment. `scheduler` must outlive the clock.
+  explicit ManualClock(ManualScheduler& scheduler, double start = 0)
+      : scheduler_(scheduler), offset_(start - scheduler.now()) {}
+  double now() const override { return offset_ + scheduler_.now(); }
+  // Jumps the wall clock, as a user changing the system time would; virtual time and
+  // waiting work stay where they are.
+  void set(double now) { offset_ = now - scheduler_.now(); }
+  // Moves virtual time forward, running the work that falls due on the way.
+  void advance(double seconds) { scheduler_.advance(seconds); }
 
  private:
-  double now_;
+  ManualScheduler& scheduler_;
+  double offset_;
 };
 
 // Keeps background work until the test runs it.

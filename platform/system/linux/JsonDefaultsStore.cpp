@@ -74,8 +74,14 @@ void JsonDefaultsStore::remove(std::string_view key) {
 void JsonDefaultsStore::load() {
   const files::ReadResult read = files::readAll(file_);
   if (!read.bytes) {
-    if (read.error != std::errc::no_such_file_or_directory) {
-      setDamagedFileAside();
+    // Missing, or a folder on the way is not one: nothing there to lose.
+    if (read.error != std::errc::no_such_file_or_directory &&
+        read.error != std::errc::not_a_directory) {
+      unreadable_ = true;
+      qWarning(
+          "The settings file %s could not be read (%s); running on defaults until the "
+          "next start, without writing it.",
+          file_.c_str(), read.error.message().c_str());
     }
     return;
   }
@@ -121,6 +127,9 @@ void JsonDefaultsStore::setDamagedFileAside() {
 }
 
 void JsonDefaultsStore::persist() {
+  if (unreadable_) {
+    return;
+  }
   nlohmann::json document = nlohmann::json::object();
   for (const auto& [key, value] : values_) {
     document[key] = encodeDefaultsValue(value);

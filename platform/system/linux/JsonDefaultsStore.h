@@ -11,15 +11,18 @@
 namespace textorra::platform {
 
 // The user defaults as a JSON file that keeps each value's type (see DefaultsJson.h).
-// The whole file is written atomically on every change. A file that cannot be read as
-// defaults is moved aside to "defaults.damaged.json" (or "defaults.damaged-2.json", …)
-// next to it, and the store starts with the values that could be read, or empty.
-// Main thread only.
+// The whole file is written atomically on every change. A file whose contents cannot be
+// read as defaults is moved aside to "defaults.damaged.json" (or "defaults.damaged-2.json",
+// …) next to it, and the store starts with the values that could be read, or empty. A file
+// that cannot be read at all (no permission, an I/O error) may be perfectly good: it is
+// left alone, never overwritten, and the store runs on defaults and changes kept in memory
+// until the next start. Main thread only.
 class JsonDefaultsStore final : public DefaultsStore {
  public:
   explicit JsonDefaultsStore(std::filesystem::path file);
 
-  // $XDG_CONFIG_HOME/Textorra/defaults.json
+  // $XDG_CONFIG_HOME/Textorra/defaults.json. Throws files::NoHomeFolderError when the
+  // environment names no home for it.
   static std::filesystem::path standardFile();
 
   std::optional<DefaultsValue> value(std::string_view key) const override;
@@ -37,7 +40,8 @@ class JsonDefaultsStore final : public DefaultsStore {
   std::filesystem::path file_;
   std::map<std::string, DefaultsValue, std::less<>> values_;
   std::optional<std::filesystem::path> damagedCopy_;
-  bool unsaved_ = false;  // the file does not hold the values (a write failed)
+  bool unsaved_ = false;     // the file does not hold the values (a write failed)
+  bool unreadable_ = false;  // reading the file failed: it is never written
 };
 
 }  // namespace textorra::platform

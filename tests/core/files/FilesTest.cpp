@@ -1,5 +1,8 @@
 #include <fstream>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -34,6 +37,67 @@ TEST(Files, AtomicWriteReplacesWholeFileWithOwnerOnlyMode) {
   EXPECT_EQ(readAll(path).bytes, "new content");
   EXPECT_EQ(permsOf(path), kOwnerOnly);
   EXPECT_EQ(entryCount(folder.path()), 1u) << "no temporary file is left behind";
+}
+
+// A user keeps snippets.json in a synced folder and links to it from ours.
+TEST(Files, AtomicWriteThroughASymbolicLinkKeepsTheLink) {
+  TempFolder folder;
+  fs::create_directories(folder / "ours");
+  fs::create_directories(folder / "synced");
+  const auto target = folder / "synced" / "snippets.json";
+  const auto link = folder / "ours" / "snippets.json";
+  const auto linkToLink = folder / "ours" / "second-link";
+  fs::create_symlink("../synced/snippets.json", link);
+  fs::create_symlink(link, linkToLink);
+
+  for (const auto& written : {link, linkToLink}) {
+    ASSERT_FALSE(writeAtomically(written, written.filename().string(), kOwnerOnly));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(written)));
+    EXPECT_EQ(readAll(target).bytes, written.filename().string());
+    EXPECT_EQ(permsOf(target), kOwnerOnly);
+    EXPECT_EQ(entryCount(folder / "synced"), 1u) << "no temporary file is left behind";
+  }
+  EXPECT_EQ(entryCount(folder / "ours"), 2u);
+
+  // A link whose file does not exist yet gets it; a loop of links is refused untouched.
+  fs::remove(target);
+  ASSERT_FALSE(writeAtomically(link, "first", kOwnerOnly));
+  EXPECT_EQ(readAll(target).bytes, "first");
+  const auto loop = folder / "ours" / "loop";
+  fs::create_symlink("loop", loop);
+  EXPECT_EQ(writeAtomically(loop, "x", kOwnerOnly), std::errc::too_many_symbolic_link_levels);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(loop)));
+}
+
+TEST(Files, StaleTemporariesOfOurOwnPatternAreRemoved) {
+  TempFolder folder;
+  fs::create_directories(folder / "ours");
+  fs::create_directories(folder / "synced");
+  const auto path = folder / "synced" / "snippets.json";
+  ASSERT_FALSE(writeAtomically(path, "{}", kOwnerOnly));
+  const std::vector<std::pair<std::string, bool>> names = {
+      {"snippets.json.tmp-abcd1234", true},     {"snippets.json.tmp-0z9y8x7w", true},
+      {"snippets.json.tmp-ABCD1234", false},    {"snippets.json.tmp-abc", false},
+      {"snippets.json.tmp-abcd12345", false},   {"snippets.json.tmp-abcd123!", false},
+      {"usage.json.tmp-abcd1234", false},       {"xsnippets.json.tmp-abcd1234", false},
+      {"snippets.json.tmp-abcd1234.bak", false}};
+  for (const auto& [name, stale] : names) {
+    std::ofstream(folder / "synced" / name) << "copy";
+  }
+  // Only regular files: a folder or a link of that name is not ours.
+  fs::create_directory(folder / "synced" / "snippets.json.tmp-dir00000");
+  fs::create_symlink(path, folder / "synced" / "snippets.json.tmp-link0000");
+  // Reached through a link, as the writes are.
+  fs::create_symlink(path, folder / "ours" / "snippets.json");
+
+  EXPECT_EQ(removeStaleTemporaries(folder / "ours" / "snippets.json"), 2u);
+  for (const auto& [name, stale] : names) {
+    EXPECT_EQ(fs::exists(folder / "synced" / name), !stale) << name;
+  }
+  EXPECT_TRUE(fs::is_directory(folder / "synced" / "snippets.json.tmp-dir00000"));
+  EXPECT_TRUE(fs::is_symlink(folder / "synced" / "snippets.json.tmp-link0000"));
+  EXPECT_EQ(readAll(path).bytes, "{}");
+  EXPECT_EQ(removeStaleTemporaries(folder / "missing" / "snippets.json"), 0u);
 }
 
 TEST(Files, FailedAtomicWriteKeepsTheOldFile) {
@@ -83,7 +147,11 @@ TEST(Files, XdgFoldersFollowTheEnvironment) {
   EXPECT_EQ(applicationConfigFolder(lookup({{"HOME", "/h"}, {"XDG_CONFIG_HOME", "relative"}})),
             "/h/.config/Textorra")
       << "relative XDG paths are ignored";
-  EXPECT_EQ(applicationConfigFolder(lookup({})), "");
+  for (const auto& environment : std::vector<std::map<std::string, std::string>>{
+           {}, {{"HOME", ""}}, {{"HOME", "relative"}, {"XDG_DATA_HOME", "also/relative"}}}) {
+    EXPECT_THROW(applicationDataFolder(lookup(environment)), NoHomeFolderError);
+    EXPECT_THROW(applicationConfigFolder(lookup(environment)), NoHomeFolderError);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -194,30 +195,34 @@ TEST(RankerTest, QueryWithoutLettersGivesEverySnippetInInputOrder) {
 }
 
 TEST(RankerTest, EqualSearchScoresKeepInputOrder) {
-  const std::vector<Snippet> snippets = {makeSnippet("z", "Konto zwei"),
-                                         makeSnippet("e", "Konto eins"),
-                                         makeSnippet("d", "Konto drei")};
+  const std::vector<Snippet> snippets = {
+      makeSnippet("z", "Konto zwei"), makeSnippet("b", "Bankkonto"),
+      makeSnippet("e", "Konto eins"), makeSnippet("m", "Mein Konto"),
+      makeSnippet("d", "Konto drei"), makeSnippet("n", "Noch ein Konto")};
   EXPECT_EQ(idsOf(Ranker(kNow).search("konto", snippets, {}, {})),
-            (std::vector<std::string>{"z", "e", "d"}));
+            (std::vector<std::string>{"z", "e", "d", "m", "n", "b"}));
 }
 
-TEST(RankerTest, Subsequence) {
-  EXPECT_TRUE(Ranker::isSubsequence("kno", "kundennummer online"));
-  EXPECT_TRUE(Ranker::isSubsequence("", ""));
-  EXPECT_TRUE(Ranker::isSubsequence("", "abc"));
-  EXPECT_FALSE(Ranker::isSubsequence("abc", "ab"));
-  EXPECT_FALSE(Ranker::isSubsequence("ba", "ab"));
-  EXPECT_TRUE(Ranker::isSubsequence("жк", "жук"));
-  EXPECT_FALSE(Ranker::isSubsequence("кж", "жук"));
-}
-
-TEST(RankerTest, SortedByScoreBreaksTiesByPosition) {
-  const auto item = [](const char* id, double score) {
-    return RankedSnippet{makeSnippet(id, id), score};
+// The scattered letters of the title: in order, not necessarily adjacent, per character
+// (not per byte) in any script.
+TEST(RankerTest, ScatteredLettersOfTheTitle) {
+  const std::vector<std::tuple<const char*, const char*, bool>> cases = {
+      {"kno", "Kundennummer Online", true},
+      {"kn on", "Kundennummer Online", true},
+      {"abc", "Ab", false},
+      {"ba", "Ab", false},
+      {"жк", "жук", true},
+      {"кж", "жук", false},
+      {"ük", "Überblick", true},
+      {"ku", "Überblick", false},
   };
-  const auto sorted = Ranker::sortedByScore(
-      {{3, item("d", 1)}, {0, item("a", 1)}, {2, item("c", 2)}, {1, item("b", 1)}});
-  EXPECT_EQ(idsOf(sorted), (std::vector<std::string>{"c", "a", "b", "d"}));
+  for (const auto& [query, title, matches] : cases) {
+    const auto found = Ranker(kNow).search(query, {makeSnippet("s", title)}, {}, {});
+    EXPECT_EQ(found.size(), matches ? 1u : 0u) << query << " in " << title;
+    if (matches && !found.empty()) {
+      EXPECT_EQ(found[0].score, 2) << query << " in " << title;
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "core/matching/Ranker.h"
 #include "core/matching/SnippetIndex.h"
+#include "core/matching/TextNormalizer.h"
 #include "tests/core/matching/SnippetFactory.h"
 
 namespace textorra {
@@ -121,9 +122,10 @@ TEST(SnippetIndexTest, EveryEntryOfARepeatedIdGetsItsUsageAndProbability) {
   EXPECT_DOUBLE_EQ(found[1].score, 11);
 }
 
-// The prepared search must agree with the search over the plain list in every rule: kinds
-// of match, tags joined together, hints, group titles, probabilities and ties.
-TEST(SnippetIndexTest, PreparedSearchAgreesWithThePlainSearch) {
+// The index's joined texts and numbered groups must give every entry the score its own
+// texts give it, in every rule: kinds of match, tags joined together, hints, group titles
+// and probabilities.
+TEST(SnippetIndexTest, SearchScoresEachEntryAsItsOwnTextsDo) {
   const std::vector<Snippet> snippets = {
       makeSnippet("s1", "Konto"),
       makeSnippet("s2", "Mein Konto"),
@@ -143,10 +145,24 @@ TEST(SnippetIndexTest, PreparedSearchAgreesWithThePlainSearch) {
   for (const char* query :
        {"kon",       "Konto",   "konto inhaber", "mein k", "kn on", "bankd",   "privat",
         "nr",        "inhaber", "steuer nr",     "b c",    "bd",    "strasse", "grosse",
-        "formulare", "жк",      "жук",           "ж",      "  ,; ", "x",       "t"}) {
-    EXPECT_EQ(ranker.searchPrepared(query, index, probabilities, groups),
-              ranker.search(query, snippets, probabilities, groups))
-        << query;
+        "formulare", "жк",      "жук",           "ж",      "x",     "t"}) {
+    std::map<std::string, double> expected;
+    for (const Snippet& snippet : snippets) {
+      const auto group = snippet.group ? groups.find(*snippet.group) : groups.end();
+      const std::optional<double> score =
+          Ranker::searchScore(TextNormalizer::normalize(query), snippet,
+                              group == groups.end() ? std::nullopt : std::optional(group->second));
+      if (score) {
+        const auto probability = probabilities.find(snippet.id);
+        expected[snippet.id] =
+            *score + (probability == probabilities.end() ? 0 : 2 * probability->second);
+      }
+    }
+    std::map<std::string, double> found;
+    for (const RankedSnippet& row : ranker.searchPrepared(query, index, probabilities, groups)) {
+      found[row.id()] = row.score;
+    }
+    EXPECT_EQ(found, expected) << query;
   }
 }
 

@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,25 @@ TEST(Signal, ConnectionsEndWithTheirHandleAndDuringEmission) {
   signal.emit(2);
   EXPECT_EQ(seen, (std::vector<int>{1}));
   EXPECT_EQ(signal.connectionCount(), 0u);
+}
+
+// A model whose observer closes the window that owns the model, as a view reacting to a
+// change may do.
+TEST(Signal, ASlotMayDestroyTheSignalsOwner) {
+  struct Model {
+    Property<int> value;
+  };
+  auto model = std::make_unique<Model>();
+  std::vector<std::string> calls;
+  Connection closes = model->value.changed.connect([&](const int&) {
+    calls.push_back("closes");
+    model.reset();
+  });
+  Connection later = model->value.changed.connect([&](const int&) { calls.push_back("later"); });
+  model->value.set(1);  // under the sanitizers: no use of the freed model
+  EXPECT_EQ(model, nullptr);
+  EXPECT_EQ(calls, std::vector<std::string>{"closes"}) << "the signal is gone; nothing follows";
+  closes.disconnect();  // the handles outlive the signal harmlessly
 }
 
 }  // namespace

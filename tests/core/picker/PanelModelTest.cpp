@@ -55,8 +55,9 @@ class PanelModelTest : public ::testing::Test {
   }
 
   testing::CountingRandomSource random;
-  testing::ManualClock clock{1'000'000};
-  PanelModel model{TavoThresholds::standard, random, [this] { return clock.now(); }};
+  testing::ManualScheduler scheduler;
+  testing::ManualClock clock{scheduler, 1'000'000};
+  PanelModel model{TavoThresholds::standard, random, clock};
   std::vector<Snippet> snippets = {makeSnippet("konto", "Konto", "bank"),
                                    makeSnippet("iban", "IBAN", "bank"),
                                    makeSnippet("name", "Name")};

@@ -30,17 +30,14 @@ std::string readFile(const fs::path& path) {
 
 class UsageStoreTest : public ::testing::Test {
  protected:
-  UsageStore::Now now() {
-    return [this] { return clock.now(); };
-  }
-
   testing::TempFolder folder;
   fs::path file = folder / "Textorra" / "usage.json";
-  testing::ManualClock clock{700'000'000.5};
+  testing::ManualScheduler scheduler;
+  testing::ManualClock clock{scheduler, 700'000'000.5};
 };
 
 TEST_F(UsageStoreTest, MissingFileStartsEmptyAndTheFirstUseCreatesFolderAndFile) {
-  UsageStore store(file, now());
+  UsageStore store(file, clock);
   EXPECT_TRUE(store.entries().empty());
   EXPECT_FALSE(fs::exists(file.parent_path()));
 
@@ -53,7 +50,7 @@ TEST_F(UsageStoreTest, MissingFileStartsEmptyAndTheFirstUseCreatesFolderAndFile)
 }
 
 TEST_F(UsageStoreTest, RepeatedUsesCountAndKeepTheLastTime) {
-  UsageStore store(file, now());
+  UsageStore store(file, clock);
   for (double time : {10.0, 20.0, 30.25}) {
     clock.set(time);
     store.record("iban");
@@ -64,13 +61,13 @@ TEST_F(UsageStoreTest, RepeatedUsesCountAndKeepTheLastTime) {
 TEST_F(UsageStoreTest, FractionalTimesSurviveTheRoundTrip) {
   const std::vector<double> times = {0, 0.1, 1.0 / 3.0, 700'000'000.123456789, -5.5};
   {
-    UsageStore store(file, now());
+    UsageStore store(file, clock);
     for (std::size_t index = 0; index < times.size(); ++index) {
       clock.set(times[index]);
       store.record("s" + std::to_string(index));
     }
   }
-  const UsageStore reread(file, now());
+  const UsageStore reread(file, clock);
   ASSERT_EQ(reread.entries().size(), times.size());
   for (std::size_t index = 0; index < times.size(); ++index) {
     EXPECT_EQ(reread.entries().at("s" + std::to_string(index)).lastUsed, times[index]);
@@ -95,7 +92,7 @@ TEST_F(UsageStoreTest, UnusableFilesGiveEmptyStatisticsAndAreLeftAlone) {
   fs::create_directories(file.parent_path());
   for (const std::string& bytes : unusable) {
     writeFile(file, bytes);
-    const UsageStore store(file, now());
+    const UsageStore store(file, clock);
     EXPECT_TRUE(store.entries().empty()) << bytes;
     EXPECT_EQ(readFile(file), bytes);
   }
@@ -104,7 +101,7 @@ TEST_F(UsageStoreTest, UnusableFilesGiveEmptyStatisticsAndAreLeftAlone) {
 TEST_F(UsageStoreTest, ExtraKeysAreReadAndDroppedAtTheNextWrite) {
   fs::create_directories(file.parent_path());
   writeFile(file, R"({"old":{"count":4,"lastUsed":0,"note":"x"},"a":{"count":2,"lastUsed":1}})");
-  UsageStore store(file, now());
+  UsageStore store(file, clock);
   const std::map<std::string, UsageEntry> expected = {{"old", {4, 0}}, {"a", {2, 1}}};
   EXPECT_EQ(store.entries(), expected);
 
@@ -119,23 +116,23 @@ TEST_F(UsageStoreTest, CountStopsAtTheLargestInteger) {
   const std::int64_t largest = std::numeric_limits<std::int64_t>::max();
   fs::create_directories(file.parent_path());
   writeFile(file, R"({"a":{"count":)" + std::to_string(largest) + R"(,"lastUsed":1}})");
-  UsageStore store(file, now());
+  UsageStore store(file, clock);
   store.record("a");
   EXPECT_EQ(store.entries().at("a"), (UsageEntry{largest, 700'000'000.5}));
-  EXPECT_EQ(UsageStore(file, now()).entries().at("a").count, largest);
+  EXPECT_EQ(UsageStore(file, clock).entries().at("a").count, largest);
 }
 
 TEST_F(UsageStoreTest, FailuresToWriteAreSilentAndTheUseStillCounts) {
   // The folder cannot be created: a file stands where it should be.
   writeFile(folder / "Textorra", "in the way");
-  UsageStore blocked(file, now());
+  UsageStore blocked(file, clock);
   blocked.record("a");
   EXPECT_EQ(blocked.entries().at("a").count, 1);
 
   // The file cannot be replaced: it is a folder.
   const fs::path folderInstead = folder / "other" / "usage.json";
   fs::create_directories(folderInstead);
-  UsageStore unwritable(folderInstead, now());
+  UsageStore unwritable(folderInstead, clock);
   unwritable.record("a");
   unwritable.record("a");
   EXPECT_EQ(unwritable.entries().at("a").count, 2);
@@ -143,7 +140,7 @@ TEST_F(UsageStoreTest, FailuresToWriteAreSilentAndTheUseStillCounts) {
 }
 
 TEST_F(UsageStoreTest, FileGetsTheDefaultPermissions) {
-  UsageStore store(file, now());
+  UsageStore store(file, clock);
   store.record("a");
   const fs::path reference = folder / "reference";
   writeFile(reference, "");

@@ -97,6 +97,27 @@ TEST_F(PlaceholderExpansion, WritesTheContextsTimeZone) {
   }
 }
 
+// More patterns and zones than the kept formatters: whatever was dropped and made again,
+// each time is written in its own zone with its own pattern.
+TEST_F(PlaceholderExpansion, ManyPatternsAndZonesEachKeepTheirOwn) {
+  PlaceholderContext late = context();
+  late.now = localTime("UTC", 2024, 12, 31, 23, 30);
+  const std::pair<std::string, std::string> zones[] = {
+      {"UTC", "23:30"},          {"Europe/Berlin", "00:30"}, {"America/New_York", "18:30"},
+      {"Asia/Kolkata", "05:00"}, {"Asia/Tokyo", "08:30"},    {"America/St_Johns", "20:00"},
+  };
+  for (int pass = 0; pass < 3; ++pass) {
+    for (const auto& [zone, time] : zones) {
+      late.timeZone = zone;
+      for (int pattern = 0; pattern < 12; ++pattern) {
+        const std::string number = std::to_string(pattern);
+        EXPECT_EQ(expanded("{{uhrzeit:'" + number + "' HH:mm}}", late).text, number + " " + time)
+            << zone << ", pattern " << pattern << ", pass " << pass;
+      }
+    }
+  }
+}
+
 // Days are calendar days in the context's zone: the wall-clock time stays across a
 // change of daylight-saving time, where adding 24 hours would land on the wrong date.
 TEST_F(PlaceholderExpansion, AddsCalendarDaysAcrossDaylightSavingChanges) {

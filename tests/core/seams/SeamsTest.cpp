@@ -33,6 +33,23 @@ TEST(ManualScheduler, RunsDueWorkInOrderIncludingWorkScheduledWhileAdvancing) {
   EXPECT_DOUBLE_EQ(scheduler.now(), 0.6);
 }
 
+TEST(ManualClock, ReadsTheSchedulersVirtualTime) {
+  ManualScheduler scheduler;
+  scheduler.advance(2);
+  ManualClock clock(scheduler, 1000);
+  std::vector<double> seenAt;
+  scheduler.schedule(0.5, [&] { seenAt.push_back(clock.now()); });
+  scheduler.schedule(1.5, [&] { seenAt.push_back(clock.now()); });
+
+  clock.advance(1);  // through the clock: the timer at 0.5 runs on the way
+  EXPECT_EQ(seenAt, std::vector<double>{1000.5});
+  EXPECT_DOUBLE_EQ(clock.now(), 1001);
+  clock.set(50);  // a jump of the wall clock moves no timer
+  EXPECT_EQ(scheduler.pendingCount(), 1u);
+  scheduler.advance(0.5);
+  EXPECT_EQ(seenAt, (std::vector<double>{1000.5, 50.5}));
+}
+
 TEST(ManualExecutor, RunsQueuedWorkOnDemand) {
   ManualExecutor executor;
   int ran = 0;

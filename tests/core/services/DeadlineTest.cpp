@@ -1,8 +1,11 @@
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,14 +21,17 @@ using testing::ManualScheduler;
 
 class DeadlineTest : public ::testing::Test {
  protected:
-  void runWithLimit(double seconds, std::function<std::optional<std::string>()> work) {
-    Deadline::run(executor, scheduler, seconds, std::move(work),
-                  [this](std::optional<std::string> result) { results.push_back(result); });
+  PendingCompletion& runWithLimit(double seconds,
+                                  std::function<std::optional<std::string>()> work) {
+    return pending.emplace_back(
+        Deadline::run(executor, scheduler, seconds, std::move(work),
+                      [this](std::optional<std::string> result) { results.push_back(result); }));
   }
 
   ManualExecutor executor;
   ManualScheduler scheduler;
   std::vector<std::optional<std::string>> results;
+  std::vector<PendingCompletion> pending;
 };
 
 TEST_F(DeadlineTest, WorkThatFinishesInTimeGivesItsResultOnce) {
@@ -80,9 +86,31 @@ TEST_F(DeadlineTest, AResultReadyBeforeTheLimitWinsEvenIfDeliveredAfterIt) {
   EXPECT_EQ(results, (std::vector<std::optional<std::string>>{"rechtzeitig"}));
 }
 
+// The owner of the completion went away at some moment of the run: from then on nothing
+// reaches the completion, and work ending later leaves the scheduler alone.
+TEST_F(DeadlineTest, ADroppedCompletionNeverRuns) {
+  const std::vector<std::pair<const char*, std::function<void(PendingCompletion&)>>> moments = {
+      {"before the work ends", [](PendingCompletion&) {}},
+      {"after the result was handed to the main thread",
+       [this](PendingCompletion&) { ASSERT_TRUE(executor.runNext()); }},
+      {"by destroying the handle",
+       [](PendingCompletion& handle) { PendingCompletion gone = std::move(handle); }}};
+  for (const auto& [moment, before] : moments) {
+    PendingCompletion& handle =
+        runWithLimit(0.4, [] { return std::optional<std::string>("example.org"); });
+    before(handle);
+    handle.cancel();
+    executor.runAll();
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(results.empty()) << moment;
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << moment;
+    EXPECT_DOUBLE_EQ(scheduler.now(), 0) << moment << ": the timer is cancelled too";
+  }
+}
+
 TEST_F(DeadlineTest, MoveOnlyResultsArePassedThrough) {
   std::optional<std::unique_ptr<int>> received;
-  Deadline::run(
+  const PendingCompletion kept = Deadline::run(
       executor, scheduler, 0.4, [] { return std::optional(std::make_unique<int>(7)); },
       [&received](std::optional<std::unique_ptr<int>> result) { received = std::move(result); });
   executor.runAll();
@@ -150,7 +178,7 @@ TEST(DeadlineThreadsTest, WorkAndTimerRacingOnTwoThreadsDeliverExactlyOnce) {
     std::vector<std::optional<int>> results;
     std::vector<std::thread::id> completionThreads;
 
-    Deadline::run(
+    const PendingCompletion kept = Deadline::run(
         executor, scheduler, 0.4,
         [&] {
           workOnOtherThread = std::this_thread::get_id() != mainThread;
@@ -172,6 +200,33 @@ TEST(DeadlineThreadsTest, WorkAndTimerRacingOnTwoThreadsDeliverExactlyOnce) {
     EXPECT_TRUE(results.front() == std::nullopt || results.front() == round);
     EXPECT_EQ(completionThreads.front(), mainThread);
     EXPECT_TRUE(workOnOtherThread);
+  }
+}
+
+// The owner drops the completion on the main thread while the work delivers on another,
+// and then the scheduler goes away: the work must not reach it afterwards (the sanitizers
+// watch for that).
+TEST(DeadlineThreadsTest, AfterADropTheWorkNoLongerTouchesTheScheduler) {
+  for (int round = 0; round < 200; ++round) {
+    ThreadExecutor executor;
+    auto scheduler = std::make_unique<RecordingScheduler>();
+    std::atomic<bool> go = false;
+    int completions = 0;
+    PendingCompletion handle = Deadline::run(
+        executor, *scheduler, 0.4,
+        [&go] {
+          while (!go) {
+            std::this_thread::yield();
+          }
+          return std::optional(1);
+        },
+        [&completions](std::optional<int>) { ++completions; });
+    go = true;
+    handle.cancel();
+    scheduler->runPosted();
+    scheduler.reset();
+    executor.joinAll();
+    ASSERT_EQ(completions, 0) << "round " << round;
   }
 }
 

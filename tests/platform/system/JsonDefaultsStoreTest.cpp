@@ -1,5 +1,9 @@
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -122,6 +126,35 @@ TEST_F(JsonDefaultsStoreTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty
     EXPECT_EQ(reopened.value("tavoEnabled"), DefaultsValue{false});
     EXPECT_FALSE(reopened.damagedFileCopy());
     std::filesystem::remove(file_.parent_path() / "defaults.damaged.json");
+  }
+}
+
+// Reading failed, not parsing: the file may hold the user's settings intact.
+TEST_F(JsonDefaultsStoreTest, AFileThatCannotBeReadIsNeitherMovedNorOverwritten) {
+  const auto folderOfFile = file_.parent_path();
+  const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+      {"a folder in its place", [&] { std::filesystem::create_directories(file_); }},
+      {"an input/output error", [&] { std::filesystem::create_symlink("/proc/self/mem", file_); }},
+  };
+  for (const auto& [name, makeUnreadable] : cases) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove_all(folderOfFile);
+    std::filesystem::create_directories(folderOfFile);
+    makeUnreadable();
+    const auto before = std::filesystem::symlink_status(file_).type();
+    {
+      JsonDefaultsStore store(file_);
+      EXPECT_FALSE(store.damagedFileCopy());
+      store.set("tavoEnabled", DefaultsValue{true});
+      store.remove("other");
+      EXPECT_EQ(store.value("tavoEnabled"), DefaultsValue{true}) << "kept in memory";
+    }
+    EXPECT_EQ(std::filesystem::symlink_status(file_).type(), before);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folderOfFile)) {
+      ++entries;
+    }
+    EXPECT_EQ(entries, 1u) << "nothing moved aside, nothing written beside it";
   }
 }
 

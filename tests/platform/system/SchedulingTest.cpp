@@ -2,6 +2,10 @@
 #include <QThread>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <future>
+#include <latch>
+#include <memory>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -71,21 +75,60 @@ TEST(QtSchedulerTest, CancelledWorkNeverRuns) {
   EXPECT_FALSE(cancelledRan);
 }
 
-TEST(ThreadPoolExecutorTest, RunsWorkAwayFromTheMainThreadAndWaitsForItWhenDestroyed) {
-  std::atomic<int> done = 0;
+TEST(ThreadPoolExecutorTest, RunsWorkAwayFromTheMainThread) {
   std::atomic<int> onMain = 0;
-  {
-    ThreadPoolExecutor executor(2);
-    for (int i = 0; i < 20; ++i) {
-      executor.execute([&] {
-        onMain += onMainThread();
-        std::this_thread::yield();
-        ++done;
-      });
-    }
+  std::latch done(20);
+  ThreadPoolExecutor executor(2);
+  for (int i = 0; i < 20; ++i) {
+    executor.execute([&] {
+      onMain += onMainThread();
+      std::this_thread::yield();
+      done.count_down();
+    });
   }
-  EXPECT_EQ(done, 20);
+  done.wait();
   EXPECT_EQ(onMain, 0);
+}
+
+// Quitting while background work hangs: the executor goes at once, the work that never
+// started is dropped with it, and the hanging work ends on its own later.
+TEST(ThreadPoolExecutorTest, DestroyingItAbandonsUnfinishedWorkWithoutWaiting) {
+  std::promise<void> release;
+  std::latch hangs(1);
+  std::latch ended(1);
+  auto neverStarted = std::make_shared<int>(0);
+  {
+    ThreadPoolExecutor executor(1);
+    executor.execute([&, held = release.get_future().share()] {
+      hangs.count_down();
+      held.wait();
+      ended.count_down();
+    });
+    executor.execute([neverStarted] { ++*neverStarted; });
+    hangs.wait();
+  }
+  EXPECT_EQ(neverStarted.use_count(), 1) << "unstarted work is dropped with the executor";
+  release.set_value();
+  ended.wait();
+  EXPECT_EQ(*neverStarted, 0);
+}
+
+TEST(ThreadPoolExecutorDeathTest, TheProcessExitsCleanlyWhileAbandonedWorkStillHangs) {
+  EXPECT_EXIT(
+      {
+        auto never = std::make_shared<std::promise<void>>();
+        std::latch hangs(1);
+        {
+          ThreadPoolExecutor executor(1);
+          executor.execute([never, &hangs] {
+            hangs.count_down();
+            never->get_future().wait();
+          });
+          hangs.wait();
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ThreadPoolExecutorTest, ResultsComeBackThroughTheScheduler) {
