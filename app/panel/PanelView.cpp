@@ -78,6 +78,7 @@ PanelView::PanelView(PanelModel& model, PanelPermissions& permissions, Callbacks
   auto* listLayout = new QVBoxLayout(listBox);
   listLayout->setContentsMargins(0, 4, 0, 4);
   list_ = new QListView(listBox);
+  list_->setObjectName(QStringLiteral("rows"));
   listLayout->addWidget(list_);
   list_->setModel(rows_);
   list_->setItemDelegate(new SnippetRowDelegate(list_));
@@ -108,7 +109,10 @@ PanelView::PanelView(PanelModel& model, PanelPermissions& permissions, Callbacks
   questionForm_->setGeometry(rect());
   makeShortcuts();
 
-  connect(bridge(model_.queryChanged(), this), &SignalBridge::changed, this, &PanelView::showQuery);
+  connect(bridge(model_.queryChanged(), this), &SignalBridge::changed, this, [this] {
+    showQuery();
+    showEmptyStateTexts();
+  });
   connect(bridge(model_.itemsChanged(), this), &SignalBridge::changed, this,
           &PanelView::showRowsOrEmptyState);
   connect(bridge(model_.selectedIndexChanged(), this), &SignalBridge::changed, this,
@@ -144,6 +148,7 @@ QWidget* PanelView::makeSearchRow() {
   layout->setSpacing(10);
   layout->addWidget(symbol(PanelIcons::search(TextStyles::secondary(palette())), row));
   search_ = new QLineEdit(row);
+  search_->setObjectName(QStringLiteral("search"));
   search_->setPlaceholderText(QString::fromUtf8(PanelTexts::searchPlaceholder));
   search_->setAccessibleName(QString::fromUtf8(PanelTexts::searchPlaceholder));
   search_->setFont(TextStyles::title3(font()));
@@ -156,9 +161,11 @@ QWidget* PanelView::makeSearchRow() {
           [this](const QString& text) { model_.setQuery(text.toStdString()); });
   layout->addWidget(search_, 1);
   chip_ = new FillFormChip(row);
+  chip_->setObjectName(QStringLiteral("fillFormChip"));
   connect(chip_, &FillFormChip::clicked, this, [this] { callbacks_.onFillForm(); });
   layout->addWidget(chip_);
   status_ = new TavoStatusView(row);
+  status_->setObjectName(QStringLiteral("tavoStatus"));
   layout->addWidget(status_);
   return row;
 }
@@ -169,11 +176,13 @@ QWidget* PanelView::makeEmptyState() {
   layout->setSpacing(10);
   layout->addStretch(1);
   emptyMessage_ = new QLabel(box);
+  emptyMessage_->setObjectName(QStringLiteral("emptyMessage"));
   emptyMessage_->setAlignment(Qt::AlignCenter);
   emptyMessage_->setWordWrap(true);
   useSecondaryText(emptyMessage_);
   layout->addWidget(emptyMessage_);
   emptyButton_ = new QPushButton(box);
+  emptyButton_->setObjectName(QStringLiteral("emptyButton"));
   emptyButton_->setAutoDefault(false);
   emptyButton_->setFocusPolicy(Qt::TabFocus);
   connect(emptyButton_, &QPushButton::clicked, this,
@@ -185,6 +194,7 @@ QWidget* PanelView::makeEmptyState() {
 
 QWidget* PanelView::makeAccessibilityBar() {
   accessibilityBar_ = new QWidget(this);
+  accessibilityBar_->setObjectName(QStringLiteral("accessibilityBar"));
   accessibilityBar_->setFixedHeight(kAccessibilityBarHeight);
   accessibilityBar_->setFont(TextStyles::caption(font()));
   auto* layout = new QHBoxLayout(accessibilityBar_);
@@ -197,6 +207,7 @@ QWidget* PanelView::makeAccessibilityBar() {
   layout->addWidget(text, 1);
   auto* allow =
       new QPushButton(QString::fromUtf8(PanelTexts::allowAccessibility), accessibilityBar_);
+  allow->setObjectName(QStringLiteral("allowAccessibility"));
   allow->setAutoDefault(false);
   allow->setFocusPolicy(Qt::TabFocus);
   connect(allow, &QPushButton::clicked, this, [this] { permissions_.requestAccessibility(); });
@@ -292,11 +303,15 @@ void PanelView::showQuery() {
 void PanelView::showRowsOrEmptyState() {
   const bool empty = model_.items().empty();
   stack_->setCurrentIndex(empty ? 1 : 0);
+  createShortcut_->setEnabled(empty);
+  showEmptyStateTexts();
+  reportHeightIfChanged();
+}
+
+void PanelView::showEmptyStateTexts() {
   const auto texts = PanelTexts::emptyState(model_.query());
   emptyMessage_->setText(qt(texts.message));
   emptyButton_->setText(qt(texts.button));
-  createShortcut_->setEnabled(empty);
-  reportHeightIfChanged();
 }
 
 void PanelView::showFormHint() {
@@ -352,7 +367,8 @@ void PanelView::refocusSearchLater() {
 
 void PanelView::reportHeightIfChanged() {
   const double height = preferredHeight();
-  if (reportedHeight_ != height) {
+  // A hidden view reports its height when it comes on screen again.
+  if (isVisible() && reportedHeight_ != height) {
     reportedHeight_ = height;
     callbacks_.onPreferredHeight(height);
   }

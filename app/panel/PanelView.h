@@ -64,6 +64,7 @@ class PanelView final : public QWidget {
   void chooseSelected();
   void showQuery();
   void showRowsOrEmptyState();
+  void showEmptyStateTexts();
   void showFormHint();
   void showAccessibilityBar();
   void questionsChanged();

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
@@ -22,6 +23,7 @@ QuestionForm::QuestionForm(PanelModel& model, std::function<void()> onSubmit, QW
       onSubmit_(std::move(onSubmit)),
       heading_(new QLabel(this)),
       layout_(new QVBoxLayout(this)) {
+  setObjectName(QStringLiteral("questionForm"));
   setAutoFillBackground(false);
   layout_->setContentsMargins(20, 20, 20, 20);
   layout_->setSpacing(14);
@@ -34,9 +36,10 @@ QuestionForm::QuestionForm(PanelModel& model, std::function<void()> onSubmit, QW
   layout_->addStretch(1);
   auto* buttons = new QHBoxLayout;
   auto* back = new QPushButton(QStringLiteral("Zurück"), this);
-  back->setShortcut(QKeySequence(Qt::Key_Escape));
+  back->setObjectName(QStringLiteral("backToList"));
   back->setAutoDefault(false);
   auto* insert = new QPushButton(QStringLiteral("Einfügen"), this);
+  insert->setObjectName(QStringLiteral("submitAnswers"));
   insert->setAutoDefault(false);
   QPalette prominent = insert->palette();
   prominent.setColor(QPalette::Button, Color::brand(palette()));
@@ -47,6 +50,10 @@ QuestionForm::QuestionForm(PanelModel& model, std::function<void()> onSubmit, QW
   buttons->addWidget(insert);
   layout_->addLayout(buttons);
   connect(back, &QPushButton::clicked, this, [this] { model_.cancelQuestions(); });
+  // Escape anywhere in the form, as "Zurück" would do, without the button's delayed click.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(escape, &QShortcut::activated, this, [this] { model_.cancelQuestions(); });
   connect(insert, &QPushButton::clicked, this, [this] { onSubmit_(); });
 
   connect(bridge(model.questionsChanged(), this), &SignalBridge::changed, this,
