@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -66,7 +67,8 @@ PanelView::PanelView(PanelModel& model, PanelPermissions& permissions, Callbacks
   setObjectName(QStringLiteral("pickerPanel"));
   setAccessibleName(QStringLiteral("Snippet-Auswahl"));
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
+  // Room for the border that stands in for the rounded edge a compositor would draw.
+  layout->setContentsMargins(1, 1, 1, 1);
   layout->setSpacing(0);
   layout->addWidget(makeSearchRow());
   layout->addWidget(divider(this));
@@ -106,7 +108,7 @@ PanelView::PanelView(PanelModel& model, PanelPermissions& permissions, Callbacks
 
   questionForm_ = new QuestionForm(
       model_, [this] { callbacks_.onSubmitAnswers(); }, this);
-  questionForm_->setGeometry(rect());
+  questionForm_->setGeometry(rect().adjusted(1, 1, -1, -1));
   makeShortcuts();
 
   connect(bridge(model_.queryChanged(), this), &SignalBridge::changed, this, [this] {
@@ -290,7 +292,14 @@ void PanelView::showEvent(QShowEvent* event) {
 
 void PanelView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  questionForm_->setGeometry(rect());
+  questionForm_->setGeometry(rect().adjusted(1, 1, -1, -1));
+}
+
+void PanelView::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  painter.fillRect(rect(), palette().color(QPalette::Window));
+  painter.setPen(palette().color(QPalette::Mid));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void PanelView::showQuery() {
@@ -336,7 +345,7 @@ void PanelView::questionsChanged() {
   }
   showFormHint();
   if (pending) {
-    questionForm_->setGeometry(rect());
+    questionForm_->setGeometry(rect().adjusted(1, 1, -1, -1));
   }
   if (ended) {
     refocusSearchLater();

@@ -42,8 +42,11 @@ QuestionForm::QuestionForm(PanelModel& model, std::function<void()> onSubmit, QW
   insert->setObjectName(QStringLiteral("submitAnswers"));
   insert->setAutoDefault(false);
   QPalette prominent = insert->palette();
-  prominent.setColor(QPalette::Button, Color::brand(palette()));
-  prominent.setColor(QPalette::ButtonText, Qt::white);
+  const QColor brand = Color::brand(palette());
+  prominent.setColor(QPalette::Button, brand);
+  // The dark palette's brand colour is light: dark text reads on it, white does not.
+  prominent.setColor(QPalette::ButtonText,
+                     brand.lightness() > 160 ? QColor(20, 20, 20) : Qt::white);
   insert->setPalette(prominent);
   buttons->addWidget(back);
   buttons->addStretch(1);

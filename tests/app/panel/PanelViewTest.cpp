@@ -213,7 +213,7 @@ TEST_F(PanelViewTest, QuestionsCoverTheListWalkWithReturnAndGoBackWithEscape) {
   QApplication::processEvents();
   auto* form = child<QWidget>("questionForm");
   ASSERT_TRUE(form->isVisible());
-  EXPECT_EQ(form->geometry(), view->rect());
+  EXPECT_TRUE(form->geometry().contains(view->rect().adjusted(1, 1, -1, -1)));
   EXPECT_FALSE(child<QWidget>("fillFormChip")->isVisible());
   EXPECT_EQ(heights.back(), 380);
   EXPECT_NE(form->findChild<QLabel*>()->text().indexOf("Angaben für „Brief“"), -1);

@@ -1,0 +1,16 @@
+#pragma once
+
+// The scenes of each area, gathered by the screenshot program. An area that adds windows
+// declares its function here and defines it in a file of its own in this folder.
+
+#include "tests/screenshots/Scene.h"
+
+namespace textorra::screenshots {
+
+// The picker panel: results, assistant states, empty states, questions, the
+// accessibility bar.
+Scenes panelScenes();
+// A toast and the brand mark.
+Scenes shellScenes();
+
+}  // namespace textorra::screenshots
