@@ -46,7 +46,11 @@ PanelController::PanelController(PanelModel& model, PanelPermissions& permission
           [this] { positioner_.resignedKey(); });
 }
 
-PanelController::~PanelController() = default;
+PanelController::~PanelController() {
+  // The window may still report a lost keyboard while it goes; nobody is left to hear it.
+  QObject::disconnect(panel_.get(), nullptr, this, nullptr);
+  panel_.reset();
+}
 
 void PanelController::show(const std::optional<Rect>& anchor) {
   positioner_.show(anchor);
