@@ -39,7 +39,13 @@ void PanelPositioner::show(const std::optional<Rect>& anchor) {
   } else {
     placeAtMouse();
   }
+  shown_ = true;
   window_.makeKeyAndOrderFront();
+}
+
+void PanelPositioner::hide() {
+  shown_ = false;
+  window_.orderOut();
 }
 
 void PanelPositioner::placeAtMouse() {
@@ -69,7 +75,7 @@ void PanelPositioner::setContentHeight(double height) {
 }
 
 void PanelPositioner::resignedKey() {
-  if (window_.isVisible()) {
+  if (shown_ && window_.isVisible()) {
     onCancel_();
   }
 }

@@ -28,7 +28,7 @@ class PanelPositioner {
   void setContentHeight(double height);
   // The window lost the keyboard.
   void resignedKey();
-  void hide() { window_.orderOut(); }
+  void hide();
   bool isVisible() const { return window_.isVisible(); }
 
   // The last placement's field and visible frame (Cocoa coordinates); both absent after a
@@ -44,6 +44,9 @@ class PanelPositioner {
   std::function<void()> onCancel_;
   std::optional<Rect> anchorField_;
   std::optional<Rect> anchorScreen_;
+  // Between show() and hide(). Hiding takes the keyboard away too, and some platforms
+  // report that while the window still counts as visible: that loss is no cancel.
+  bool shown_ = false;
 };
 
 }  // namespace textorra

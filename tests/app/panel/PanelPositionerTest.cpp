@@ -170,6 +170,13 @@ TEST_F(PanelHeightFollowingTest, LosingTheKeyboardCancelsOnlyWhileShown) {
   EXPECT_FALSE(counting.isVisible());
   counting.resignedKey();
   EXPECT_EQ(cancels, 1) << "the hidden panel's loss of the keyboard is no cancel";
+
+  // A window that reports the loss while it is being hidden, still counting as visible.
+  counting.show(std::nullopt);
+  counting.hide();
+  window.visible = true;
+  counting.resignedKey();
+  EXPECT_EQ(cancels, 1);
 }
 
 }  // namespace
