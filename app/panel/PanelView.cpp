@@ -1,12 +1,14 @@
 #include "app/panel/PanelView.h"
 
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -164,6 +166,18 @@ QWidget* PanelView::makeSearchRow() {
   layout->addWidget(search_, 1);
   chip_ = new FillFormChip(row);
   chip_->setObjectName(QStringLiteral("fillFormChip"));
+  chip_->setVisible(false);
+  chipOpacity_ = new QGraphicsOpacityEffect(chip_);
+  chipOpacity_->setOpacity(0);
+  chip_->setGraphicsEffect(chipOpacity_);
+  chipFade_ = new QPropertyAnimation(chipOpacity_, "opacity", this);
+  chipFade_->setDuration(150);
+  chipFade_->setEasingCurve(QEasingCurve::OutCubic);
+  connect(chipFade_, &QPropertyAnimation::finished, this, [this] {
+    if (!chipOffered_) {
+      chip_->setVisible(false);
+    }
+  });
   connect(chip_, &FillFormChip::clicked, this, [this] { callbacks_.onFillForm(); });
   layout->addWidget(chip_);
   status_ = new TavoStatusView(row);
@@ -325,8 +339,23 @@ void PanelView::showEmptyStateTexts() {
 
 void PanelView::showFormHint() {
   const bool offered = model_.canFillForm() && !questionsPending_;
-  chip_->setVisible(offered);
   fillFormShortcut_->setEnabled(offered);
+  chip_->setEnabled(offered);
+  if (offered == chipOffered_) {
+    return;
+  }
+  chipOffered_ = offered;
+  chipFade_->stop();
+  if (!isVisible()) {
+    chipOpacity_->setOpacity(offered ? 1 : 0);
+    chip_->setVisible(offered);
+    return;
+  }
+  // Fades in and out with an ease-out curve; a fade-out hides the chip when it ends.
+  chip_->setVisible(true);
+  chipFade_->setStartValue(chipOpacity_->opacity());
+  chipFade_->setEndValue(offered ? 1.0 : 0.0);
+  chipFade_->start();
 }
 
 void PanelView::showAccessibilityBar() {

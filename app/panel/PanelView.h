@@ -15,7 +15,9 @@
 #include "app/panel/PanelPermissions.h"
 #include "core/picker/PanelModel.h"
 
+class QGraphicsOpacityEffect;
 class QLabel;
+class QPropertyAnimation;
 class QLineEdit;
 class QListView;
 class QPushButton;
@@ -78,6 +80,9 @@ class PanelView final : public QWidget {
   Callbacks callbacks_;
   QLineEdit* search_ = nullptr;
   FillFormChip* chip_ = nullptr;
+  QGraphicsOpacityEffect* chipOpacity_ = nullptr;
+  QPropertyAnimation* chipFade_ = nullptr;
+  bool chipOffered_ = false;
   TavoStatusView* status_ = nullptr;
   QStackedWidget* stack_ = nullptr;
   QListView* list_ = nullptr;

@@ -214,7 +214,9 @@ TEST_F(PanelViewTest, QuestionsCoverTheListWalkWithReturnAndGoBackWithEscape) {
   auto* form = child<QWidget>("questionForm");
   ASSERT_TRUE(form->isVisible());
   EXPECT_TRUE(form->geometry().contains(view->rect().adjusted(1, 1, -1, -1)));
-  EXPECT_FALSE(child<QWidget>("fillFormChip")->isVisible());
+  EXPECT_FALSE(child<QWidget>("fillFormChip")->isEnabled());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !child<QWidget>("fillFormChip")->isVisible(); }))
+      << "the chip fades out";
   EXPECT_EQ(heights.back(), 380);
   EXPECT_NE(form->findChild<QLabel*>()->text().indexOf("Angaben für „Brief“"), -1);
 
