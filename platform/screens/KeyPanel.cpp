@@ -93,7 +93,7 @@ void KeyPanel::orderOut() {
 
 bool KeyPanel::event(QEvent* event) {
   if (event->type() == QEvent::WindowDeactivate) {
-    emit resignedKey();
+    Q_EMIT resignedKey();
   }
   return QWidget::event(event);
 }

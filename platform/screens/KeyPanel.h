@@ -36,7 +36,7 @@ class KeyPanel : public QWidget {
   // Hides the panel; it is never closed, and shows again with its content and place.
   void orderOut();
 
- signals:
+ Q_SIGNALS:
   // The panel lost the keyboard: another window took it, or the panel was hidden. Ask
   // isVisible() to tell the two apart.
   void resignedKey();

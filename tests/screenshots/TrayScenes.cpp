@@ -1,9 +1,8 @@
-#include "tests/screenshots/TrayScenes.h"
-
 #include <QMenu>
 
 #include "app/shell/TrayMenu.h"
 #include "app/shell/TrayMenuModel.h"
+#include "tests/screenshots/SceneLists.h"
 
 namespace textorra::screenshots {
 

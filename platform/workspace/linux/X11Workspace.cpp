@@ -29,7 +29,8 @@ bool isOurs(std::optional<pid_t> pid) {
 
 }  // namespace
 
-X11Workspace::X11Workspace() : display_(x11::openDisplay()), watchDisplay_(x11::openDisplay()) {
+X11Workspace::X11Workspace()
+    : display_(x11::openWorkspaceDisplay()), watchDisplay_(x11::openWorkspaceDisplay()) {
   if (display_ == nullptr || watchDisplay_ == nullptr) {
     return;
   }

@@ -38,7 +38,7 @@ constexpr long kMostPropertyItems = 1 << 16;
 
 }  // namespace
 
-DisplayPtr openDisplay() {
+DisplayPtr openWorkspaceDisplay() {
   XInitThreads();
   return DisplayPtr(XOpenDisplay(nullptr));
 }

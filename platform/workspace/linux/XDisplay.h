@@ -15,7 +15,7 @@ struct DisplayClose {
 using DisplayPtr = std::unique_ptr<Display, DisplayClose>;
 
 // A connection of its own to the X server of $DISPLAY; null when there is none.
-DisplayPtr openDisplay();
+DisplayPtr openWorkspaceDisplay();
 
 // Catches the X errors of the requests made on one display by this thread while it
 // lives, instead of Xlib's default of ending the process (a window may vanish at any

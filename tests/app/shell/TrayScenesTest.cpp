@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/screenshots/TrayScenes.h"
+#include "tests/screenshots/SceneLists.h"
 
 namespace textorra::screenshots {
 namespace {

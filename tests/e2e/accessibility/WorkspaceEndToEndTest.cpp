@@ -69,7 +69,7 @@ TEST_F(WorkspaceEndToEnd, OurOwnWindowTakingTheKeyboardLeavesTheFrontmostApplica
   ASSERT_TRUE(frontmostIs(form.pid()));
   const RunningApplication target = *workspace.frontmostApplication();
 
-  const auto display = platform::x11::openDisplay();
+  const auto display = platform::x11::openWorkspaceDisplay();
   ASSERT_NE(display, nullptr);
   const Window own = XCreateSimpleWindow(display.get(), DefaultRootWindow(display.get()), 100, 100,
                                          200, 100, 0, 0, 0);

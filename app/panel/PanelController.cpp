@@ -1,0 +1,71 @@
+#include "app/panel/PanelController.h"
+
+#include <QPointer>
+#include <utility>
+
+#include "app/panel/PanelHeight.h"
+
+namespace textorra {
+
+class PanelController::Window final : public PanelWindow {
+ public:
+  explicit Window(platform::KeyPanel& panel) : panel_(panel) {}
+
+  Rect frame() const override { return panel_.frame(); }
+  void setFrame(const Rect& frame) override { panel_.setFrame(frame); }
+  bool isVisible() const override { return panel_.isVisible(); }
+  void makeKeyAndOrderFront() override { panel_.makeKeyAndOrderFront(); }
+  void orderOut() override { panel_.orderOut(); }
+
+ private:
+  platform::KeyPanel& panel_;
+};
+
+PanelController::PanelController(PanelModel& model, PanelPermissions& permissions,
+                                 const platform::Screens& screens,
+                                 std::function<void(const Snippet&)> onChoose,
+                                 std::function<void()> onCancel,
+                                 std::function<void()> onSubmitAnswers,
+                                 std::function<void(const std::string&)> onCreate,
+                                 std::function<void()> onFillForm)
+    : panel_(std::make_unique<platform::KeyPanel>(Size{kPanelWidth, kPanelMaxHeight})),
+      window_(std::make_unique<Window>(*panel_)),
+      positioner_(*window_, screens, onCancel) {
+  panel_->setWindowTitle(QStringLiteral("Textorra"));
+  // Height reports that arrive while the controller is being destroyed go nowhere.
+  QPointer<PanelController> self(this);
+  panel_->setContent(
+      new PanelView(model, permissions,
+                    {std::move(onChoose), std::move(onCancel), std::move(onSubmitAnswers),
+                     std::move(onCreate), std::move(onFillForm), [self](double height) {
+                       if (self) {
+                         self->setContentHeight(height);
+                       }
+                     }}));
+  connect(panel_.get(), &platform::KeyPanel::resignedKey, this,
+          [this] { positioner_.resignedKey(); });
+}
+
+PanelController::~PanelController() {
+  // The window may still report a lost keyboard while it goes; nobody is left to hear it.
+  QObject::disconnect(panel_.get(), nullptr, this, nullptr);
+  panel_.reset();
+}
+
+void PanelController::show(const std::optional<Rect>& anchor) {
+  positioner_.show(anchor);
+}
+
+void PanelController::setContentHeight(double height) {
+  positioner_.setContentHeight(height);
+}
+
+bool PanelController::isVisible() const {
+  return positioner_.isVisible();
+}
+
+void PanelController::hide() {
+  positioner_.hide();
+}
+
+}  // namespace textorra

@@ -1,0 +1,104 @@
+#include "app/panel/PanelIcons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <functional>
+
+namespace textorra {
+
+namespace {
+
+// Paints at a 16 × 16 design grid, scaled to each size.
+QIcon painted(const std::function<void(QPainter&)>& paint) {
+  QIcon icon;
+  for (const int size : {16, 24, 32, 48}) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 16.0, size / 16.0);
+    paint(painter);
+    painter.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
+}
+
+QPen stroke(const QColor& color, double width = 1.6) {
+  return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+QPainterPath star(QPointF centre, double radius) {
+  const double waist = radius * 0.28;
+  QPainterPath path;
+  path.moveTo(centre.x(), centre.y() - radius);
+  path.lineTo(centre.x() + waist, centre.y() - waist);
+  path.lineTo(centre.x() + radius, centre.y());
+  path.lineTo(centre.x() + waist, centre.y() + waist);
+  path.lineTo(centre.x(), centre.y() + radius);
+  path.lineTo(centre.x() - waist, centre.y() + waist);
+  path.lineTo(centre.x() - radius, centre.y());
+  path.lineTo(centre.x() - waist, centre.y() - waist);
+  path.closeSubpath();
+  return path;
+}
+
+}  // namespace
+
+QIcon PanelIcons::search(const QColor& color) {
+  return QIcon::fromTheme(QStringLiteral("edit-find"), painted([color](QPainter& painter) {
+                            painter.setPen(stroke(color));
+                            painter.drawEllipse(QRectF(2, 2, 8.5, 8.5));
+                            painter.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
+                          }));
+}
+
+QIcon PanelIcons::warning(const QColor& color) {
+  return QIcon::fromTheme(QStringLiteral("dialog-warning"), painted([color](QPainter& painter) {
+                            painter.setPen(stroke(color, 1.4));
+                            QPainterPath triangle;
+                            triangle.moveTo(8, 1.8);
+                            triangle.lineTo(14.6, 14);
+                            triangle.lineTo(1.4, 14);
+                            triangle.closeSubpath();
+                            painter.drawPath(triangle);
+                            painter.drawLine(QPointF(8, 6), QPointF(8, 9.6));
+                            painter.setBrush(color);
+                            painter.drawEllipse(QPointF(8, 11.8), 0.5, 0.5);
+                          }));
+}
+
+QIcon PanelIcons::lock(const QColor& color) {
+  return painted([color](QPainter& painter) {
+    painter.setPen(stroke(color, 1.6));
+    painter.drawArc(QRectF(4.5, 1.5, 7, 9), 0, 180 * 16);
+    painter.drawLine(QPointF(4.5, 6), QPointF(4.5, 7.5));
+    painter.drawLine(QPointF(11.5, 6), QPointF(11.5, 7.5));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRoundedRect(QRectF(2.5, 7, 11, 8), 1.5, 1.5);
+  });
+}
+
+QIcon PanelIcons::sparkles(const QColor& color) {
+  return painted([color](QPainter& painter) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawPath(star({6.5, 9}, 6));
+    painter.drawPath(star({12.5, 3.5}, 3));
+    painter.drawPath(star({12.5, 13}, 2.5));
+  });
+}
+
+QIcon PanelIcons::form(const QColor& color) {
+  return painted([color](QPainter& painter) {
+    painter.setPen(stroke(color, 1.3));
+    painter.drawRoundedRect(QRectF(1, 2, 14, 12), 2, 2);
+    for (const double y : {5.5, 8.0, 10.5}) {
+      painter.drawPoint(QPointF(4, y));
+      painter.drawLine(QPointF(6.5, y), QPointF(12, y));
+    }
+  });
+}
+
+}  // namespace textorra

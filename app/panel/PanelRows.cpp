@@ -1,0 +1,93 @@
+#include "app/panel/PanelRows.h"
+
+#include "app/panel/PanelTexts.h"
+#include "app/shell/SignalBridge.h"
+
+namespace textorra {
+
+PanelRows::PanelRows(PanelModel& model, QObject* parent)
+    : QAbstractListModel(parent), model_(model), selected_(model.selectedIndex()) {
+  connect(bridge(model.itemsChanged(), this), &SignalBridge::changed, this, &PanelRows::resetRows);
+  connect(bridge(model.badgesChanged(), this), &SignalBridge::changed, this,
+          &PanelRows::refreshAll);
+  connect(bridge(model.groupTitlesChanged(), this), &SignalBridge::changed, this,
+          &PanelRows::refreshAll);
+  connect(bridge(model.selectedIndexChanged(), this), &SignalBridge::changed, this,
+          &PanelRows::selectionChanged);
+}
+
+int PanelRows::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(model_.items().size());
+}
+
+QVariant PanelRows::data(const QModelIndex& index, int role) const {
+  const auto& items = model_.items();
+  if (!index.isValid() || index.row() < 0 ||
+      static_cast<std::size_t>(index.row()) >= items.size()) {
+    return {};
+  }
+  const Snippet& snippet = items[static_cast<std::size_t>(index.row())].snippet();
+  const auto badge = [&]() -> std::optional<std::int64_t> {
+    const auto found = model_.badges().find(snippet.id);
+    return found == model_.badges().end() ? std::nullopt : PanelTexts::badgePercent(found->second);
+  };
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+      return QString::fromStdString(snippet.title);
+    case DetailRole:
+      return QString::fromStdString(PanelTexts::detailLine(model_.groupTitle(snippet), snippet));
+    case BadgeRole: {
+      const auto percent = badge();
+      return percent ? QVariant(QString::fromStdString(PanelTexts::badgeText(*percent)))
+                     : QVariant();
+    }
+    case ShortcutRole: {
+      const auto shortcut = PanelTexts::shortcutText(index.row());
+      return shortcut ? QVariant(QString::fromStdString(*shortcut)) : QVariant();
+    }
+    case SelectedRole:
+      return model_.selectedIndex() == PanelModel::Row{index.row()};
+    case Qt::AccessibleTextRole: {
+      // The row's parts read as one element.
+      QString text = QString::fromStdString(snippet.title);
+      const QString detail =
+          QString::fromStdString(PanelTexts::detailLine(model_.groupTitle(snippet), snippet));
+      if (!detail.isEmpty()) {
+        text += QStringLiteral(", ") + detail;
+      }
+      if (const auto percent = badge()) {
+        text += QStringLiteral(", ") +
+                QString::fromStdString(PanelTexts::badgeAccessibleName(*percent));
+      }
+      return text;
+    }
+    case Qt::AccessibleDescriptionRole:
+      return QString::fromStdString(PanelTexts::accessibilityHint(index.row()));
+    default:
+      return {};
+  }
+}
+
+void PanelRows::resetRows() {
+  beginResetModel();
+  selected_ = model_.selectedIndex();
+  endResetModel();
+}
+
+void PanelRows::refreshAll() {
+  if (rowCount() > 0) {
+    Q_EMIT dataChanged(index(0), index(rowCount() - 1));
+  }
+}
+
+void PanelRows::selectionChanged() {
+  for (const auto row : {selected_, model_.selectedIndex()}) {
+    if (row && *row >= 0 && *row < rowCount()) {
+      Q_EMIT dataChanged(index(static_cast<int>(*row)), index(static_cast<int>(*row)));
+    }
+  }
+  selected_ = model_.selectedIndex();
+}
+
+}  // namespace textorra

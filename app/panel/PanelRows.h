@@ -1,0 +1,41 @@
+#pragma once
+
+// The picker's rows as a Qt list model over PanelModel: what each row shows, its
+// accessible text and hint, and whether it is the selected one. Rebuilt only when the
+// model's rows change; every value is made when the list asks for it, so a keystroke over
+// thousands of entries costs only the rows on screen.
+
+#include <QAbstractListModel>
+#include <optional>
+
+#include "core/picker/PanelModel.h"
+
+namespace textorra {
+
+class PanelRows final : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  enum Role {
+    DetailRole = Qt::UserRole + 1,
+    BadgeRole,     // the badge text, or nothing
+    ShortcutRole,  // "Strg+1" …, or nothing
+    SelectedRole,  // bool
+  };
+
+  // `model` must outlive the rows.
+  PanelRows(PanelModel& model, QObject* parent);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  void resetRows();
+  void refreshAll();
+  void selectionChanged();
+
+  PanelModel& model_;
+  std::optional<PanelModel::Row> selected_;
+};
+
+}  // namespace textorra

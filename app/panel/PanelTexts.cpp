@@ -1,0 +1,95 @@
+#include "app/panel/PanelTexts.h"
+
+#include <cmath>
+#include <vector>
+
+namespace textorra {
+
+namespace {
+
+std::optional<std::string> firstLine(const std::string& text) {
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    if (end > start) {
+      return text.substr(start, end - start);
+    }
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+std::string trimmedBlanksAndTabs(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) {
+    return {};
+  }
+  const auto last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::string PanelTexts::detailLine(const std::optional<std::string>& groupTitle,
+                                   const Snippet& snippet) {
+  std::vector<std::string> parts;
+  if (groupTitle) {
+    parts.push_back(*groupTitle);
+  }
+  if (auto line = firstLine(snippet.maskedValue())) {
+    parts.push_back(std::move(*line));
+  }
+  std::string result;
+  for (std::size_t index = 0; index < parts.size(); ++index) {
+    if (index > 0) {
+      result += " · ";
+    }
+    result += parts[index];
+  }
+  return result;
+}
+
+std::optional<std::int64_t> PanelTexts::badgePercent(double badge) {
+  const double hundredfold = badge * 100;
+  // 2^63 is exactly representable; everything below it in magnitude fits.
+  constexpr double limit = 9223372036854775808.0;
+  if (!std::isfinite(hundredfold) || std::abs(std::round(hundredfold)) >= limit) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(std::round(hundredfold));
+}
+
+std::string PanelTexts::badgeText(std::int64_t percent) {
+  return "Tavo " + std::to_string(percent) + " %";
+}
+
+std::string PanelTexts::badgeAccessibleName(std::int64_t percent) {
+  return "Vorschlag von Tavo, " + std::to_string(percent) + " Prozent";
+}
+
+std::optional<std::string> PanelTexts::shortcutText(std::int64_t index) {
+  if (index < 0 || index > 8) {
+    return std::nullopt;
+  }
+  return "Strg+" + std::to_string(index + 1);
+}
+
+std::string PanelTexts::accessibilityHint(std::int64_t index) {
+  const auto shortcut = shortcutText(index);
+  return shortcut ? "Einfügen mit " + *shortcut : std::string();
+}
+
+PanelTexts::EmptyState PanelTexts::emptyState(const std::string& query) {
+  const std::string trimmed = trimmedBlanksAndTabs(query);
+  if (trimmed.empty()) {
+    return {"Noch keine Einträge", "Ersten Eintrag anlegen …", ""};
+  }
+  return {"Kein Eintrag für „" + trimmed + "“", "„" + trimmed + "“ als neuen Eintrag anlegen …",
+          trimmed};
+}
+
+std::string PanelTexts::questionHeading(const std::optional<Snippet>& snippet) {
+  return "Angaben für „" + (snippet ? snippet->title : std::string()) + "“";
+}
+
+}  // namespace textorra

@@ -1,0 +1,108 @@
+#include "app/panel/SnippetRowDelegate.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "app/panel/PanelHeight.h"
+#include "app/panel/PanelIcons.h"
+#include "app/panel/PanelRows.h"
+#include "app/shell/Brand.h"
+#include "app/shell/TextStyles.h"
+
+namespace textorra {
+
+namespace {
+
+constexpr int kInset = 14;
+constexpr int kSpacing = 10;
+constexpr int kBadgeSymbol = 12;
+
+QFont mediumWeight(QFont font) {
+  font.setWeight(QFont::Medium);
+  return font;
+}
+
+// Paints the badge capsule ending at `right`; returns its left edge.
+int paintBadge(QPainter& painter, const QString& text, int right, int centreY,
+               const QPalette& palette, const QFont& base) {
+  const QFont font = mediumWeight(TextStyles::caption(base));
+  const QFontMetrics metrics(font);
+  const int textWidth = metrics.horizontalAdvance(text);
+  const int width = 8 + kBadgeSymbol + 4 + textWidth + 8;
+  const int height = metrics.height() + 6;
+  const QRectF capsule(right - width, centreY - height / 2.0, width, height);
+  const QColor brand = Color::brand(palette);
+  QPainterPath path;
+  path.addRoundedRect(capsule, height / 2.0, height / 2.0);
+  painter.fillPath(path, TextStyles::withOpacity(brand, 0.14));
+  const QRectF symbol(capsule.left() + 8, centreY - kBadgeSymbol / 2.0, kBadgeSymbol, kBadgeSymbol);
+  PanelIcons::sparkles(brand).paint(&painter, symbol.toRect());
+  painter.setFont(font);
+  painter.setPen(brand);
+  painter.drawText(QRectF(symbol.right() + 4, capsule.top(), textWidth + 1, height),
+                   Qt::AlignVCenter | Qt::AlignLeft, text);
+  return static_cast<int>(capsule.left());
+}
+
+}  // namespace
+
+void SnippetRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  const QPalette& palette = option.palette;
+  const QRect rect = option.rect;
+  const bool selected = index.data(PanelRows::SelectedRole).toBool();
+  if (selected) {
+    painter->fillRect(rect, TextStyles::withOpacity(Color::brand(palette), 0.18));
+  }
+  const int centreY = rect.center().y();
+  int right = rect.right() - kInset;
+
+  const QVariant shortcut = index.data(PanelRows::ShortcutRole);
+  if (shortcut.isValid()) {
+    QFont font = TextStyles::caption(option.font);
+    const QFontMetrics metrics(font);
+    const QString text = shortcut.toString();
+    const int width = metrics.horizontalAdvance(QStringLiteral("Strg+9"));
+    painter->setFont(font);
+    painter->setPen(TextStyles::tertiary(palette));
+    painter->drawText(QRect(right - width, rect.top(), width, rect.height()),
+                      Qt::AlignVCenter | Qt::AlignRight, text);
+    right -= width + kSpacing;
+  }
+  const QVariant badge = index.data(PanelRows::BadgeRole);
+  if (badge.isValid()) {
+    right = paintBadge(*painter, badge.toString(), right, centreY, palette, option.font) - kSpacing;
+  }
+
+  QFont titleFont = option.font;
+  titleFont.setWeight(selected ? QFont::DemiBold : QFont::Normal);
+  const QFont detailFont = TextStyles::caption(option.font);
+  const QFontMetrics titleMetrics(titleFont);
+  const QFontMetrics detailMetrics(detailFont);
+  const int textHeight = titleMetrics.height() + 2 + detailMetrics.height();
+  const int left = rect.left() + kInset;
+  const int width = std::max(0, right - left);
+  int top = rect.top() + (rect.height() - textHeight) / 2;
+  painter->setFont(titleFont);
+  painter->setPen(palette.color(QPalette::Text));
+  painter->drawText(QRect(left, top, width, titleMetrics.height()),
+                    Qt::AlignLeft | Qt::AlignVCenter,
+                    titleMetrics.elidedText(index.data().toString(), Qt::ElideRight, width));
+  top += titleMetrics.height() + 2;
+  painter->setFont(detailFont);
+  painter->setPen(TextStyles::secondary(palette));
+  painter->drawText(QRect(left, top, width, detailMetrics.height()),
+                    Qt::AlignLeft | Qt::AlignVCenter,
+                    detailMetrics.elidedText(index.data(PanelRows::DetailRole).toString(),
+                                             Qt::ElideRight, width));
+  painter->restore();
+}
+
+QSize SnippetRowDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                   const QModelIndex& /*index*/) const {
+  return {option.rect.width(), kPanelRowHeight};
+}
+
+}  // namespace textorra

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+
+#include "core/tavo/TavoTypes.h"
+
+class QLabel;
+
+namespace textorra {
+
+class BusyIndicator;
+
+// The assistant's status as a small symbol with its tooltip and accessible name; nothing
+// while the assistant is idle.
+class TavoStatusView final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TavoStatusView(QWidget* parent = nullptr);
+  void setStatus(const TavoStatus& status);
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void refresh();
+
+  TavoStatus status_ = TavoStatus::idle();
+  QLabel* symbol_;
+  BusyIndicator* spinner_;
+};
+
+// An indeterminate progress indicator: a ring of dots turning while shown.
+class BusyIndicator final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit BusyIndicator(QWidget* parent = nullptr);
+  QSize sizeHint() const override { return {16, 16}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  int step_ = 0;
+  int timer_ = 0;
+};
+
+}  // namespace textorra

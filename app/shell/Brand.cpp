@@ -1,0 +1,47 @@
+#include "app/shell/Brand.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+namespace textorra {
+
+QColor Color::brand(const QPalette& palette) {
+  return palette.color(QPalette::Window).lightness() < 128 ? brandDark : brandLight;
+}
+
+void BrandMark::draw(QPainter& painter, const QRectF& rect, const QColor& color) {
+  const double side = std::min(rect.width(), rect.height()) / 3.28;
+  const double step = 1.14 * side;
+  const double radius = 0.35 * side;
+  constexpr int squaresPerRow[] = {3, 3, 2};
+  QPainterPath path;
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < squaresPerRow[row]; ++column) {
+      path.addRoundedRect(QRectF(rect.x() + column * step, rect.y() + row * step, side, side),
+                          radius, radius);
+    }
+  }
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillPath(path, color);
+  painter.restore();
+}
+
+QImage BrandMark::image(int size, const QColor& color) {
+  QImage result(size, size, QImage::Format_ARGB32_Premultiplied);
+  result.fill(Qt::transparent);
+  QPainter painter(&result);
+  draw(painter, QRectF(0, 0, size, size), color);
+  return result;
+}
+
+QIcon BrandMark::menuBarImage(const QPalette& palette) {
+  QIcon icon;
+  for (const int size : {16, menuBarSize, 22, 24, 32, 48, 64}) {
+    icon.addPixmap(QPixmap::fromImage(image(size, Color::brand(palette))));
+  }
+  return icon;
+}
+
+}  // namespace textorra

@@ -1,0 +1,98 @@
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "app/shell/AppWindows.h"
+#include "tests/support/ManualScheduler.h"
+
+namespace textorra {
+namespace {
+
+class RecordingPolicy final : public ActivationPolicy {
+ public:
+  void setRegular() override { calls.push_back("regular"); }
+  void setAccessory() override { calls.push_back("accessory"); }
+  void activate() override { calls.push_back("activate"); }
+  std::vector<std::string> calls;
+};
+
+class AppWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* identifier : {"editor", "settings", "onboarding"}) {
+      windows.add(identifier, [this, identifier] {
+        ++made[identifier];
+        auto window = std::make_unique<QWidget>();
+        window->setWindowTitle(QString::fromUtf8(identifier));
+        return window;
+      });
+    }
+  }
+
+  RecordingPolicy policy;
+  testing::ManualScheduler scheduler;
+  AppWindows windows{policy, scheduler};
+  std::map<std::string, int> made;
+};
+
+TEST_F(AppWindowsTest, AWindowIsMadeOnItsFirstOpeningAndShownAgainOnLaterOnes) {
+  windows.showEditor();
+  QWidget* editor = windows.window("editor");
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_EQ(policy.calls, (std::vector<std::string>{"regular", "activate", "regular", "activate"}))
+      << "the opening, then the window reporting its appearance";
+  scheduler.runDue();  // the deferred raise finds the window
+
+  editor->hide();
+  windows.showEditor();
+  EXPECT_EQ(windows.window("editor"), editor);
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_EQ(made["editor"], 1);
+  EXPECT_EQ(windows.window("edit"), editor) << "found by a part of its identifier";
+  EXPECT_EQ(windows.window("settings"), nullptr) << "not made yet";
+}
+
+TEST_F(AppWindowsTest, TheApplicationStaysRegularUntilItsLastWindowCloses) {
+  windows.showEditor();
+  windows.showSettings();
+  EXPECT_EQ(windows.openCount(), 2);
+  policy.calls.clear();
+
+  windows.window("editor")->hide();
+  EXPECT_EQ(windows.openCount(), 1);
+  EXPECT_TRUE(policy.calls.empty()) << "the settings window is still open";
+  windows.window("settings")->hide();
+  EXPECT_EQ(windows.openCount(), 0);
+  EXPECT_EQ(policy.calls, std::vector<std::string>{"accessory"});
+}
+
+TEST_F(AppWindowsTest, SurplusDisappearancesStayAtZeroAndKeepTheTrayOnlyMode) {
+  windows.windowAppeared();
+  windows.windowDisappeared();
+  windows.windowDisappeared();
+  EXPECT_EQ(windows.openCount(), 0);
+  windows.windowAppeared();
+  EXPECT_EQ(windows.openCount(), 1);
+  EXPECT_EQ(policy.calls.back(), "activate");
+}
+
+TEST_F(AppWindowsTest, AWindowNobodyCanMakeOnlySwitchesThePolicy) {
+  AppWindows bare(policy, scheduler);
+  bare.showOnboarding();
+  EXPECT_EQ(policy.calls, (std::vector<std::string>{"regular", "activate"}));
+  EXPECT_EQ(bare.window("onboarding"), nullptr);
+  scheduler.runDue();
+}
+
+TEST_F(AppWindowsTest, ARaiseStillPendingWhenTheRegistryIsGoneDoesNothing) {
+  {
+    AppWindows shortLived(policy, scheduler);
+    shortLived.add("editor", [] { return std::make_unique<QWidget>(); });
+    shortLived.showEditor();
+  }
+  scheduler.runDue();  // must not touch the destroyed registry (ASan)
+}
+
+}  // namespace
+}  // namespace textorra

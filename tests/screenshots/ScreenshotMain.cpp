@@ -1,0 +1,70 @@
+// Photographs every scene of tests/screenshots in a light and a dark palette:
+//   textorra_screenshots <out-folder>
+// writes <out-folder>/<scene>-light.png and <scene>-dark.png. Run it inside
+// scripts/with-desktop (scripts/screenshots does).
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <cstdio>
+
+#include "tests/screenshots/Palettes.h"
+#include "tests/screenshots/SceneLists.h"
+
+namespace {
+
+using textorra::screenshots::Scenes;
+
+Scenes allScenes() {
+  Scenes all;
+  for (Scenes (*scenes)() :
+       {&textorra::screenshots::panelScenes, &textorra::screenshots::shellScenes,
+        &textorra::screenshots::trayScenes}) {
+    for (auto& scene : scenes()) {
+      all.push_back(std::move(scene));
+    }
+  }
+  return all;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: textorra_screenshots OUT-FOLDER\n");
+    return 2;
+  }
+  const QDir out(QString::fromLocal8Bit(argv[1]));
+  if (!QDir().mkpath(out.absolutePath())) {
+    std::fprintf(stderr, "cannot create %s\n", argv[1]);
+    return 1;
+  }
+  const Scenes scenes = allScenes();
+  int failures = 0;
+  for (const auto& [suffix, palette] : {std::pair{"light", textorra::screenshots::lightPalette()},
+                                        std::pair{"dark", textorra::screenshots::darkPalette()}}) {
+    QApplication::setPalette(palette);
+    for (const auto& scene : scenes) {
+      auto widget = scene.make();
+      widget->move(40, 40);
+      widget->show();
+      if (!QTest::qWaitForWindowExposed(widget.get())) {
+        std::fprintf(stderr, "%s was not shown\n", scene.name.c_str());
+        ++failures;
+        continue;
+      }
+      // Lets layouts settle and queued focus changes run before the picture.
+      QTest::qWait(200);
+      const QString file =
+          out.filePath(QString::fromStdString(scene.name) + "-" + QLatin1String(suffix) + ".png");
+      if (!widget->grab().save(file)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        ++failures;
+        continue;
+      }
+      std::printf("%s\n", qPrintable(file));
+    }
+  }
+  return failures == 0 ? 0 : 1;
+}
