@@ -22,8 +22,8 @@ std::optional<std::string> nonEmpty(gchar* text) {
 }
 
 template <class T>
-std::unique_ptr<T, glib::Free> owned(T* boxed) {
-  return std::unique_ptr<T, glib::Free>(boxed);
+glib::Owned<T, g_free> owned(T* boxed) {
+  return glib::Owned<T, g_free>(boxed);
 }
 
 std::optional<AXRect> rectInPoints(AtspiRect* raw, double ratio) {

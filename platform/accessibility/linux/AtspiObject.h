@@ -7,8 +7,8 @@
 #include <atspi/atspi.h>
 
 #include "platform/accessibility/AXValue.h"
-#include "platform/accessibility/linux/GLibPtr.h"
 #include "platform/accessibility/linux/RoleTable.h"
+#include "platform/glib/GLibPtr.h"
 
 // Reads of one AT-SPI object, each a call to its application. Only the AT-SPI thread
 // calls these.

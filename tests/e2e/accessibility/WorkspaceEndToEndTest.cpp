@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/workspace/linux/X11Windows.h"
 #include "platform/workspace/linux/X11Workspace.h"
-#include "platform/workspace/linux/XDisplay.h"
+#include "platform/x11/Properties.h"
+#include "platform/x11/Windows.h"
+#include "platform/x11/X11Display.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 
 namespace textorra::e2e {

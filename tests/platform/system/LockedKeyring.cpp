@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/system/linux/GLibHandles.h"
+#include "platform/glib/GLibPtr.h"
 
 namespace textorra::testing {
 
@@ -17,7 +17,7 @@ constexpr int kTimeoutMs = 10000;
 
 GVariant* call(GDBusConnection* bus, const char* path, const char* interface, const char* method,
                GVariant* arguments, const char* replyType) {
-  platform::glib::ErrorSlot error;
+  platform::glib::ErrorOut error;
   return g_dbus_connection_call_sync(bus, kService, path, interface, method, arguments,
                                      G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE, kTimeoutMs,
                                      nullptr, error.out());
