@@ -53,5 +53,9 @@ AccessiblePtr childAt(AtspiAccessible* object, int index);
 AccessiblePtr labelledBy(AtspiAccessible* object);
 // The first descendant in the given state, found by the application itself.
 AccessiblePtr firstDescendantInState(AtspiAccessible* object, AtspiStateType state);
+// The same, found by asking the showing descendants one by one in document order, for
+// applications that offer no such query; gives up after `mostVisited` elements.
+AccessiblePtr firstShowingDescendantInState(AtspiAccessible* object, AtspiStateType state,
+                                            int mostVisited);
 
 }  // namespace textorra::platform::atspi
