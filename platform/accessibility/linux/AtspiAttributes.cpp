@@ -61,7 +61,7 @@ AXResult AtspiSession::copyOfObject(AtspiAccessible* object, std::string_view at
   if (attribute == "AXPlaceholderValue") {
     std::optional<std::string> placeholder;
     settleFirstRead(object, FirstRead::objectAttributes, [&] {
-      placeholder = objectAttribute(object, "placeholder-text");
+      placeholder = placeholderOf(object);
       return placeholder.has_value();
     });
     return textResult(std::move(placeholder));

@@ -131,6 +131,28 @@ std::optional<std::string> descriptionOf(AtspiAccessible* object) {
   return text;
 }
 
+std::optional<std::string> placeholderOf(AtspiAccessible* object) {
+  if (auto placeholder = objectAttribute(object, "placeholder-text")) {
+    return placeholder;
+  }
+  const auto role = roleOf(object);
+  if (role != ATSPI_ROLE_TEXT && role != ATSPI_ROLE_ENTRY) {
+    return std::nullopt;
+  }
+  // Only an application's root names its toolkit.
+  glib::ErrorOut error;
+  const AccessiblePtr application(atspi_accessible_get_application(object, error.out()));
+  if (error || application == nullptr) {
+    return std::nullopt;
+  }
+  const std::string toolkit =
+      glib::takeString(atspi_accessible_get_toolkit_name(application.get(), error.out()));
+  if (error || toolkit != "Qt") {
+    return std::nullopt;
+  }
+  return descriptionOf(object);
+}
+
 std::optional<std::string> objectAttribute(AtspiAccessible* object, const char* name) {
   glib::ErrorOut error;
   glib::HashTablePtr attributes(atspi_accessible_get_attributes(object, error.out()));

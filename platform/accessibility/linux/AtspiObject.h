@@ -29,6 +29,10 @@ bool isPasswordField(AtspiAccessible* object);
 std::optional<std::string> nameOf(AtspiAccessible* object);
 std::optional<std::string> descriptionOf(AtspiAccessible* object);
 std::optional<std::string> objectAttribute(AtspiAccessible* object, const char* name);
+// The placeholder of a text field: its "placeholder-text" attribute, or in Qt applications
+// (which offer no such attribute) the description, which Qt fills with the placeholder
+// when the field has no description of its own.
+std::optional<std::string> placeholderOf(AtspiAccessible* object);
 std::optional<std::string> documentAttribute(AtspiAccessible* object, const char* name);
 
 std::optional<AXRect> frameOf(AtspiAccessible* object, double devicePixelRatio);
