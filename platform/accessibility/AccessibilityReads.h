@@ -9,9 +9,13 @@
 // thread never calls Accessibility itself. It awaits its reads through AccessibilityReads,
 // whose steps run on the executor while the event loop keeps serving the clipboard:
 //
-//   const auto role = co_await reads.read([field](Accessibility& ax) {
+//   auto read = reads.read([field](Accessibility& ax) {
 //     return ax.copyAttribute(field, "AXRole");
 //   });
+//   const AXResult role = co_await std::move(read);
+//
+// The read is named before it is awaited: g++ 12 destroys temporaries of a co_await
+// expression twice (here the steps with what they captured).
 
 #include <coroutine>
 #include <functional>

@@ -19,8 +19,8 @@ using textorra::testing::ManualExecutor;
 using textorra::testing::ManualScheduler;
 
 QCoro::Task<> readRole(AccessibilityReads& reads, AXElement field, std::optional<AXResult>& out) {
-  out =
-      co_await reads.read([field](Accessibility& ax) { return ax.copyAttribute(field, "AXRole"); });
+  auto read = reads.read([field](Accessibility& ax) { return ax.copyAttribute(field, "AXRole"); });
+  out = co_await std::move(read);
 }
 
 struct ReadsOnFakes : ::testing::Test {
@@ -56,12 +56,15 @@ TEST(AccessibilityReads, TheEventLoopRunsWhileAReadWaits) {
   std::promise<void> servedByMainThread;
 
   std::optional<bool> answered;
-  auto task = [&]() -> QCoro::Task<> {
-    answered = co_await reads.read([&](Accessibility&) {
+  // A named coroutine lambda: a temporary one would be gone while its task waits.
+  const auto body = [&]() -> QCoro::Task<> {
+    auto read = reads.read([&](Accessibility&) {
       return servedByMainThread.get_future().wait_for(std::chrono::seconds(5)) ==
              std::future_status::ready;
     });
-  }();
+    answered = co_await std::move(read);
+  };
+  auto task = body();
   QTimer::singleShot(0, [&] { servedByMainThread.set_value(); });
 
   ASSERT_TRUE(textorra::testing::runEventsUntil([&] { return answered.has_value(); }));
