@@ -59,6 +59,11 @@ LockedKeyring::LockedKeyring() : bus_(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr
 }
 
 LockedKeyring::~LockedKeyring() {
+  // New items go where they went before; an alias left on the deleted collection would
+  // make every later save of the session fail.
+  if (!previousDefault_.empty()) {
+    setDefault(previousDefault_);
+  }
   if (!path_.empty()) {
     if (GVariant* unlocked = call(bus_, kServicePath, kKeyringService, "UnlockWithMasterPassword",
                                   g_variant_new("(o@(oayays))", path_.c_str(), master()), "()")) {
