@@ -3,16 +3,22 @@
 // that the backends link together and start side by side as the application needs them.
 #include <QApplication>
 #include <QClipboard>
+#include <QCoroTask>
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include <unistd.h>
+
+#include "platform/accessibility/AccessibilityReads.h"
 #include "platform/accessibility/linux/AtspiAccessibility.h"
 #include "platform/input/linux/X11HotkeyRegistrar.h"
 #include "platform/input/linux/XTestKeyStrokePoster.h"
@@ -70,12 +76,17 @@ int main(int argc, char** argv) {
   ThreadPoolExecutor executor(2);
 
   check(accessibility.isProcessTrusted(), "accessibility: the bus answers and is switched on");
-  check(accessibility.copyAttribute(accessibility.systemWide(), "AXFocusedUIElement").error !=
-            AXError::apiDisabled,
-        "accessibility: the desktop's focus can be asked");
-
-  check(!workspace.runningApplications().empty() || !workspace.frontmostApplication(),
-        "workspace: running applications listed");
+  AccessibilityReads reads(accessibility, executor, scheduler);
+  std::optional<AXError> focusRead;
+  const auto readFocus = [&]() -> QCoro::Task<> {
+    auto read = reads.read([](Accessibility& ax) {
+      return ax.copyAttribute(ax.systemWide(), "AXFocusedUIElement").error;
+    });
+    focusRead = co_await std::move(read);
+  };
+  const auto focusTask = readFocus();
+  check(loopUntil([&] { return focusRead.has_value(); }) && focusRead != AXError::apiDisabled,
+        "accessibility: the desktop's focus read off the main thread");
 
   check(poster != nullptr, "key strokes: XTest available");
   if (poster) {
@@ -95,6 +106,13 @@ int main(int argc, char** argv) {
   panel.makeKeyAndOrderFront();
   check(loopUntil([&] { return panel.isVisible() && panel.isActiveWindow(); }),
         "panel: shown with the keyboard");
+  check(loopUntil([&] {
+          const auto running = workspace.runningApplications();
+          return std::any_of(running.begin(), running.end(), [](const RunningApplication& app) {
+            return app.processIdentifier == getpid();
+          });
+        }),
+        "workspace: the panel's application is running");
   panel.orderOut();
 
   const auto before = pasteboard.snapshot();
