@@ -6,8 +6,8 @@
 
 #include "platform/accessibility/Accessibility.h"
 
-// Small readers over the accessibility interface for the end-to-end tests.
-namespace textorra::e2e {
+// Small readers over the accessibility interface for the tests of its backends.
+namespace textorra::contract {
 
 std::optional<std::string> textOf(platform::Accessibility& ax, const platform::AXElement& element,
                                   std::string_view attribute);
@@ -30,4 +30,4 @@ std::optional<platform::AXElement> fieldLabelled(platform::Accessibility& ax,
                                                  const platform::AXElement& window,
                                                  const std::string& label);
 
-}  // namespace textorra::e2e
+}  // namespace textorra::contract

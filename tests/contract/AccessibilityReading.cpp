@@ -1,8 +1,8 @@
-#include "tests/e2e/accessibility/DesktopReading.h"
+#include "tests/contract/AccessibilityReading.h"
 
 #include <algorithm>
 
-namespace textorra::e2e {
+namespace textorra::contract {
 
 using platform::AXElement;
 using platform::AXElementList;
@@ -62,4 +62,4 @@ std::optional<AXElement> fieldLabelled(platform::Accessibility& ax, const AXElem
   return std::nullopt;
 }
 
-}  // namespace textorra::e2e
+}  // namespace textorra::contract

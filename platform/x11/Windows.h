@@ -1,5 +1,7 @@
 #pragma once
 
+// Include only in .cpp files and after any Qt header (Xlib's macros).
+
 #include <optional>
 
 #include <X11/Xlib.h>

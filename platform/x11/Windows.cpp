@@ -1,26 +1,17 @@
-#include "platform/workspace/linux/X11Windows.h"
-
-#include <memory>
+#include "platform/x11/Windows.h"
 
 #include <X11/Xatom.h>
 
-#include "platform/workspace/linux/XDisplay.h"
+#include "platform/x11/ErrorTrap.h"
+#include "platform/x11/Properties.h"
 
 namespace textorra::platform::x11 {
 
 namespace {
 
-struct XFreeDeleter {
-  void operator()(void* data) const {
-    if (data != nullptr) {
-      XFree(data);
-    }
-  }
-};
-
 // The child of the root window that holds `window`: its top level.
 std::optional<Window> topLevelOf(Display* display, Window window) {
-  XErrorTrap trap(display);
+  ErrorTrap trap(display);
   const Window root = DefaultRootWindow(display);
   Window current = window;
   for (int depth = 0; depth < 64 && current != None && current != root; ++depth) {
@@ -29,8 +20,8 @@ std::optional<Window> topLevelOf(Display* display, Window window) {
     Window* children = nullptr;
     unsigned int count = 0;
     const Status status = XQueryTree(display, current, &rootReturn, &parent, &children, &count);
-    std::unique_ptr<Window, XFreeDeleter> owned(children);
-    if (trap.failed() || status == 0) {
+    const XPointer<Window> owned(children);
+    if (trap.sync() || status == 0) {
       return std::nullopt;
     }
     if (parent == root) {
@@ -92,10 +83,10 @@ std::optional<pid_t> processOf(Display* display, Window window) {
 }
 
 bool windowExists(Display* display, Window window) {
-  XErrorTrap trap(display);
+  ErrorTrap trap(display);
   XWindowAttributes attributes;
   const Status status = XGetWindowAttributes(display, window, &attributes);
-  return !trap.failed() && status != 0;
+  return !trap.sync() && status != 0;
 }
 
 }  // namespace textorra::platform::x11
