@@ -62,7 +62,8 @@ class InstanceServer {
   static constexpr std::size_t kMessageLimit = 64 * 1024;
 
   // Needs the Qt application object. `lock` proves that this process is the running
-  // instance, which alone may replace the socket.
+  // instance, which alone may replace the socket; it must outlive the server, so that a
+  // next instance never binds its socket before this one has let go of the path.
   InstanceServer(std::filesystem::path folder, const InstanceLock& lock, uid_t allowedPeer);
   ~InstanceServer();
   InstanceServer(const InstanceServer&) = delete;
