@@ -32,14 +32,13 @@ bool isProtected(const Snippet& snippet) {
 
 }  // namespace
 
-FormFillModel::FormFillModel(FormContext form, std::vector<Snippet> snippets,
+FormFillModel::FormFillModel(FormContext form, std::shared_ptr<const SnippetIndex> snippets,
                              TavoThresholds thresholds, SnippetLookup lookup)
     : form_(std::move(form)),
-      snippets_(std::move(snippets)),
-      index_(snippets_),
+      index_(std::move(snippets)),
       thresholds_(thresholds),
       lookup_(std::move(lookup)),
-      rows_(FormFillPolicy::rows(form_, std::nullopt, index_, thresholds_)) {}
+      rows_(FormFillPolicy::rows(form_, std::nullopt, *index_, thresholds_)) {}
 
 void FormFillModel::setAnswer(const std::string& question, std::string answer) {
   answers_.edit([&](auto& answers) { answers[question] = std::move(answer); });
@@ -50,7 +49,7 @@ void FormFillModel::removeAnswer(const std::string& question) {
 }
 
 void FormFillModel::applyTavo(const std::map<std::string, TavoSuggestion>& answers) {
-  std::vector<FormFillRow> fresh = FormFillPolicy::rows(form_, answers, index_, thresholds_);
+  std::vector<FormFillRow> fresh = FormFillPolicy::rows(form_, answers, *index_, thresholds_);
   const std::vector<FormFillRow>& current = rows_.get();
   for (std::size_t index = 0; index < fresh.size() && index < current.size(); ++index) {
     if (touched_.contains(current[index].id())) {
@@ -99,9 +98,9 @@ std::size_t FormFillModel::fillableCount() const {
 
 const Snippet* FormFillModel::snippet(std::string_view id) const {
   std::optional<std::size_t> first;
-  index_.forEachPosition(
+  index_->forEachPosition(
       id, [&](std::size_t position) { first = std::min(first.value_or(position), position); });
-  return first ? &snippets_[*first] : nullptr;
+  return first ? &(*index_)[*first].snippet() : nullptr;
 }
 
 std::vector<std::pair<const FormFillRow*, const Snippet*>> FormFillModel::selectedSnippets() const {

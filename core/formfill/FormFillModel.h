@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -35,16 +36,17 @@ class FormFillModel {
   // read.
   using Resolver = std::function<std::string(const Snippet&)>;
 
-  // `snippets`: every entry that may be proposed, in store order; `lookup` reads the values
-  // of entries pulled in by "{{snippet:…}}" and must be callable. Starts with keyword proposals,
-  // nothing ticked.
-  FormFillModel(FormContext form, std::vector<Snippet> snippets, TavoThresholds thresholds,
-                SnippetLookup lookup);
+  // `snippets`: every entry that may be proposed, in store order, prepared for search and
+  // shared with whoever keeps it up to date (it must not change while the model lives);
+  // `lookup` reads the values of entries pulled in by "{{snippet:…}}" and must be callable.
+  // Starts with keyword proposals, nothing ticked.
+  FormFillModel(FormContext form, std::shared_ptr<const SnippetIndex> snippets,
+                TavoThresholds thresholds, SnippetLookup lookup);
   FormFillModel(const FormFillModel&) = delete;
   FormFillModel& operator=(const FormFillModel&) = delete;
 
   const FormContext& form() const { return form_; }
-  const std::vector<Snippet>& snippets() const { return snippets_; }
+  const SnippetIndex& snippets() const { return *index_; }
   const TavoThresholds& thresholds() const { return thresholds_; }
 
   const std::vector<FormFillRow>& rows() const { return rows_.get(); }
@@ -100,8 +102,7 @@ class FormFillModel {
   void editRow(std::string_view fieldID, Edit&& edit);
 
   FormContext form_;
-  std::vector<Snippet> snippets_;
-  SnippetIndex index_;
+  std::shared_ptr<const SnippetIndex> index_;
   TavoThresholds thresholds_;
   SnippetLookup lookup_;
   Property<std::vector<FormFillRow>> rows_;

@@ -1,6 +1,7 @@
 #include "core/formfill/FormFillPolicy.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/matching/QueryMatch.h"
 #include "core/matching/TextNormalizer.h"
@@ -24,47 +25,73 @@ bool knows(const SnippetIndex& snippets, std::string_view id) {
   return found;
 }
 
-bool contains(std::string_view text, std::string_view query) {
-  return text.find(query) != std::string_view::npos;
-}
+// Finds the best search hit with at least kLeastKeywordScore for field texts. Forms repeat
+// their placeholders and section headings, so each distinct text is searched once.
+class KeywordMatcher {
+ public:
+  explicit KeywordMatcher(const SnippetIndex& snippets) : snippets_(snippets) {}
 
-// The best search hit of `query` with at least kLeastKeywordScore. Only entries that
-// contain the query can reach that score, so the others are not scored at all.
-std::optional<std::string> bestMatch(std::string_view query, const SnippetIndex& snippets) {
-  const std::string normalized = TextNormalizer::normalize(query);
-  if (normalized.empty()) {
-    return std::nullopt;
-  }
-  const QueryMatch match(normalized);
-  std::optional<std::size_t> best;
-  double bestScore = 0;
-  for (std::size_t position = 0; position < snippets.size(); ++position) {
-    const SearchText text = snippets.searchText(position);
-    if (!contains(text.title, normalized) && !contains(text.tags, normalized) &&
-        !(text.hint && contains(*text.hint, normalized))) {
-      continue;
-    }
-    const std::optional<double> score = match.score(text, false);
-    if (score && *score >= kLeastKeywordScore && *score > bestScore) {
-      best = position;
-      bestScore = *score;
-      if (bestScore >= kBestKeywordScore) {
-        break;
+  std::optional<std::string> match(const FormField& field) {
+    for (const auto* query : {&field.label, &field.placeholder, &field.section}) {
+      if (!query->has_value()) {
+        continue;
+      }
+      std::string normalized = TextNormalizer::normalize(**query);
+      if (normalized.empty()) {
+        continue;
+      }
+      auto found = searched_.find(normalized);
+      if (found == searched_.end()) {
+        std::optional<std::size_t> position = bestPosition(normalized);
+        found = searched_.emplace(std::move(normalized), position).first;
+      }
+      if (found->second) {
+        return snippets_[*found->second].snippet().id;
       }
     }
-  }
-  if (!best) {
     return std::nullopt;
   }
-  return snippets[*best].snippet().id;
-}
+
+ private:
+  // Only entries that contain the query can reach kLeastKeywordScore, so one scan of all
+  // search texts finds the candidates; a hit across two entries' texts scores nothing.
+  std::optional<std::size_t> bestPosition(std::string_view normalized) const {
+    const QueryMatch match(normalized);
+    const std::string_view all = snippets_.allSearchTexts();
+    std::optional<std::size_t> best;
+    double bestScore = 0;
+    std::size_t from = 0;
+    while (from < all.size()) {
+      const void* hit =
+          memmem(all.data() + from, all.size() - from, normalized.data(), normalized.size());
+      if (hit == nullptr) {
+        break;
+      }
+      const std::size_t position = snippets_.positionAt(
+          static_cast<std::size_t>(static_cast<const char*>(hit) - all.data()));
+      const std::optional<double> score = match.score(snippets_.searchText(position), false);
+      if (score && *score >= kLeastKeywordScore && *score > bestScore) {
+        best = position;
+        bestScore = *score;
+        if (bestScore >= kBestKeywordScore) {
+          break;
+        }
+      }
+      from = position + 1 < snippets_.size() ? snippets_.searchTextStart(position + 1) : all.size();
+    }
+    return best;
+  }
+
+  const SnippetIndex& snippets_;
+  std::map<std::string, std::optional<std::size_t>, std::less<>> searched_;
+};
 
 FormFillRow rowWithoutEntry(const FormField& field) {
   return FormFillRow{field, std::nullopt, std::nullopt, false, FormFillRow::Source::none};
 }
 
-FormFillRow keywordRow(const FormField& field, const SnippetIndex& snippets) {
-  if (auto id = localMatch(field, snippets)) {
+FormFillRow keywordRow(const FormField& field, KeywordMatcher& keywords) {
+  if (auto id = keywords.match(field)) {
     return FormFillRow{field, std::move(id), std::nullopt, false, FormFillRow::Source::local};
   }
   return rowWithoutEntry(field);
@@ -94,20 +121,14 @@ std::optional<FormFillRow> answerRow(const FormField& field, const TavoSuggestio
 }  // namespace
 
 std::optional<std::string> localMatch(const FormField& field, const SnippetIndex& snippets) {
-  for (const auto* query : {&field.label, &field.placeholder, &field.section}) {
-    if (!query->has_value()) {
-      continue;
-    }
-    if (auto id = bestMatch(**query, snippets)) {
-      return id;
-    }
-  }
-  return std::nullopt;
+  KeywordMatcher keywords(snippets);
+  return keywords.match(field);
 }
 
 std::vector<FormFillRow> rows(const FormContext& form,
                               const std::optional<std::map<std::string, TavoSuggestion>>& tavo,
                               const SnippetIndex& snippets, const TavoThresholds& thresholds) {
+  KeywordMatcher keywords(snippets);
   std::vector<FormFillRow> rows;
   rows.reserve(form.fields.size());
   for (const FormField& field : form.fields) {
@@ -126,7 +147,7 @@ std::vector<FormFillRow> rows(const FormContext& form,
         continue;
       }
     }
-    rows.push_back(keywordRow(field, snippets));
+    rows.push_back(keywordRow(field, keywords));
   }
   return rows;
 }

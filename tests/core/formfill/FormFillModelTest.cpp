@@ -1,4 +1,5 @@
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -33,7 +34,7 @@ class FormFillModelTest : public ::testing::Test {
         },
         secrets_{{"konto", "DE89 3704, Filiale {{frage:Filiale?}}"}},
         model_(form({field("f0", "Name"), field("f1", "PLZ"), field("f2", "Bemerkung")}),
-               snippets_, TavoThresholds::standard,
+               std::make_shared<const SnippetIndex>(snippets_), TavoThresholds::standard,
                [this](std::string_view id) -> LookupResult {
                  for (const Snippet& snippet : snippets_) {
                    if (snippet.id == id) {
