@@ -73,6 +73,15 @@ TEST(FormFillPolicy, KeywordMatches) {
                             fileEntry("c", "Mobil", {"telefon"})});
   EXPECT_EQ(FormFillPolicy::localMatch(field("f0", "Telefon"), twins), "a");
   EXPECT_EQ(FormFillPolicy::localMatch(field("f0", "dienstlich"), twins), "b");
+  // The search texts of neighbouring entries lie side by side; a query spanning two of them
+  // matches neither, and the entry after such a hit is still searched.
+  const SnippetIndex neighbours(
+      {fileEntry("x", "Mobiltel"), fileEntry("y", "efon privat"), fileEntry("z", "Telefon")});
+  EXPECT_EQ(FormFillPolicy::localMatch(field("f0", "Telefon"), neighbours), "z");
+  EXPECT_EQ(FormFillPolicy::localMatch(
+                field("f0", "telefon"),
+                SnippetIndex({fileEntry("x", "Mobiltel"), fileEntry("y", "efon privat")})),
+            std::nullopt);
 }
 
 TEST(FormFillPolicy, AssistantAnswersAgainstTheThresholds) {
