@@ -1,0 +1,86 @@
+#pragma once
+
+// Awaiting a result that a callback delivers on the main thread, from a task on the main
+// thread:
+//
+//   const auto host = co_await awaitCallback<std::optional<std::string>>(
+//       [&](auto deliver) { Deadline::run(executor, scheduler, 0.4, work, deliver); });
+//
+// `start` runs inside the co_await and is given `deliver`; the task goes on with the value
+// handed to `deliver`, which must be called on the main thread (through a Scheduler) and at
+// most once. A task destroyed while it waits is not resumed; a later delivery is dropped.
+
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "core/seams/Executor.h"
+#include "core/seams/Scheduler.h"
+
+namespace textorra::app {
+
+template <class R>
+class CallbackAwaitable {
+ public:
+  using Deliver = std::function<void(R)>;
+
+  explicit CallbackAwaitable(std::function<void(Deliver)> start) : start_(std::move(start)) {}
+  ~CallbackAwaitable() {
+    if (state_ != nullptr) {
+      state_->abandoned = true;
+    }
+  }
+  CallbackAwaitable(CallbackAwaitable&& other) noexcept
+      : start_(std::move(other.start_)), state_(std::exchange(other.state_, nullptr)) {}
+  CallbackAwaitable& operator=(CallbackAwaitable&&) = delete;
+
+  bool await_ready() const noexcept { return false; }
+
+  void await_suspend(std::coroutine_handle<> task) {
+    state_ = std::make_shared<State>();
+    state_->task = task;
+    // Resuming and destroying the task both happen on the main thread, so the flags need
+    // no lock.
+    start_([state = state_](R value) {
+      if (state->abandoned || state->result.has_value()) {
+        return;
+      }
+      state->result.emplace(std::move(value));
+      state->task.resume();
+    });
+  }
+
+  R await_resume() { return std::move(*state_->result); }
+
+ private:
+  struct State {
+    std::coroutine_handle<> task;
+    std::optional<R> result;
+    bool abandoned = false;
+  };
+
+  std::function<void(Deliver)> start_;
+  std::shared_ptr<State> state_;
+};
+
+template <class R>
+CallbackAwaitable<R> awaitCallback(std::function<void(std::function<void(R)>)> start) {
+  return CallbackAwaitable<R>(std::move(start));
+}
+
+// Runs `work` on `executor` and goes on with its result on the main thread. The work
+// must not touch main-thread state.
+template <class R>
+CallbackAwaitable<R> awaitOffMainThread(Executor& executor, Scheduler& scheduler,
+                                        std::function<R()> work) {
+  return CallbackAwaitable<R>([&executor, &scheduler, work = std::move(work)](auto deliver) {
+    executor.execute([&scheduler, work, deliver] {
+      auto result = std::make_shared<R>(work());
+      scheduler.post([deliver, result] { deliver(std::move(*result)); });
+    });
+  });
+}
+
+}  // namespace textorra::app
