@@ -3,12 +3,13 @@
 // Awaiting a result that a callback delivers on the main thread, from a task on the main
 // thread:
 //
-//   const auto host = co_await awaitCallback<std::optional<std::string>>(
+//   const auto host = co_await CallbackAwaitable<std::optional<std::string>>(
 //       [&](auto deliver) { Deadline::run(executor, scheduler, 0.4, work, deliver); });
 //
-// `start` runs inside the co_await and is given `deliver`; the task goes on with the value
-// handed to `deliver`, which must be called on the main thread (through a Scheduler) and at
-// most once. A task destroyed while it waits is not resumed; a later delivery is dropped.
+// Functions that return one are plain functions, not coroutines (the awaitable holds what
+// the work needs). `start` runs inside the co_await and is given `deliver`; the task goes on with
+// the value handed to `deliver`, which must be called on the main thread (through a Scheduler) and
+// at most once. A task destroyed while it waits is not resumed; a later delivery is dropped.
 
 #include <coroutine>
 #include <functional>
@@ -27,6 +28,13 @@ class CallbackAwaitable {
   using Deliver = std::function<void(R)>;
 
   explicit CallbackAwaitable(std::function<void(Deliver)> start) : start_(std::move(start)) {}
+  // An awaitable whose value is known already: the task goes on without waiting.
+  static CallbackAwaitable ready(R value) {
+    CallbackAwaitable awaitable(nullptr);
+    awaitable.state_ = std::make_shared<State>();
+    awaitable.state_->result.emplace(std::move(value));
+    return awaitable;
+  }
   ~CallbackAwaitable() {
     if (state_ != nullptr) {
       state_->abandoned = true;
@@ -36,7 +44,7 @@ class CallbackAwaitable {
       : start_(std::move(other.start_)), state_(std::exchange(other.state_, nullptr)) {}
   CallbackAwaitable& operator=(CallbackAwaitable&&) = delete;
 
-  bool await_ready() const noexcept { return false; }
+  bool await_ready() const noexcept { return state_ != nullptr && state_->result.has_value(); }
 
   void await_suspend(std::coroutine_handle<> task) {
     state_ = std::make_shared<State>();
@@ -64,11 +72,6 @@ class CallbackAwaitable {
   std::function<void(Deliver)> start_;
   std::shared_ptr<State> state_;
 };
-
-template <class R>
-CallbackAwaitable<R> awaitCallback(std::function<void(std::function<void(R)>)> start) {
-  return CallbackAwaitable<R>(std::move(start));
-}
 
 // Runs `work` on `executor` and goes on with its result on the main thread. The work
 // must not touch main-thread state.

@@ -1,7 +1,6 @@
 #include "app/context/ContextReader.h"
 
 #include "app/context/AttributeReader.h"
-#include "app/context/Awaiting.h"
 #include "app/context/NearbyText.h"
 #include "core/picker/PanelPlacement.h"
 #include "core/text/Unicode.h"
@@ -67,10 +66,10 @@ ContextReading ContextReader::read(
   return reading;
 }
 
-QCoro::Task<ContextReading> readContext(const ContextReader& reader,
-                                        std::optional<platform::RunningApplication> frontmost,
-                                        Executor& executor, Scheduler& scheduler) {
-  co_return co_await awaitOffMainThread<ContextReading>(
+CallbackAwaitable<ContextReading> readContext(const ContextReader& reader,
+                                              std::optional<platform::RunningApplication> frontmost,
+                                              Executor& executor, Scheduler& scheduler) {
+  return awaitOffMainThread<ContextReading>(
       executor, scheduler,
       [&reader, frontmost = std::move(frontmost)] { return reader.read(frontmost); });
 }

@@ -3,11 +3,11 @@
 // Describes the text field that has the keyboard focus in the frontmost application, so
 // that snippets can be ranked for it and the picker placed next to it.
 
-#include <QCoroTask>
 #include <optional>
 
 #include <sys/types.h>
 
+#include "app/context/Awaiting.h"
 #include "core/geometry/Geometry.h"
 #include "core/matching/InsertionContext.h"
 #include "core/seams/Clock.h"
@@ -51,11 +51,12 @@ class ContextReader {
   pid_t ownProcess_;
 };
 
-// The read for a task on the main thread: runs on `executor`, so the event loop keeps
-// serving the clipboard to an application that is pasting, and goes on through
-// `scheduler`. The reader, executor and scheduler must outlive the read.
-QCoro::Task<ContextReading> readContext(const ContextReader& reader,
-                                        std::optional<platform::RunningApplication> frontmost,
-                                        Executor& executor, Scheduler& scheduler);
+// The read for a task on the main thread (`co_await readContext(…)`): runs on `executor`,
+// so the event loop keeps serving the clipboard to an application that is pasting, and
+// the task goes on through `scheduler`. The reader, executor and scheduler must outlive
+// the read.
+CallbackAwaitable<ContextReading> readContext(const ContextReader& reader,
+                                              std::optional<platform::RunningApplication> frontmost,
+                                              Executor& executor, Scheduler& scheduler);
 
 }  // namespace textorra::app

@@ -15,11 +15,9 @@ constexpr const char* kRelaunchScript =
 
 }  // namespace
 
-Permissions::Permissions(platform::Accessibility& accessibility, platform::Workspace& workspace,
-                         platform::x11::DesktopEntries& installed)
+Permissions::Permissions(platform::Accessibility& accessibility, BrowserProbe& browsers)
     : accessibility_(accessibility),
-      workspace_(workspace),
-      installed_(installed),
+      browsers_(browsers),
       accessibilityGranted_(accessibility.isProcessTrusted()),
       accessibilityGrantedAtLaunch_(accessibility.isProcessTrusted()) {}
 
@@ -38,23 +36,11 @@ bool Permissions::browserNeedsPermission() const {
   });
 }
 
-bool Permissions::isInstalled(const BrowserAutomation::Browser& browser) {
-  const auto& ids = browser.applicationIDs;
-  if (std::any_of(ids.begin(), ids.end(), [&](const auto& id) { return installed_.byId(id); })) {
-    return true;
-  }
-  // A browser started from elsewhere (an unpacked download) is installed enough.
-  const auto running = workspace_.runningApplications();
-  return std::any_of(running.begin(), running.end(), [&](const auto& application) {
-    return BrowserAutomation::runsAs(application, browser);
-  });
-}
-
 void Permissions::refreshBrowsers() {
   BrowserStatus statuses;
   for (const auto& browser : BrowserAutomation::supported()) {
-    if (isInstalled(browser)) {
-      statuses.emplace(browser.bundleID, BrowserAutomation::status(workspace_, browser.bundleID));
+    if (browsers_.isInstalled(browser)) {
+      statuses.emplace(browser.bundleID, browsers_.status(browser));
     }
   }
   browserStatus_.set(std::move(statuses));

@@ -12,11 +12,10 @@
 #include <sys/types.h>
 
 #include "app/context/BrowserAutomation.h"
+#include "app/context/BrowserProbe.h"
 #include "core/observe/Property.h"
 #include "core/services/AutomationStatus.h"
 #include "platform/accessibility/Accessibility.h"
-#include "platform/workspace/Workspace.h"
-#include "platform/workspace/linux/ApplicationIdentity.h"
 
 namespace textorra::app {
 
@@ -26,8 +25,7 @@ class Permissions {
 
   // Trust is read twice: once for now, once for the launch. Everything given must outlive
   // the object.
-  Permissions(platform::Accessibility& accessibility, platform::Workspace& workspace,
-              platform::x11::DesktopEntries& installed);
+  Permissions(platform::Accessibility& accessibility, BrowserProbe& browsers);
   Permissions(const Permissions&) = delete;
   Permissions& operator=(const Permissions&) = delete;
 
@@ -60,11 +58,8 @@ class Permissions {
                        const std::function<void()>& terminate);
 
  private:
-  bool isInstalled(const BrowserAutomation::Browser& browser);
-
   platform::Accessibility& accessibility_;
-  platform::Workspace& workspace_;
-  platform::x11::DesktopEntries& installed_;
+  BrowserProbe& browsers_;
   Property<bool> accessibilityGranted_;
   const bool accessibilityGrantedAtLaunch_;
   Property<BrowserStatus> browserStatus_;

@@ -3,7 +3,6 @@
 #include <deque>
 
 #include "app/context/AttributeReader.h"
-#include "app/context/Awaiting.h"
 #include "app/context/BrowserAutomation.h"
 #include "core/services/Deadline.h"
 #include "core/services/UrlComponents.h"
@@ -37,10 +36,11 @@ URLHostReader::URLHostReader(platform::Accessibility& accessibility, platform::W
       executor_(executor),
       scheduler_(scheduler) {}
 
-QCoro::Task<std::optional<std::string>> URLHostReader::host(std::string bundleID) {
+CallbackAwaitable<std::optional<std::string>> URLHostReader::host(std::string_view bundleID) {
+  using Awaitable = CallbackAwaitable<std::optional<std::string>>;
   const auto* browser = BrowserAutomation::browserFor(bundleID);
   if (browser == nullptr) {
-    co_return std::nullopt;
+    return Awaitable::ready(std::nullopt);
   }
   // The frontmost application when it is this browser, else any of its processes.
   std::optional<pid_t> process;
@@ -56,15 +56,14 @@ QCoro::Task<std::optional<std::string>> URLHostReader::host(std::string bundleID
     }
   }
   if (!process) {
-    co_return std::nullopt;
+    return Awaitable::ready(std::nullopt);
   }
   const double started = clock_.now();
-  co_return co_await awaitCallback<std::optional<std::string>>(
-      [this, pid = *process, started](auto deliver) {
-        Deadline::run(
-            executor_, scheduler_, deadlineSeconds,
-            [this, pid, started] { return readHost(pid, started); }, deliver);
-      });
+  return Awaitable([this, pid = *process, started](Awaitable::Deliver deliver) {
+    Deadline::run(
+        executor_, scheduler_, deadlineSeconds,
+        [this, pid, started] { return readHost(pid, started); }, std::move(deliver));
+  });
 }
 
 std::optional<std::string> URLHostReader::readHost(pid_t browser, double started) {

@@ -5,13 +5,13 @@
 // accessibility; the address field is never read, since it may hold what the user is
 // typing. Only the host leaves the reader: no scheme, user, port, path or query.
 
-#include <QCoroTask>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <sys/types.h>
 
+#include "app/context/Awaiting.h"
 #include "core/seams/Clock.h"
 #include "core/seams/Executor.h"
 #include "core/seams/Scheduler.h"
@@ -34,8 +34,8 @@ class URLHostReader {
   // The page host of the running browser with this application id; none at once for an
   // application that is no supported browser or a browser that does not run, none when no
   // answer came within 0.4 s. Main thread; the lookup runs on the executor, and a late
-  // one stops by itself soon after the deadline.
-  QCoro::Task<std::optional<std::string>> host(std::string bundleID);
+  // one stops by itself soon after the deadline. `co_await reader.host(…)`.
+  CallbackAwaitable<std::optional<std::string>> host(std::string_view bundleID);
 
   // The lookup itself, blocking: the host of the page in `browser`'s focused window.
   // Gives up once `deadlineSeconds` have passed since `started` (on the clock).
