@@ -92,7 +92,7 @@ std::optional<std::string> URLHostReader::readHost(pid_t browser, double started
 
   // Otherwise (the focus is in the browser's own controls) the shallowest document of the
   // focused window, looked for breadth first without entering documents or fields.
-  const auto window = reader.element(application, "AXFocusedWindow");
+  const auto window = late() ? std::nullopt : reader.element(application, "AXFocusedWindow");
   if (!window) {
     return std::nullopt;
   }
