@@ -13,7 +13,7 @@
 #include "platform/system/linux/ThreadPoolExecutor.h"
 #include "platform/workspace/linux/X11Workspace.h"
 #include "tests/e2e/accessibility/DesktopReading.h"
-#include "tests/e2e/context/FirefoxPage.h"
+#include "tests/fixtures/webpage/FirefoxPage.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 
 namespace textorra::e2e {
