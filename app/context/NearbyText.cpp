@@ -65,7 +65,10 @@ std::optional<std::string> NearbyText::around(const AXElement& focused) {
     if (!parent) {
       break;
     }
-    collectTexts(*parent, 0);
+    Counts counts{};
+    collectTexts(*parent, 0, counts);
+    previous_ = parent;
+    previousCounts_ = counts;
     current = *parent;
     if (text::graphemeCount(joined(parts_)) >= InsertionContext::nearbyTextLimit) {
       break;
@@ -86,11 +89,23 @@ std::optional<std::string> NearbyText::around(const AXElement& focused) {
   return std::string(text::firstGraphemes(text, InsertionContext::nearbyTextLimit));
 }
 
-void NearbyText::collectTexts(const AXElement& element, int depth) {
+void NearbyText::collectTexts(const AXElement& element, int depth, Counts& counts) {
   if (depth > deepestLevel || visited_ >= mostVisited || overBudget()) {
     return;
   }
+  if (previous_ && element == *previous_) {
+    // Walked already, one level deeper than it would be now, so every text it could give
+    // is collected. It is not asked again, but counted as if it were: the limit of visited
+    // elements stays where it would be.
+    for (int old = 0; old + depth <= deepestLevel; ++old) {
+      const int skipped = previousCounts_[static_cast<std::size_t>(old)];
+      visited_ += skipped;
+      counts[static_cast<std::size_t>(old + depth)] += skipped;
+    }
+    return;
+  }
   ++visited_;
+  ++counts[static_cast<std::size_t>(depth)];
   const auto role = reader_.string(element, "AXRole");
   if (role == "AXStaticText" || role == "AXHeading") {
     for (const char* attribute : {"AXValue", "AXTitle", "AXDescription"}) {
@@ -101,7 +116,7 @@ void NearbyText::collectTexts(const AXElement& element, int depth) {
     }
   }
   for (const AXElement& child : reader_.children(element)) {
-    collectTexts(child, depth + 1);
+    collectTexts(child, depth + 1, counts);
   }
 }
 

@@ -3,6 +3,7 @@
 // The text around a focused field that tells what it is for: the field's own text around
 // the caret, then the static texts and headings of up to three ancestors.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -37,7 +38,10 @@ class NearbyText {
   std::optional<std::string> fieldTextAroundCursor(const platform::AXElement& field);
 
  private:
-  void collectTexts(const platform::AXElement& element, int depth);
+  // Elements visited per depth by one ancestor's walk.
+  using Counts = std::array<int, deepestLevel + 1>;
+
+  void collectTexts(const platform::AXElement& element, int depth, Counts& counts);
   bool overBudget() const;
 
   AttributeReader& reader_;
@@ -45,6 +49,10 @@ class NearbyText {
   double started_;
   int visited_ = 0;
   std::vector<std::string> parts_;
+  // The ancestor walked before and what its walk visited: each ancestor contains the one
+  // before, whose texts are known already.
+  std::optional<platform::AXElement> previous_;
+  Counts previousCounts_{};
 };
 
 }  // namespace textorra::app

@@ -167,6 +167,37 @@ TEST(NearbyText, StaticTextsOfThreeAncestorsOnceEachInOrder) {
   EXPECT_EQ(context.context->nearbyText, "Ber · Ort · Anschrift · Zahlung");
 }
 
+// Each ancestor contains the one walked before; that one is not asked again, yet counts
+// towards the 80 elements as if it were.
+TEST(NearbyText, AnAncestorWalkedBeforeIsNotAskedAgainButCounts) {
+  ContextTree tree;
+  for (int i = 0; i < 30; ++i) {
+    tree.ax.add(tree.row,
+                {{"AXRole", text("AXStaticText")}, {"AXValue", AXValue("r" + std::to_string(i))}});
+  }
+  // The window's walk: the window, "Vor", then the section (counted 35 more: over 80).
+  const AXElement before =
+      tree.ax.add(tree.window, {{"AXRole", text("AXStaticText")}, {"AXValue", text("Vor")}});
+  const AXElement after =
+      tree.ax.add(tree.window, {{"AXRole", text("AXStaticText")}, {"AXValue", text("Nach")}});
+  tree.ax.set(tree.window, "AXChildren", platform::AXElementList{before, tree.section, after});
+  int captionRoleReads = 0;
+  tree.ax.onRead([&](const AXElement& element, std::string_view name) {
+    captionRoleReads += element == tree.caption && name == "AXRole" ? 1 : 0;
+  });
+
+  const auto context =
+      ContextReader(tree.ax, tree.clock, ContextTree::kOurs).read(tree.frontmost).context;
+
+  ASSERT_TRUE(context && context->nearbyText);
+  const std::string& nearby = *context->nearbyText;
+  EXPECT_EQ(nearby.rfind("Ort · r0 · r1 · ", 0), 0u) << nearby;
+  EXPECT_NE(nearby.find("r29 · Anschrift · Vor"), std::string::npos) << nearby;
+  EXPECT_EQ(nearby.find("Nach"), std::string::npos) << nearby;
+  // Once for the label, once for the first ancestor's walk.
+  EXPECT_EQ(captionRoleReads, 2);
+}
+
 TEST(NearbyText, StopsOnceTheBudgetIsSpent) {
   ContextTree tree;
   // The time runs out while the second ancestor lists its children.
