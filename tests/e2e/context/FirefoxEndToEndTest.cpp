@@ -13,8 +13,8 @@
 #include "platform/system/linux/ThreadPoolExecutor.h"
 #include "platform/workspace/linux/X11Workspace.h"
 #include "tests/e2e/accessibility/DesktopReading.h"
-#include "tests/fixtures/webpage/FirefoxPage.h"
 #include "tests/fixtures/gtk/FormFixture.h"
+#include "tests/fixtures/webpage/FirefoxPage.h"
 
 namespace textorra::e2e {
 namespace {
