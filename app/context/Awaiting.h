@@ -9,7 +9,8 @@
 // Functions that return one are plain functions, not coroutines (the awaitable holds what
 // the work needs). `start` runs inside the co_await and is given `deliver`; the task goes on with
 // the value handed to `deliver`, which must be called on the main thread (through a Scheduler) and
-// at most once. A task destroyed while it waits is not resumed; a later delivery is dropped.
+// at most once. A coroutine frame destroyed while it waits is not resumed; a later delivery
+// is dropped. (A dropped QCoro::Task keeps its coroutine running to its end.)
 
 #include <coroutine>
 #include <functional>
