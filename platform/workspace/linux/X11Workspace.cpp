@@ -31,8 +31,7 @@ bool isOurs(std::optional<pid_t> pid) {
 
 }  // namespace
 
-X11Workspace::X11Workspace()
-    : display_(x11::openDisplay()), watchDisplay_(x11::openDisplay()) {
+X11Workspace::X11Workspace() : display_(x11::openDisplay()), watchDisplay_(x11::openDisplay()) {
   if (display_ == nullptr || watchDisplay_ == nullptr) {
     return;
   }
