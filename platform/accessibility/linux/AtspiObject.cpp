@@ -139,18 +139,25 @@ std::optional<std::string> placeholderOf(AtspiAccessible* object) {
   if (role != ATSPI_ROLE_TEXT && role != ATSPI_ROLE_ENTRY) {
     return std::nullopt;
   }
+  if (toolkitOf(object) != "Qt") {
+    return std::nullopt;
+  }
+  return descriptionOf(object);
+}
+
+std::optional<std::string> toolkitOf(AtspiAccessible* object) {
   // Only an application's root names its toolkit.
   glib::ErrorOut error;
   const AccessiblePtr application(atspi_accessible_get_application(object, error.out()));
   if (error || application == nullptr) {
     return std::nullopt;
   }
-  const std::string toolkit =
+  std::string toolkit =
       glib::takeString(atspi_accessible_get_toolkit_name(application.get(), error.out()));
-  if (error || toolkit != "Qt") {
+  if (error) {
     return std::nullopt;
   }
-  return descriptionOf(object);
+  return toolkit;
 }
 
 std::optional<std::string> objectAttribute(AtspiAccessible* object, const char* name) {

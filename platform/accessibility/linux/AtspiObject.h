@@ -33,6 +33,8 @@ std::optional<std::string> objectAttribute(AtspiAccessible* object, const char* 
 // (which offer no such attribute) the description, which Qt fills with the placeholder
 // when the field has no description of its own.
 std::optional<std::string> placeholderOf(AtspiAccessible* object);
+// The toolkit that the element's application names ("GTK", "Qt", "Gecko", …), if any.
+std::optional<std::string> toolkitOf(AtspiAccessible* object);
 std::optional<std::string> documentAttribute(AtspiAccessible* object, const char* name);
 
 std::optional<AXRect> frameOf(AtspiAccessible* object, double devicePixelRatio);

@@ -307,6 +307,11 @@ void AtspiSession::settleFirstRead(AtspiAccessible* object, FirstRead kind,
   if (read()) {
     return;
   }
+  // Only the web engine answers its first reads of a kind before it has the data; anywhere
+  // else an empty answer is the answer, and waiting would only delay every first opening.
+  if (toolkitOf(object) != "Gecko") {
+    return;
+  }
   const std::string busName = busNameOf(object);
   if (firstReadsDone_.size() >= kMostApplications && !firstReadsDone_.contains(busName)) {
     firstReadsDone_.clear();

@@ -67,8 +67,9 @@ class AtspiSession {
   // Reads that some applications answer with "no value" the first time they are asked
   // for them (they fetch the data only then); the same read a moment later is right.
   enum class FirstRead : unsigned { frame = 1, objectAttributes = 2, textBounds = 4 };
-  // Runs `read`, which tells whether it got a value. When it got none and the object's
-  // application was never asked this kind of read before, asks again for a moment.
+  // Runs `read`, which tells whether it got a value. When it got none, the object belongs
+  // to the web engine, and its application was never asked this kind of read before, asks
+  // again for a moment.
   void settleFirstRead(AtspiAccessible* object, FirstRead kind, const std::function<bool()>& read);
 
   static void onFocusEvent(AtspiEvent* event, void* session);
