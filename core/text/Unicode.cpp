@@ -109,11 +109,15 @@ bool isWhitespace(char32_t codePoint) {
   return u_isUWhiteSpace(static_cast<UChar32>(codePoint)) != 0;
 }
 
-std::string_view trimWhitespace(std::string_view utf8) {
+namespace {
+
+// `utf8` without the code points at both ends for which `drop` holds.
+template <typename Predicate>
+std::string_view trimIf(std::string_view utf8, Predicate drop) {
   std::size_t first = utf8.size();
   std::size_t last = 0;
   forEachCodePoint(utf8, [&](UChar32 codePoint, std::size_t begin, std::size_t end) {
-    if (codePoint >= 0 && isWhitespace(static_cast<char32_t>(codePoint))) {
+    if (codePoint >= 0 && drop(codePoint)) {
       return;
     }
     first = std::min(first, begin);
@@ -123,6 +127,16 @@ std::string_view trimWhitespace(std::string_view utf8) {
     return utf8.substr(0, 0);
   }
   return utf8.substr(first, last - first);
+}
+
+}  // namespace
+
+std::string_view trimWhitespace(std::string_view utf8) {
+  return trimIf(utf8, [](UChar32 c) { return isWhitespace(static_cast<char32_t>(c)); });
+}
+
+std::string_view trimBlanks(std::string_view utf8) {
+  return trimIf(utf8, [](UChar32 c) { return u_isblank(c) != 0; });
 }
 
 std::string removeWhitespace(std::string_view utf8) {
