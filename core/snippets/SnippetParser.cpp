@@ -25,11 +25,75 @@ std::string inQuotes(std::string_view text) {
   return out;
 }
 
-// Where the first non-blank byte stands, for a value the reader took but a snippet file
-// cannot start with.
-std::string misplacedValueDescription(std::string_view bytes) {
-  std::size_t line = 1;
-  std::size_t column = 1;
+// The number after the first `marker` that is followed by digits in a reader's description.
+std::optional<std::int64_t> numberAfter(std::string_view description, std::string_view marker) {
+  for (std::size_t at = description.find(marker); at != std::string_view::npos;
+       at = description.find(marker, at + 1)) {
+    const std::size_t start = at + marker.size();
+    std::size_t end = start;
+    while (end < description.size() && description[end] >= '0' && description[end] <= '9') {
+      ++end;
+    }
+    if (end == start) {
+      continue;
+    }
+    std::int64_t number = 0;
+    const auto [next, error] =
+        std::from_chars(description.data() + start, description.data() + end, number);
+    if (error != std::errc() || next != description.data() + end) {
+      return std::nullopt;
+    }
+    return number;
+  }
+  return std::nullopt;
+}
+
+// The German message for a syntax error at a place in the file, with what went wrong when
+// the reader's description tells it.
+std::string syntaxMessage(std::optional<std::int64_t> line, std::optional<std::int64_t> column,
+                          std::string_view reason) {
+  std::string message = "Syntaxfehler";
+  if (line) {
+    message += " in Zeile " + std::to_string(*line);
+    if (column) {
+      message += ", Spalte " + std::to_string(*column);
+    }
+  }
+  if (!reason.empty()) {
+    message += ": ";
+    message += reason;
+  }
+  return message + ".";
+}
+
+std::string_view reasonOf(std::string_view description) {
+  if (description.find("unexpected end of input") != std::string_view::npos) {
+    return "die Datei endet vorzeitig";
+  }
+  if (description.find("invalid string") != std::string_view::npos) {
+    return "ungültiger Text in Anführungszeichen";
+  }
+  if (description.find("number overflow") != std::string_view::npos) {
+    return "Zahl zu groß";
+  }
+  if (description.find("unexpected") != std::string_view::npos ||
+      description.find("invalid literal") != std::string_view::npos) {
+    return "unerwartetes Zeichen";
+  }
+  return "kein gültiges JSON";
+}
+
+SnippetFileError syntaxError(const nlohmann::json::exception& error) {
+  const std::string_view description = error.what();
+  const std::optional<std::int64_t> line = SnippetParser::lineNumber(description);
+  return SnippetFileError(
+      syntaxMessage(line, numberAfter(description, "column "), reasonOf(description)), line);
+}
+
+// A value the reader took but a snippet file cannot start with: where its first byte stands.
+SnippetFileError misplacedValueError(std::string_view bytes) {
+  std::int64_t line = 1;
+  std::int64_t column = 1;
   for (const char byte : bytes) {
     if (byte == '\n') {
       ++line;
@@ -40,20 +104,13 @@ std::string misplacedValueDescription(std::string_view bytes) {
       break;
     }
   }
-  return "parse error at line " + std::to_string(line) + ", column " + std::to_string(column) +
-         ": syntax error while parsing value - expected '{' or '[' at the top level";
-}
-
-SnippetFileError syntaxError(const nlohmann::json::exception& error) {
-  // The description may quote the offending bytes; keep it displayable.
-  const std::string description = text::decodeUtf8Lossy(error.what());
-  return SnippetFileError(description, SnippetParser::lineNumber(description));
+  return SnippetFileError(
+      syntaxMessage(line, column, "am Anfang muss ein Objekt oder eine Liste stehen"), line);
 }
 
 void requireContainer(const nlohmann::json& root, std::string_view bytes) {
   if (!root.is_object() && !root.is_array()) {
-    const std::string description = misplacedValueDescription(bytes);
-    throw SnippetFileError(description, SnippetParser::lineNumber(description));
+    throw misplacedValueError(bytes);
   }
 }
 
@@ -301,26 +358,7 @@ bool SnippetParser::isValidID(std::string_view id) {
 }
 
 std::optional<std::int64_t> SnippetParser::lineNumber(std::string_view description) {
-  constexpr std::string_view marker = "line ";
-  for (std::size_t at = description.find(marker); at != std::string_view::npos;
-       at = description.find(marker, at + 1)) {
-    const std::size_t start = at + marker.size();
-    std::size_t end = start;
-    while (end < description.size() && description[end] >= '0' && description[end] <= '9') {
-      ++end;
-    }
-    if (end == start) {
-      continue;
-    }
-    std::int64_t line = 0;
-    const auto [next, error] =
-        std::from_chars(description.data() + start, description.data() + end, line);
-    if (error != std::errc() || next != description.data() + end) {
-      return std::nullopt;
-    }
-    return line;
-  }
-  return std::nullopt;
+  return numberAfter(description, "line ");
 }
 
 std::string SnippetParser::describe(const SnippetDecodingError& error) {

@@ -26,26 +26,36 @@ std::vector<std::string> warningsOf(std::string_view bytes) {
   return SnippetParser::parse(bytes).warnings;
 }
 
-TEST(SnippetParserSyntax, ThrowsTheReadersDescriptionWithItsLine) {
+TEST(SnippetParserSyntax, ThrowsAGermanMessageWithLineAndColumn) {
   struct Case {
     const char* name;
     std::string_view bytes;
     std::optional<std::int64_t> line;
+    std::string message;
   };
   const Case cases[] = {
-      {"empty bytes", "", 1},
-      {"cut off", "{\"snippets\": [\n  {\"id\": \"a\",", 2},
-      {"error on line 3", "{\n\"snippets\": [],\n\"version\": 2,,\n}", 3},
-      {"bare number", "12", 1},
-      {"bare text after blank lines", "\n\n  \"x\"", 3},
-      {"bare null", "null", 1},
-      {"bytes that are not UTF-8", "{\"snippets\": [\"\xff\"]}", 1},
+      {"empty bytes", "", 1, "Syntaxfehler in Zeile 1, Spalte 1: die Datei endet vorzeitig."},
+      {"cut off", "{\"snippets\": [\n  {\"id\": \"a\",", 2,
+       "Syntaxfehler in Zeile 2, Spalte 14: die Datei endet vorzeitig."},
+      {"error on line 3", "{\n\"snippets\": [],\n\"version\": 2,,\n}", 3,
+       "Syntaxfehler in Zeile 3, Spalte 14: unerwartetes Zeichen."},
+      {"bare number", "12", 1,
+       "Syntaxfehler in Zeile 1, Spalte 1: am Anfang muss ein Objekt oder eine Liste stehen."},
+      {"bare text after blank lines", "\n\n  \"x\"", 3,
+       "Syntaxfehler in Zeile 3, Spalte 3: am Anfang muss ein Objekt oder eine Liste stehen."},
+      {"bare null", "null", 1,
+       "Syntaxfehler in Zeile 1, Spalte 1: am Anfang muss ein Objekt oder eine Liste stehen."},
+      {"bytes that are not UTF-8", "{\"snippets\": [\"\xff\"]}", 1,
+       "Syntaxfehler in Zeile 1, Spalte 16: ungültiger Text in Anführungszeichen."},
+      {"unknown word", "{\"snippets\": [tru]}", 1,
+       "Syntaxfehler in Zeile 1, Spalte 18: unerwartetes Zeichen."},
+      {"number too large", "{\"snippets\": [], \"version\": 1e999}", std::nullopt,
+       "Syntaxfehler: Zahl zu groß."},
   };
   for (const auto& c : cases) {
     const SnippetFileError error = parseError(c.bytes);
     EXPECT_EQ(error.line, c.line) << c.name << ": " << error.message;
-    EXPECT_FALSE(error.message.empty()) << c.name;
-    EXPECT_EQ(error.message.find("Erwartet"), std::string::npos) << c.name;
+    EXPECT_EQ(error.message, c.message) << c.name;
   }
 }
 
