@@ -1,5 +1,6 @@
 #include "core/snippets/SnippetParser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <utility>
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json/JsonRead.h"
+#include "core/snippets/FastJsonReader.h"
 #include "core/snippets/SnippetJson.h"
 #include "core/snippets/SnippetStreamBuilder.h"
 #include "core/text/Unicode.h"
@@ -130,6 +132,14 @@ void reportUnknownMembers(const nlohmann::json& object, const SnippetParser::Key
   }
 }
 
+// The same as SnippetParser::snippetKeys().contains(name); a scan of a few short names is
+// cheaper than a lookup in the set.
+bool isSnippetKey(std::string_view name) {
+  static const std::vector<std::string> keys(SnippetParser::snippetKeys().begin(),
+                                             SnippetParser::snippetKeys().end());
+  return std::find(keys.begin(), keys.end(), name) != keys.end();
+}
+
 // Entries are read as they come, before the groups are known; their warnings wait, and
 // the group references are checked once the groups have been read.
 bool hasTitle(std::string_view title) {
@@ -157,7 +167,31 @@ class Reader {
 
   void readSnippet(nlohmann::json&& element) {
     const std::size_t position = ++entries_;
-    readSnippet(std::move(element), entryPrefix(position), position);
+    if (!element.is_object()) {
+      warnEntry(entryPrefix(position) + "kein Objekt");
+      return;
+    }
+    reportUnknownMembers(element, SnippetParser::snippetKeys(), [&](const std::string& key) {
+      warnEntry(entryPrefix(position) + "unbekanntes Feld " + inQuotes(key));
+    });
+    readSnippetObject(std::move(element), position);
+  }
+
+  // The same for an entry object read as its list of members.
+  void readSnippet(JsonMembers&& element) {
+    const std::size_t position = ++entries_;
+    const SnippetParser::KeySet& known = SnippetParser::snippetKeys();
+    const bool allKnown =
+        std::all_of(element.members.begin(), element.members.end(),
+                    [](const auto& member) { return isSnippetKey(member.first); });
+    if (!allKnown) {
+      for (std::string_view key : element.sortedNames()) {
+        if (!known.contains(key)) {
+          warnEntry(entryPrefix(position) + "unbekanntes Feld " + inQuotes(key));
+        }
+      }
+    }
+    readSnippetObject(std::move(element), position);
   }
 
   // Call after readGroups and the last readSnippet.
@@ -217,35 +251,32 @@ class Reader {
     result_.groups.push_back(std::move(group));
   }
 
-  void readSnippet(nlohmann::json&& element, const std::string& prefix, std::size_t position) {
-    if (!element.is_object()) {
-      warnEntry(prefix + "kein Objekt");
-      return;
-    }
-    reportUnknownMembers(element, SnippetParser::snippetKeys(), [&](const std::string& key) {
-      warnEntry(prefix + "unbekanntes Feld " + inQuotes(key));
-    });
+  // An entry object whose unknown members have been reported.
+  template <typename Object>
+  void readSnippetObject(Object&& element, std::size_t position) {
+    // Built only for a warning: nearly every entry has none.
+    const auto prefix = [position] { return entryPrefix(position); };
     Snippet snippet;
     try {
       snippet = decodeSnippet(std::move(element));
     } catch (const SnippetDecodingError& error) {
-      warnEntry(prefix + SnippetParser::describe(error));
+      warnEntry(prefix() + SnippetParser::describe(error));
       return;
     }
     if (!SnippetParser::isValidID(snippet.id)) {
-      warnEntry(prefix + "ungültige id " + inQuotes(snippet.id) + kAllowedIDCharacters);
+      warnEntry(prefix() + "ungültige id " + inQuotes(snippet.id) + kAllowedIDCharacters);
       return;
     }
     if (SnippetParser::reservedIDs().contains(snippet.id)) {
-      warnEntry(prefix + "id " + inQuotes(snippet.id) + " ist reserviert");
+      warnEntry(prefix() + "id " + inQuotes(snippet.id) + " ist reserviert");
       return;
     }
     if (!hasTitle(snippet.title)) {
-      warnEntry(prefix + "Titel fehlt");
+      warnEntry(prefix() + "Titel fehlt");
       return;
     }
     if (!snippetIDs_.insert(snippet.id).second) {
-      warnEntry(prefix + "id " + inQuotes(snippet.id) + " doppelt, wird ignoriert");
+      warnEntry(prefix() + "id " + inQuotes(snippet.id) + " doppelt, wird ignoriert");
       return;
     }
     result_.snippets.push_back(std::move(snippet));
@@ -302,14 +333,39 @@ ParsedSnippets parseWholeTree(std::string_view bytes) {
   return result;
 }
 
+// The rest of a file whose entries the reader has taken as they came.
+ParsedSnippets finishStream(nlohmann::json& root, std::string_view bytes, ParsedSnippets& result,
+                            Reader& reader) {
+  requireContainer(root, bytes);
+  snippetList(root);
+  readRest(root, result, reader);
+  return std::move(result);
+}
+
 }  // namespace
 
 ParsedSnippets SnippetParser::parse(std::string_view bytes) {
+  {
+    nlohmann::json root;
+    ParsedSnippets result;
+    Reader reader(result);
+    SnippetStreamBuilder builder(
+        root, [&reader](nlohmann::json& entry) { reader.readSnippet(std::move(entry)); },
+        [&reader](JsonMembers& entry) { reader.readSnippet(std::move(entry)); });
+    if (readJsonEvents(bytes, builder)) {
+      return finishStream(root, bytes, result, reader);
+    }
+    if (builder.sawRepeatedList()) {
+      return parseWholeTree(bytes);
+    }
+  }
+  // Read again from the start with nlohmann: its errors and number rules are the file's.
   nlohmann::json root;
   ParsedSnippets result;
   Reader reader(result);
   SnippetStreamBuilder builder(
-      root, [&reader](nlohmann::json& entry) { reader.readSnippet(std::move(entry)); });
+      root, [&reader](nlohmann::json& entry) { reader.readSnippet(std::move(entry)); },
+      [&reader](JsonMembers& entry) { reader.readSnippet(std::move(entry)); });
   try {
     nlohmann::json::sax_parse(bytes, &builder);
   } catch (const nlohmann::json::exception& error) {
@@ -318,10 +374,7 @@ ParsedSnippets SnippetParser::parse(std::string_view bytes) {
   if (builder.sawRepeatedList()) {
     return parseWholeTree(bytes);
   }
-  requireContainer(root, bytes);
-  snippetList(root);
-  readRest(root, result, reader);
-  return result;
+  return finishStream(root, bytes, result, reader);
 }
 
 const SnippetParser::KeySet& SnippetParser::reservedIDs() {

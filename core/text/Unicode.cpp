@@ -1,5 +1,8 @@
 #include "core/text/Unicode.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -34,10 +37,26 @@ std::vector<std::size_t> graphemeBoundaries(std::string_view utf8) {
 }  // namespace
 
 bool isValidUtf8(std::string_view bytes) {
-  bool valid = true;
-  forEachCodePoint(
-      bytes, [&](UChar32 codePoint, std::size_t, std::size_t) { valid = valid && codePoint >= 0; });
-  return valid;
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const auto length = static_cast<int32_t>(bytes.size());
+  int32_t offset = 0;
+  while (offset < length) {
+    // Most text is ASCII: eight bytes at a time while no byte has its high bit set.
+    if (length - offset >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, data + offset, sizeof word);
+      if ((word & 0x8080808080808080u) == 0) {
+        offset += 8;
+        continue;
+      }
+    }
+    UChar32 codePoint = 0;
+    U8_NEXT(data, offset, length, codePoint);
+    if (codePoint < 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void appendUtf8(std::string& out, char32_t codePoint) {

@@ -59,6 +59,57 @@ TEST(SnippetParserSyntax, ThrowsAGermanMessageWithLineAndColumn) {
   }
 }
 
+TEST(SnippetParserSyntax, ReadsNumbersAsIntegersOnlyWhenTheyFit) {
+  struct Case {
+    const char* number;
+    std::int64_t version;
+  };
+  const Case cases[] = {
+      {"2", 2},
+      {"-0", 0},
+      {"-7", -7},
+      {"9223372036854775807", 9223372036854775807},
+      {"9223372036854775808", 1},   // unsigned, beyond a signed integer
+      {"18446744073709551616", 1},  // beyond 64 bits: a double
+      {"-9223372036854775809", 1},
+      {"2.0", 1},
+      {"2e0", 1},
+      {"0e400", 1},  // a double of 0, not out of range
+      {"1e-400", 1},
+  };
+  for (const auto& c : cases) {
+    const std::string file = std::string(R"({"snippets": [], "version": )") + c.number + "}";
+    EXPECT_EQ(SnippetParser::parse(file).version, c.version) << c.number;
+  }
+  EXPECT_EQ(parseError(R"({"snippets": [], "version": 1e400})").message,
+            "Syntaxfehler: Zahl zu groß.");
+}
+
+TEST(SnippetParserSyntax, ReadsEscapesMarksAndTheEndOfInputAsJsonDefinesThem) {
+  const std::string entry = R"({"snippets": [{"id": "a", "title": "T", "value": "x"}]})";
+  const ParsedSnippets plain = SnippetParser::parse(entry);
+  EXPECT_EQ(SnippetParser::parse("\xEF\xBB\xBF" + entry), plain);
+  EXPECT_EQ(SnippetParser::parse(entry + std::string("\0{", 2)), plain);
+  EXPECT_EQ(SnippetParser::parse(" \t\r\n" + entry + "\n").snippets, plain.snippets);
+
+  const auto title = [](std::string escaped) {
+    return SnippetParser::parse(R"({"snippets": [{"id": "a", "value": "", "title": ")" + escaped +
+                                "\"}]}")
+        .snippets.at(0)
+        .title;
+  };
+  EXPECT_EQ(title(R"(\uD83D\uDE00 \u00e4\/\"\\\b\f\n\r\t)"), "😀 ä/\"\\\b\f\n\r\t");
+  EXPECT_EQ(title(R"(a\u0000b)"), std::string("a\0b", 3));
+  for (const char* broken :
+       {R"(\uDC00)", R"(\uD83D)", R"(\uD83Dx)", R"(\x)", "\xC0\x80", "\xED\xA0\x80", "\x01"}) {
+    const std::string file =
+        std::string(R"({"snippets": [{"id": "a", "value": "", "title": ")") + broken + "\"}]}";
+    EXPECT_THAT(parseError(file).message,
+                ::testing::EndsWith(": ungültiger Text in Anführungszeichen."))
+        << broken;
+  }
+}
+
 TEST(SnippetParserSyntax, KeepsTheDescriptionDisplayable) {
   const SnippetFileError error = parseError("{\"snippets\": [\"\xff\xfe\"]}");
   EXPECT_EQ(error.message, text::decodeUtf8Lossy(error.message));
