@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "core/snippets/Snippet.h"
@@ -35,6 +36,24 @@ std::size_t sequenceLength(std::string_view text, std::size_t at) {
   return 0;
 }
 
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+std::uint64_t zeroBytes(std::uint64_t word) {
+  return (word - kOnes) & ~word & kHighBits;
+}
+
+// True when none of the eight bytes at `at` needs a second look: no control character,
+// quote, backslash or non-ASCII byte.
+bool plainWord(std::string_view text, std::size_t at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, text.data() + at, sizeof word);
+  const std::uint64_t control = (word - 0x20 * kOnes) & ~word & kHighBits;
+  const std::uint64_t special = control | zeroBytes(word ^ ('"' * kOnes)) |
+                                zeroBytes(word ^ ('\\' * kOnes)) | (word & kHighBits);
+  return special == 0;
+}
+
 class Writer {
  public:
   std::string out;
@@ -45,6 +64,10 @@ class Writer {
     std::size_t copied = 0;
     std::size_t i = 0;
     while (i < value.size()) {
+      if (i + 8 <= value.size() && plainWord(value, i)) {
+        i += 8;
+        continue;
+      }
       const auto c = static_cast<unsigned char>(value[i]);
       if (c >= 0x80) {
         const std::size_t length = sequenceLength(value, i);
