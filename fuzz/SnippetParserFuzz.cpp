@@ -53,6 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   checkAccepted(parsed);
+  // The fast reader refuses a byte-order mark, which nlohmann skips: with one in front, the
+  // same file goes through nlohmann alone and must read the same.
+  if (!bytes.starts_with("\xEF\xBB\xBF")) {
+    require(SnippetParser::parse("\xEF\xBB\xBF" + std::string(bytes)) == parsed);
+  }
   for (const auto& warning : parsed.warnings) {
     require(textorra::text::isValidUtf8(warning));
   }

@@ -1,5 +1,7 @@
 #include "core/snippets/SnippetJson.h"
 
+#include <algorithm>
+#include <type_traits>
 #include <utility>
 
 namespace textorra {
@@ -55,17 +57,31 @@ std::string textOf(nlohmann::json& value) {
   return std::move(value.get_ref<std::string&>());
 }
 
-// Reads members of one object in the order the caller asks for them. `Json` is
-// nlohmann::json for an object whose texts may be moved out, else const nlohmann::json.
-template <typename Json>
+nlohmann::json* lookup(nlohmann::json& object, const char* name) {
+  const auto it = object.find(name);
+  return it == object.end() ? nullptr : &*it;
+}
+
+const nlohmann::json* lookup(const nlohmann::json& object, const char* name) {
+  const auto it = object.find(name);
+  return it == object.end() ? nullptr : &*it;
+}
+
+nlohmann::json* lookup(JsonMembers& object, const char* name) {
+  return object.find(name);
+}
+
+// Reads members of one object in the order the caller asks for them. `Object` is
+// nlohmann::json or JsonMembers for an object whose texts may be moved out, else const
+// nlohmann::json.
+template <typename Object>
 class MemberReader {
  public:
-  explicit MemberReader(Json& object) : object_(object) {}
+  using Json = std::remove_pointer_t<decltype(lookup(std::declval<Object&>(), ""))>;
 
-  Json* find(const char* name) const {
-    const auto it = object_.find(name);
-    return it == object_.end() ? nullptr : &*it;
-  }
+  explicit MemberReader(Object& object) : object_(object) {}
+
+  Json* find(const char* name) const { return lookup(object_, name); }
 
   std::string requiredText(const char* name) const {
     Json* value = find(name);
@@ -129,8 +145,10 @@ class MemberReader {
   }
 
  private:
-  Json& object_;
+  Object& object_;
 };
+
+void requireObject(const JsonMembers&) {}
 
 void requireObject(const nlohmann::json& value) {
   if (!value.is_object()) {
@@ -184,6 +202,30 @@ Snippet decodeSnippet(const nlohmann::json& object) {
 
 Snippet decodeSnippet(nlohmann::json&& object) {
   return decodeSnippetFrom(object);
+}
+
+Snippet decodeSnippet(JsonMembers&& object) {
+  return decodeSnippetFrom(object);
+}
+
+nlohmann::json* JsonMembers::find(std::string_view name) {
+  for (auto it = members.rbegin(); it != members.rend(); ++it) {
+    if (it->first == name) {
+      return &it->second;
+    }
+  }
+  return nullptr;
+}
+
+std::vector<std::string_view> JsonMembers::sortedNames() const {
+  std::vector<std::string_view> names;
+  names.reserve(members.size());
+  for (const auto& member : members) {
+    names.push_back(member.first);
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
 }
 
 nlohmann::json encodeSnippet(const Snippet& snippet) {

@@ -52,11 +52,22 @@ class SnippetDecodingError : public std::exception {
   std::string description_;
 };
 
+// The members of one object in file order, as the stream reader collects an entry without
+// building a tree. A repeated name counts with its last value, as in a tree.
+struct JsonMembers {
+  std::vector<std::pair<std::string, nlohmann::json>> members;
+
+  nlohmann::json* find(std::string_view name);
+  // The names of a tree's members: sorted by code point, each once.
+  std::vector<std::string_view> sortedNames() const;
+};
+
 // Reads one entry object; the members are checked in a fixed order and the first
 // failure is thrown as SnippetDecodingError. Unknown members are ignored. The overload for
 // an object the caller gives up moves its texts out instead of copying them.
 Snippet decodeSnippet(const nlohmann::json& object);
 Snippet decodeSnippet(nlohmann::json&& object);
+Snippet decodeSnippet(JsonMembers&& object);
 
 // The entry's members as the file stores them: optional members only when they carry
 // something, never a keychain entry's value.

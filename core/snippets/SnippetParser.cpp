@@ -1,5 +1,6 @@
 #include "core/snippets/SnippetParser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <utility>
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json/JsonRead.h"
+#include "core/snippets/FastJsonReader.h"
 #include "core/snippets/SnippetJson.h"
 #include "core/snippets/SnippetStreamBuilder.h"
 #include "core/text/Unicode.h"
@@ -25,11 +27,75 @@ std::string inQuotes(std::string_view text) {
   return out;
 }
 
-// Where the first non-blank byte stands, for a value the reader took but a snippet file
-// cannot start with.
-std::string misplacedValueDescription(std::string_view bytes) {
-  std::size_t line = 1;
-  std::size_t column = 1;
+// The number after the first `marker` that is followed by digits in a reader's description.
+std::optional<std::int64_t> numberAfter(std::string_view description, std::string_view marker) {
+  for (std::size_t at = description.find(marker); at != std::string_view::npos;
+       at = description.find(marker, at + 1)) {
+    const std::size_t start = at + marker.size();
+    std::size_t end = start;
+    while (end < description.size() && description[end] >= '0' && description[end] <= '9') {
+      ++end;
+    }
+    if (end == start) {
+      continue;
+    }
+    std::int64_t number = 0;
+    const auto [next, error] =
+        std::from_chars(description.data() + start, description.data() + end, number);
+    if (error != std::errc() || next != description.data() + end) {
+      return std::nullopt;
+    }
+    return number;
+  }
+  return std::nullopt;
+}
+
+// The German message for a syntax error at a place in the file, with what went wrong when
+// the reader's description tells it.
+std::string syntaxMessage(std::optional<std::int64_t> line, std::optional<std::int64_t> column,
+                          std::string_view reason) {
+  std::string message = "Syntaxfehler";
+  if (line) {
+    message += " in Zeile " + std::to_string(*line);
+    if (column) {
+      message += ", Spalte " + std::to_string(*column);
+    }
+  }
+  if (!reason.empty()) {
+    message += ": ";
+    message += reason;
+  }
+  return message + ".";
+}
+
+std::string_view reasonOf(std::string_view description) {
+  if (description.find("unexpected end of input") != std::string_view::npos) {
+    return "die Datei endet vorzeitig";
+  }
+  if (description.find("invalid string") != std::string_view::npos) {
+    return "ungültiger Text in Anführungszeichen";
+  }
+  if (description.find("number overflow") != std::string_view::npos) {
+    return "Zahl zu groß";
+  }
+  if (description.find("unexpected") != std::string_view::npos ||
+      description.find("invalid literal") != std::string_view::npos) {
+    return "unerwartetes Zeichen";
+  }
+  return "kein gültiges JSON";
+}
+
+SnippetFileError syntaxError(const nlohmann::json::exception& error) {
+  const std::string_view description = error.what();
+  const std::optional<std::int64_t> line = SnippetParser::lineNumber(description);
+  return SnippetFileError(
+      syntaxMessage(line, numberAfter(description, "column "), reasonOf(description)), line);
+}
+
+// A value the reader took but a snippet file cannot start with: where its first byte stands.
+SnippetFileError misplacedValueError(std::string_view bytes) {
+  std::int64_t line = 1;
+  std::int64_t column = 1;
   for (const char byte : bytes) {
     if (byte == '\n') {
       ++line;
@@ -40,20 +106,13 @@ std::string misplacedValueDescription(std::string_view bytes) {
       break;
     }
   }
-  return "parse error at line " + std::to_string(line) + ", column " + std::to_string(column) +
-         ": syntax error while parsing value - expected '{' or '[' at the top level";
-}
-
-SnippetFileError syntaxError(const nlohmann::json::exception& error) {
-  // The description may quote the offending bytes; keep it displayable.
-  const std::string description = text::decodeUtf8Lossy(error.what());
-  return SnippetFileError(description, SnippetParser::lineNumber(description));
+  return SnippetFileError(
+      syntaxMessage(line, column, "am Anfang muss ein Objekt oder eine Liste stehen"), line);
 }
 
 void requireContainer(const nlohmann::json& root, std::string_view bytes) {
   if (!root.is_object() && !root.is_array()) {
-    const std::string description = misplacedValueDescription(bytes);
-    throw SnippetFileError(description, SnippetParser::lineNumber(description));
+    throw misplacedValueError(bytes);
   }
 }
 
@@ -71,6 +130,14 @@ void reportUnknownMembers(const nlohmann::json& object, const SnippetParser::Key
       report(key);
     }
   }
+}
+
+// The same as SnippetParser::snippetKeys().contains(name); a scan of a few short names is
+// cheaper than a lookup in the set.
+bool isSnippetKey(std::string_view name) {
+  static const std::vector<std::string> keys(SnippetParser::snippetKeys().begin(),
+                                             SnippetParser::snippetKeys().end());
+  return std::find(keys.begin(), keys.end(), name) != keys.end();
 }
 
 // Entries are read as they come, before the groups are known; their warnings wait, and
@@ -100,7 +167,31 @@ class Reader {
 
   void readSnippet(nlohmann::json&& element) {
     const std::size_t position = ++entries_;
-    readSnippet(std::move(element), entryPrefix(position), position);
+    if (!element.is_object()) {
+      warnEntry(entryPrefix(position) + "kein Objekt");
+      return;
+    }
+    reportUnknownMembers(element, SnippetParser::snippetKeys(), [&](const std::string& key) {
+      warnEntry(entryPrefix(position) + "unbekanntes Feld " + inQuotes(key));
+    });
+    readSnippetObject(std::move(element), position);
+  }
+
+  // The same for an entry object read as its list of members.
+  void readSnippet(JsonMembers&& element) {
+    const std::size_t position = ++entries_;
+    const SnippetParser::KeySet& known = SnippetParser::snippetKeys();
+    const bool allKnown =
+        std::all_of(element.members.begin(), element.members.end(),
+                    [](const auto& member) { return isSnippetKey(member.first); });
+    if (!allKnown) {
+      for (std::string_view key : element.sortedNames()) {
+        if (!known.contains(key)) {
+          warnEntry(entryPrefix(position) + "unbekanntes Feld " + inQuotes(key));
+        }
+      }
+    }
+    readSnippetObject(std::move(element), position);
   }
 
   // Call after readGroups and the last readSnippet.
@@ -160,35 +251,32 @@ class Reader {
     result_.groups.push_back(std::move(group));
   }
 
-  void readSnippet(nlohmann::json&& element, const std::string& prefix, std::size_t position) {
-    if (!element.is_object()) {
-      warnEntry(prefix + "kein Objekt");
-      return;
-    }
-    reportUnknownMembers(element, SnippetParser::snippetKeys(), [&](const std::string& key) {
-      warnEntry(prefix + "unbekanntes Feld " + inQuotes(key));
-    });
+  // An entry object whose unknown members have been reported.
+  template <typename Object>
+  void readSnippetObject(Object&& element, std::size_t position) {
+    // Built only for a warning: nearly every entry has none.
+    const auto prefix = [position] { return entryPrefix(position); };
     Snippet snippet;
     try {
       snippet = decodeSnippet(std::move(element));
     } catch (const SnippetDecodingError& error) {
-      warnEntry(prefix + SnippetParser::describe(error));
+      warnEntry(prefix() + SnippetParser::describe(error));
       return;
     }
     if (!SnippetParser::isValidID(snippet.id)) {
-      warnEntry(prefix + "ungültige id " + inQuotes(snippet.id) + kAllowedIDCharacters);
+      warnEntry(prefix() + "ungültige id " + inQuotes(snippet.id) + kAllowedIDCharacters);
       return;
     }
     if (SnippetParser::reservedIDs().contains(snippet.id)) {
-      warnEntry(prefix + "id " + inQuotes(snippet.id) + " ist reserviert");
+      warnEntry(prefix() + "id " + inQuotes(snippet.id) + " ist reserviert");
       return;
     }
     if (!hasTitle(snippet.title)) {
-      warnEntry(prefix + "Titel fehlt");
+      warnEntry(prefix() + "Titel fehlt");
       return;
     }
     if (!snippetIDs_.insert(snippet.id).second) {
-      warnEntry(prefix + "id " + inQuotes(snippet.id) + " doppelt, wird ignoriert");
+      warnEntry(prefix() + "id " + inQuotes(snippet.id) + " doppelt, wird ignoriert");
       return;
     }
     result_.snippets.push_back(std::move(snippet));
@@ -245,14 +333,39 @@ ParsedSnippets parseWholeTree(std::string_view bytes) {
   return result;
 }
 
+// The rest of a file whose entries the reader has taken as they came.
+ParsedSnippets finishStream(nlohmann::json& root, std::string_view bytes, ParsedSnippets& result,
+                            Reader& reader) {
+  requireContainer(root, bytes);
+  snippetList(root);
+  readRest(root, result, reader);
+  return std::move(result);
+}
+
 }  // namespace
 
 ParsedSnippets SnippetParser::parse(std::string_view bytes) {
+  {
+    nlohmann::json root;
+    ParsedSnippets result;
+    Reader reader(result);
+    SnippetStreamBuilder builder(
+        root, [&reader](nlohmann::json& entry) { reader.readSnippet(std::move(entry)); },
+        [&reader](JsonMembers& entry) { reader.readSnippet(std::move(entry)); });
+    if (readJsonEvents(bytes, builder)) {
+      return finishStream(root, bytes, result, reader);
+    }
+    if (builder.sawRepeatedList()) {
+      return parseWholeTree(bytes);
+    }
+  }
+  // Read again from the start with nlohmann: its errors and number rules are the file's.
   nlohmann::json root;
   ParsedSnippets result;
   Reader reader(result);
   SnippetStreamBuilder builder(
-      root, [&reader](nlohmann::json& entry) { reader.readSnippet(std::move(entry)); });
+      root, [&reader](nlohmann::json& entry) { reader.readSnippet(std::move(entry)); },
+      [&reader](JsonMembers& entry) { reader.readSnippet(std::move(entry)); });
   try {
     nlohmann::json::sax_parse(bytes, &builder);
   } catch (const nlohmann::json::exception& error) {
@@ -261,10 +374,7 @@ ParsedSnippets SnippetParser::parse(std::string_view bytes) {
   if (builder.sawRepeatedList()) {
     return parseWholeTree(bytes);
   }
-  requireContainer(root, bytes);
-  snippetList(root);
-  readRest(root, result, reader);
-  return result;
+  return finishStream(root, bytes, result, reader);
 }
 
 const SnippetParser::KeySet& SnippetParser::reservedIDs() {
@@ -301,26 +411,7 @@ bool SnippetParser::isValidID(std::string_view id) {
 }
 
 std::optional<std::int64_t> SnippetParser::lineNumber(std::string_view description) {
-  constexpr std::string_view marker = "line ";
-  for (std::size_t at = description.find(marker); at != std::string_view::npos;
-       at = description.find(marker, at + 1)) {
-    const std::size_t start = at + marker.size();
-    std::size_t end = start;
-    while (end < description.size() && description[end] >= '0' && description[end] <= '9') {
-      ++end;
-    }
-    if (end == start) {
-      continue;
-    }
-    std::int64_t line = 0;
-    const auto [next, error] =
-        std::from_chars(description.data() + start, description.data() + end, line);
-    if (error != std::errc() || next != description.data() + end) {
-      return std::nullopt;
-    }
-    return line;
-  }
-  return std::nullopt;
+  return numberAfter(description, "line ");
 }
 
 std::string SnippetParser::describe(const SnippetDecodingError& error) {

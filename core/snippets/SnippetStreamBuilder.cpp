@@ -4,8 +4,9 @@
 
 namespace textorra {
 
-SnippetStreamBuilder::SnippetStreamBuilder(nlohmann::json& root, EntryHandler onEntry)
-    : root_(root), onEntry_(std::move(onEntry)) {}
+SnippetStreamBuilder::SnippetStreamBuilder(nlohmann::json& root, EntryHandler onEntry,
+                                           ObjectEntryHandler onObjectEntry)
+    : root_(root), onEntry_(std::move(onEntry)), onObjectEntry_(std::move(onObjectEntry)) {}
 
 // Stores a value where the open container expects it; elements of the list go to entry_.
 template <typename Value>
@@ -17,6 +18,10 @@ nlohmann::json* SnippetStreamBuilder::add(Value&& value) {
   if (insideList()) {
     entry_ = nlohmann::json(std::forward<Value>(value));
     return &entry_;
+  }
+  if (insideObjectEntry()) {
+    *member_ = nlohmann::json(std::forward<Value>(value));
+    return member_;
   }
   nlohmann::json& parent = *open_.back();
   if (parent.is_array()) {
@@ -60,8 +65,9 @@ bool SnippetStreamBuilder::number_float(double value, const std::string&) {
   return addScalar(value);
 }
 
+// The reader does not use the text again: it is moved, not copied.
 bool SnippetStreamBuilder::string(std::string& value) {
-  return addScalar(value);
+  return addScalar(std::move(value));
 }
 
 bool SnippetStreamBuilder::binary(nlohmann::json::binary_t& value) {
@@ -71,6 +77,11 @@ bool SnippetStreamBuilder::binary(nlohmann::json::binary_t& value) {
 bool SnippetStreamBuilder::start_object(std::size_t) {
   if (open_.size() == 1) {
     listNamed_ = false;
+  }
+  if (insideList()) {
+    objectEntry_.members.clear();
+    open_.push_back(nullptr);
+    return true;
   }
   open_.push_back(add(nlohmann::json::value_t::object));
   return true;
@@ -84,7 +95,11 @@ bool SnippetStreamBuilder::key(std::string& name) {
     }
     listNamed_ = true;
   }
-  member_ = &(*open_.back())[name];
+  if (insideObjectEntry()) {
+    member_ = &objectEntry_.members.emplace_back(std::move(name), nullptr).second;
+    return true;
+  }
+  member_ = &(*open_.back())[std::move(name)];
   return true;
 }
 
@@ -109,8 +124,12 @@ bool SnippetStreamBuilder::end_array() {
 }
 
 void SnippetStreamBuilder::closeContainer() {
+  const bool objectEntry = insideObjectEntry();
   open_.pop_back();
-  if (insideList()) {
+  if (objectEntry) {
+    onObjectEntry_(objectEntry_);
+    objectEntry_.members.clear();
+  } else if (insideList()) {
     onEntry_(entry_);
     entry_ = nullptr;
   }

@@ -1,5 +1,8 @@
 #include "core/text/Unicode.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -34,10 +37,26 @@ std::vector<std::size_t> graphemeBoundaries(std::string_view utf8) {
 }  // namespace
 
 bool isValidUtf8(std::string_view bytes) {
-  bool valid = true;
-  forEachCodePoint(
-      bytes, [&](UChar32 codePoint, std::size_t, std::size_t) { valid = valid && codePoint >= 0; });
-  return valid;
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const auto length = static_cast<int32_t>(bytes.size());
+  int32_t offset = 0;
+  while (offset < length) {
+    // Most text is ASCII: eight bytes at a time while no byte has its high bit set.
+    if (length - offset >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, data + offset, sizeof word);
+      if ((word & 0x8080808080808080u) == 0) {
+        offset += 8;
+        continue;
+      }
+    }
+    UChar32 codePoint = 0;
+    U8_NEXT(data, offset, length, codePoint);
+    if (codePoint < 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void appendUtf8(std::string& out, char32_t codePoint) {
@@ -109,11 +128,15 @@ bool isWhitespace(char32_t codePoint) {
   return u_isUWhiteSpace(static_cast<UChar32>(codePoint)) != 0;
 }
 
-std::string_view trimWhitespace(std::string_view utf8) {
+namespace {
+
+// `utf8` without the code points at both ends for which `drop` holds.
+template <typename Predicate>
+std::string_view trimIf(std::string_view utf8, Predicate drop) {
   std::size_t first = utf8.size();
   std::size_t last = 0;
   forEachCodePoint(utf8, [&](UChar32 codePoint, std::size_t begin, std::size_t end) {
-    if (codePoint >= 0 && isWhitespace(static_cast<char32_t>(codePoint))) {
+    if (codePoint >= 0 && drop(codePoint)) {
       return;
     }
     first = std::min(first, begin);
@@ -123,6 +146,16 @@ std::string_view trimWhitespace(std::string_view utf8) {
     return utf8.substr(0, 0);
   }
   return utf8.substr(first, last - first);
+}
+
+}  // namespace
+
+std::string_view trimWhitespace(std::string_view utf8) {
+  return trimIf(utf8, [](UChar32 c) { return isWhitespace(static_cast<char32_t>(c)); });
+}
+
+std::string_view trimBlanks(std::string_view utf8) {
+  return trimIf(utf8, [](UChar32 c) { return u_isblank(c) != 0; });
 }
 
 std::string removeWhitespace(std::string_view utf8) {

@@ -38,6 +38,10 @@ bool isWhitespace(char32_t codePoint);
 // `utf8` without leading and trailing white space (line breaks included).
 std::string_view trimWhitespace(std::string_view utf8);
 
+// `utf8` without leading and trailing blanks: the tab and the space separators (U+0020,
+// U+00A0, U+3000, …). Line breaks stay.
+std::string_view trimBlanks(std::string_view utf8);
+
 // `utf8` with every white-space code point removed.
 std::string removeWhitespace(std::string_view utf8);
 

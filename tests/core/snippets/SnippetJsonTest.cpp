@@ -99,10 +99,58 @@ TEST(SnippetWriter, WritesEmptyListsForAnEmptyDocument) {
                                   {"version", 2}}));
 }
 
-TEST(SnippetWriter, RefusesTextThatIsNotUtf8) {
-  Snippet broken = plain();
-  broken.value = "\xff";
-  EXPECT_THROW((void)SnippetDocument({}, {broken}).encoded(), SnippetEncodingError);
+// The file written straight from the document equals the JSON tree's pretty form, escapes
+// included.
+TEST(SnippetWriter, WritesWhatTheJsonTreeWrites) {
+  const std::string texts[] = {
+      "",
+      "\"\\/\b\f\n\r\t",
+      std::string("\x01\x1f\x7f\0x", 5),
+      "Grüße € 😀 e\u0301",
+      "{{datum:dd.MM.yyyy}} 100 % \\{{",
+  };
+  SnippetDocument document;
+  for (const auto& text : texts) {
+    const std::string id = "e" + std::to_string(document.snippets.size());
+    document.groups.push_back({id, text});
+    document.snippets.emplace_back(id, text, std::vector<std::string>{text, "t"}, text, id, text,
+                                   true, SnippetStorage::file);
+    document.snippets.emplace_back(id + "k", text, std::vector<std::string>{}, std::nullopt,
+                                   std::nullopt, text, false, SnippetStorage::keychain);
+  }
+  nlohmann::json tree = {
+      {"version", 2}, {"groups", nlohmann::json::array()}, {"snippets", nlohmann::json::array()}};
+  for (const auto& group : document.groups) {
+    tree["groups"].push_back(encodeSnippetGroup(group));
+  }
+  for (const auto& snippet : document.snippets) {
+    tree["snippets"].push_back(encodeSnippet(snippet));
+  }
+  EXPECT_EQ(document.encoded(), tree.dump(2, ' ', false, nlohmann::json::error_handler_t::strict));
+}
+
+TEST(SnippetWriter, RefusesTextThatIsNotUtf8AndNamesTheMember) {
+  struct Case {
+    std::string text;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"\xff", "stray byte"},        {"a\xC0\x80", "overlong"},
+      {"\xED\xA0\x80", "surrogate"}, {"\xF4\x90\x80\x80", "above U+10FFFF"},
+      {"\xE2\x82", "cut off"},
+  };
+  for (const auto& c : cases) {
+    Snippet broken = plain();
+    broken.value = c.text;
+    try {
+      (void)SnippetDocument({}, {plain(), broken}).encoded();
+      ADD_FAILURE() << c.name;
+    } catch (const SnippetEncodingError& error) {
+      EXPECT_EQ(std::string(error.what()), "snippets[1].value: text is not valid UTF-8") << c.name;
+    }
+  }
+  SnippetGroup group{"g", "\xff"};
+  EXPECT_THROW((void)SnippetDocument({group}, {}).encoded(), SnippetEncodingError);
 }
 
 TEST(SnippetReader, ReadsMembersInOrderAndStopsAtTheFirstFailure) {

@@ -26,26 +26,87 @@ std::vector<std::string> warningsOf(std::string_view bytes) {
   return SnippetParser::parse(bytes).warnings;
 }
 
-TEST(SnippetParserSyntax, ThrowsTheReadersDescriptionWithItsLine) {
+TEST(SnippetParserSyntax, ThrowsAGermanMessageWithLineAndColumn) {
   struct Case {
     const char* name;
     std::string_view bytes;
     std::optional<std::int64_t> line;
+    std::string message;
   };
   const Case cases[] = {
-      {"empty bytes", "", 1},
-      {"cut off", "{\"snippets\": [\n  {\"id\": \"a\",", 2},
-      {"error on line 3", "{\n\"snippets\": [],\n\"version\": 2,,\n}", 3},
-      {"bare number", "12", 1},
-      {"bare text after blank lines", "\n\n  \"x\"", 3},
-      {"bare null", "null", 1},
-      {"bytes that are not UTF-8", "{\"snippets\": [\"\xff\"]}", 1},
+      {"empty bytes", "", 1, "Syntaxfehler in Zeile 1, Spalte 1: die Datei endet vorzeitig."},
+      {"cut off", "{\"snippets\": [\n  {\"id\": \"a\",", 2,
+       "Syntaxfehler in Zeile 2, Spalte 14: die Datei endet vorzeitig."},
+      {"error on line 3", "{\n\"snippets\": [],\n\"version\": 2,,\n}", 3,
+       "Syntaxfehler in Zeile 3, Spalte 14: unerwartetes Zeichen."},
+      {"bare number", "12", 1,
+       "Syntaxfehler in Zeile 1, Spalte 1: am Anfang muss ein Objekt oder eine Liste stehen."},
+      {"bare text after blank lines", "\n\n  \"x\"", 3,
+       "Syntaxfehler in Zeile 3, Spalte 3: am Anfang muss ein Objekt oder eine Liste stehen."},
+      {"bare null", "null", 1,
+       "Syntaxfehler in Zeile 1, Spalte 1: am Anfang muss ein Objekt oder eine Liste stehen."},
+      {"bytes that are not UTF-8", "{\"snippets\": [\"\xff\"]}", 1,
+       "Syntaxfehler in Zeile 1, Spalte 16: ungültiger Text in Anführungszeichen."},
+      {"unknown word", "{\"snippets\": [tru]}", 1,
+       "Syntaxfehler in Zeile 1, Spalte 18: unerwartetes Zeichen."},
+      {"number too large", "{\"snippets\": [], \"version\": 1e999}", std::nullopt,
+       "Syntaxfehler: Zahl zu groß."},
   };
   for (const auto& c : cases) {
     const SnippetFileError error = parseError(c.bytes);
     EXPECT_EQ(error.line, c.line) << c.name << ": " << error.message;
-    EXPECT_FALSE(error.message.empty()) << c.name;
-    EXPECT_EQ(error.message.find("Erwartet"), std::string::npos) << c.name;
+    EXPECT_EQ(error.message, c.message) << c.name;
+  }
+}
+
+TEST(SnippetParserSyntax, ReadsNumbersAsIntegersOnlyWhenTheyFit) {
+  struct Case {
+    const char* number;
+    std::int64_t version;
+  };
+  const Case cases[] = {
+      {"2", 2},
+      {"-0", 0},
+      {"-7", -7},
+      {"9223372036854775807", 9223372036854775807},
+      {"9223372036854775808", 1},   // unsigned, beyond a signed integer
+      {"18446744073709551616", 1},  // beyond 64 bits: a double
+      {"-9223372036854775809", 1},
+      {"2.0", 1},
+      {"2e0", 1},
+      {"0e400", 1},  // a double of 0, not out of range
+      {"1e-400", 1},
+  };
+  for (const auto& c : cases) {
+    const std::string file = std::string(R"({"snippets": [], "version": )") + c.number + "}";
+    EXPECT_EQ(SnippetParser::parse(file).version, c.version) << c.number;
+  }
+  EXPECT_EQ(parseError(R"({"snippets": [], "version": 1e400})").message,
+            "Syntaxfehler: Zahl zu groß.");
+}
+
+TEST(SnippetParserSyntax, ReadsEscapesMarksAndTheEndOfInputAsJsonDefinesThem) {
+  const std::string entry = R"({"snippets": [{"id": "a", "title": "T", "value": "x"}]})";
+  const ParsedSnippets plain = SnippetParser::parse(entry);
+  EXPECT_EQ(SnippetParser::parse("\xEF\xBB\xBF" + entry), plain);
+  EXPECT_EQ(SnippetParser::parse(entry + std::string("\0{", 2)), plain);
+  EXPECT_EQ(SnippetParser::parse(" \t\r\n" + entry + "\n").snippets, plain.snippets);
+
+  const auto title = [](std::string escaped) {
+    return SnippetParser::parse(R"({"snippets": [{"id": "a", "value": "", "title": ")" + escaped +
+                                "\"}]}")
+        .snippets.at(0)
+        .title;
+  };
+  EXPECT_EQ(title(R"(\uD83D\uDE00 \u00e4\/\"\\\b\f\n\r\t)"), "😀 ä/\"\\\b\f\n\r\t");
+  EXPECT_EQ(title(R"(a\u0000b)"), std::string("a\0b", 3));
+  for (const char* broken :
+       {R"(\uDC00)", R"(\uD83D)", R"(\uD83Dx)", R"(\x)", "\xC0\x80", "\xED\xA0\x80", "\x01"}) {
+    const std::string file =
+        std::string(R"({"snippets": [{"id": "a", "value": "", "title": ")") + broken + "\"}]}";
+    EXPECT_THAT(parseError(file).message,
+                ::testing::EndsWith(": ungültiger Text in Anführungszeichen."))
+        << broken;
   }
 }
 

@@ -49,6 +49,9 @@ TEST(Unicode, TrimsAndRemovesUnicodeWhitespace) {
   EXPECT_EQ(removeWhitespace("DE12 3456\u00A07890\u2028X"), "DE1234567890X");
   EXPECT_FALSE(isWhitespace(U'\u200B'));  // a zero-width space is not white space
   EXPECT_TRUE(isWhitespace(U'\u0085'));
+  // Blanks are the tab and the space separators; line breaks stay.
+  EXPECT_EQ(trimBlanks("\t\u00A0 \nGruß\u3000\r\n \t"), "\nGruß\u3000\r\n");
+  EXPECT_EQ(trimBlanks(" \t\u2003"), "");
 }
 
 TEST(Unicode, ValidatesAndDecodesUtf8) {
