@@ -77,8 +77,6 @@ QLabel* captionLabel(const QString& text, QWidget* parent) {
 QFrame* section(QWidget* parent) {
   auto* frame = new QFrame(parent);
   frame->setFrameShape(QFrame::StyledPanel);
-  frame->setBackgroundRole(QPalette::Base);
-  frame->setAutoFillBackground(true);
   return frame;
 }
 
@@ -208,11 +206,19 @@ QWidget* DetailColumn::buildForm() {
   valueHeader->addWidget(helpButton_);
   connect(helpButton_, &QToolButton::clicked, this, &DetailColumn::togglePlaceholderHelp);
 
-  valueStack_ = new QStackedWidget(second);
+  valueStack_ = new QWidget(second);
   value_ = new QPlainTextEdit(valueStack_);
   value_->setObjectName(QStringLiteral("valueField"));
   value_->setFont(monospaceFont(value_->font()));
-  value_->setMinimumHeight(90);
+  // As high as its text, between five and fourteen lines, never under 90.
+  const auto fitValue = [this] {
+    const int lines = std::clamp(static_cast<int>(value_->document()->size().height()) + 1, 5, 14);
+    const int frame =
+        2 * value_->frameWidth() + static_cast<int>(value_->document()->documentMargin() * 2);
+    value_->setFixedHeight(std::max(90, lines * value_->fontMetrics().lineSpacing() + frame));
+  };
+  connect(value_->document(), &QTextDocument::contentsChanged, this, fitValue);
+  fitValue();
   value_->setUndoRedoEnabled(false);
   value_->installEventFilter(undoKeys);
   connect(value_, &QPlainTextEdit::textChanged, this, [this] {
@@ -221,7 +227,8 @@ QWidget* DetailColumn::buildForm() {
       model_.update(id_, [&](Snippet& snippet) { snippet.value = text; });
     }
   });
-  auto* hiddenRow = new QWidget(valueStack_);
+  hiddenRow_ = new QWidget(valueStack_);
+  QWidget* hiddenRow = hiddenRow_;
   hiddenRow->setMinimumHeight(44);
   maskedValue_ = new QLabel(hiddenRow);
   maskedValue_->setObjectName(QStringLiteral("maskedValue"));
@@ -238,8 +245,10 @@ QWidget* DetailColumn::buildForm() {
   hiddenLayout->addWidget(maskedValue_);
   hiddenLayout->addStretch(1);
   hiddenLayout->addWidget(reveal);
-  valueStack_->addWidget(value_);
-  valueStack_->addWidget(hiddenRow);
+  auto* valueLayout = new QVBoxLayout(valueStack_);
+  valueLayout->setContentsMargins(0, 0, 0, 0);
+  valueLayout->addWidget(value_);
+  valueLayout->addWidget(hiddenRow);
 
   protection_ = new QButtonGroup(second);
   auto* protectionRow = new QHBoxLayout;
@@ -364,6 +373,11 @@ QWidget* DetailColumn::buildForm() {
   return form;
 }
 
+void DetailColumn::showValuePage(int page) {
+  value_->setVisible(page == 0);
+  hiddenRow_->setVisible(page == 1);
+}
+
 bool DetailColumn::isHidden(const Snippet& snippet) const {
   const bool protectedEntry = snippet.sensitive || snippet.storage == SnippetStorage::keychain;
   return protectedEntry && revealedID_ != snippet.id;
@@ -425,16 +439,26 @@ void DetailColumn::fillForm(const Snippet& snippet) {
 
   if (isHidden(snippet)) {
     maskedValue_->setText(qs(snippet.maskedValue()));
-    valueStack_->setCurrentIndex(1);
+    showValuePage(1);
   } else {
     if (value_->toPlainText().toStdString() != snippet.value) {
       value_->setPlainText(qs(snippet.value));
       value_->moveCursor(QTextCursor::End);
     }
-    valueStack_->setCurrentIndex(0);
+    showValuePage(0);
   }
   const ProtectionLevel level = snippet.protection();
-  protection_->button(static_cast<int>(level))->setChecked(true);
+  for (QAbstractButton* button : protection_->buttons()) {
+    // The chosen segment in the palette's highlight, readable in every palette.
+    const bool chosen = protection_->id(button) == static_cast<int>(level);
+    button->setChecked(chosen);
+    QPalette colours = palette();
+    if (chosen) {
+      colours.setColor(QPalette::Button, colours.color(QPalette::Highlight));
+      colours.setColor(QPalette::ButtonText, colours.color(QPalette::HighlightedText));
+    }
+    button->setPalette(colours);
+  }
   explanation_->setText(qs(protectionExplanation(level)));
   const bool failed = protectionFailedID_ == snippet.id;
   protectionError_->setText(failed ? QString::fromUtf8(protectionReadFailure) : QString());

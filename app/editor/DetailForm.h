@@ -46,6 +46,7 @@ class DetailColumn : public QWidget {
   void togglePlaceholderHelp();
   void insertPlaceholder(const std::string& token);
   bool isHidden(const Snippet& snippet) const;
+  void showValuePage(int page);
   QWidget* buildForm();
   QWidget* buildEmptyState();
 
@@ -62,7 +63,8 @@ class DetailColumn : public QWidget {
   QLineEdit* title_ = nullptr;
   QComboBox* group_ = nullptr;
   QToolButton* helpButton_ = nullptr;
-  QStackedWidget* valueStack_ = nullptr;
+  QWidget* valueStack_ = nullptr;
+  QWidget* hiddenRow_ = nullptr;
   QPlainTextEdit* value_ = nullptr;
   QLabel* maskedValue_ = nullptr;
   QButtonGroup* protection_ = nullptr;

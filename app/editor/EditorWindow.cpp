@@ -86,6 +86,7 @@ EditorWindow::EditorWindow(EditorModel& model, SnippetStore& store, Scheduler& s
   setCentralWidget(content);
 
   buildToolbar();
+  entries_->setFocus();
 
   connect(sidebar_, &Sidebar::newGroupRequested, this, &EditorWindow::showNewGroupDialog);
   connect(sidebar_, &Sidebar::renameRequested, this, &EditorWindow::showRenameDialog);
@@ -114,7 +115,7 @@ void EditorWindow::buildToolbar() {
   toolbar->setObjectName(QStringLiteral("editorToolbar"));
   toolbar->setMovable(false);
   toolbar->setFloatable(false);
-  toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
 
   QAction* newGroup = toolbarAction(*toolbar, EditorIcon::newGroup, QStringLiteral("Neue Gruppe"),
@@ -163,7 +164,7 @@ void EditorWindow::buildToolbar() {
   search_->setPlaceholderText(QStringLiteral("Einträge suchen"));
   search_->setAccessibleName(QStringLiteral("Einträge suchen"));
   search_->setClearButtonEnabled(true);
-  search_->setMinimumWidth(200);
+  search_->setMinimumWidth(180);
   search_->setMaximumWidth(280);
   search_->setText(QString::fromStdString(model_.query()));
   connect(search_, &QLineEdit::textChanged, this,

@@ -71,8 +71,6 @@ EntryList::EntryList(ModelBridge& bridge, QWidget* parent)
   setDragDropMode(QAbstractItemView::DragOnly);
   setAcceptDrops(false);
   setUniformItemSizes(true);
-  setLayoutMode(QListView::Batched);
-  setBatchSize(200);
   setContextMenuPolicy(Qt::CustomContextMenu);
   setFrameShape(QFrame::NoFrame);
   setMinimumWidth(240);

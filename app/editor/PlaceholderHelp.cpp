@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 #include "app/editor/EditorLook.h"
 
@@ -44,6 +46,7 @@ PlaceholderHelp::PlaceholderHelp(std::function<void(const std::string&)> insert,
   line->setFont(calloutFont(line->font()));
   setTextColour(*line, secondaryColour(palette()));
 
+  std::vector<std::pair<QPushButton*, QLabel*>> rows;
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(14);
   grid->setVerticalSpacing(8);
@@ -62,11 +65,21 @@ PlaceholderHelp::PlaceholderHelp(std::function<void(const std::string&)> insert,
     meaning->setTextFormat(Qt::PlainText);
     meaning->setWordWrap(true);
     setTextColour(*meaning, secondaryColour(palette()));
+    rows.emplace_back(button, meaning);
     grid->addWidget(button, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
     grid->addWidget(meaning, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
     ++row;
   }
   grid->setColumnStretch(1, 1);
+  // The meanings wrap within the width left beside the widest token, so each row is as
+  // high as its text needs.
+  int tokenWidth = 0;
+  for (const auto& [button, meaning] : rows) {
+    tokenWidth = std::max(tokenWidth, button->sizeHint().width());
+  }
+  for (const auto& [button, meaning] : rows) {
+    meaning->setFixedWidth(std::max(120, 520 - 2 * 16 - 14 - tokenWidth));
+  }
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 16, 16, 16);

@@ -57,8 +57,10 @@ class GroupRowDelegate : public QStyledItemDelegate {
     QStyledItemDelegate::initStyleOption(option, index);
     // Leaves room for the count so that a long title is elided before it.
     const QString count = index.data(GroupListModel::countRole).toString();
-    option->rect.setRight(option->rect.right() -
-                          QFontMetrics(option->font).horizontalAdvance(count) - 14);
+    const QFontMetrics metrics(option->font);
+    const int room = option->rect.width() - option->decorationSize.width() - 18 -
+                     metrics.horizontalAdvance(count) - 14;
+    option->text = metrics.elidedText(option->text, Qt::ElideRight, std::max(0, room));
   }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
