@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -119,12 +120,21 @@ std::unique_ptr<QMenu> EntryList::entryMenu(const std::string& id) {
 }
 
 void EntryList::keyPressEvent(QKeyEvent* event) {
-  if (event == QKeySequence::Delete || event->key() == Qt::Key_Backspace) {
+  if (event == QKeySequence::Delete) {
     Q_EMIT deleteRequested(model_.selection());
     event->accept();
     return;
   }
   QListView::keyPressEvent(event);
+}
+
+void EntryList::mousePressEvent(QMouseEvent* event) {
+  // The context menu acts on the clicked entry without selecting it.
+  if (event->button() == Qt::RightButton) {
+    event->accept();
+    return;
+  }
+  QListView::mousePressEvent(event);
 }
 
 void EntryList::refreshRows() {

@@ -138,7 +138,8 @@ QMimeData* EntryListModel::mimeData(const QModelIndexList& indexes) const {
 }
 
 Qt::DropActions EntryListModel::supportedDragActions() const {
-  return Qt::CopyAction | Qt::MoveAction;
+  // Only ever copied: a drag never removes rows from the list.
+  return Qt::CopyAction;
 }
 
 }  // namespace textorra::app::editor

@@ -78,12 +78,20 @@ SaveBanner::SaveBanner(ModelBridge& bridge, DesktopFiles& files, QWidget* parent
   buttons->addWidget(reveal);
   buttons->addWidget(open);
   buttons->addStretch(1);
+  auto* content = new QVBoxLayout;
+  content->setContentsMargins(14, 14, 14, 14);
+  content->setSpacing(8);
+  content->addLayout(titleRow);
+  content->addWidget(detail_);
+  content->addLayout(buttons);
+  auto* divider = new QFrame(this);
+  divider->setFrameShape(QFrame::HLine);
+  divider->setFrameShadow(QFrame::Sunken);
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(14, 14, 14, 14);
-  layout->setSpacing(8);
-  layout->addLayout(titleRow);
-  layout->addWidget(detail_);
-  layout->addLayout(buttons);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addLayout(content);
+  layout->addWidget(divider);
 
   connect(&bridge, &ModelBridge::saveStateChanged, this, &SaveBanner::refresh);
   refresh();

@@ -132,6 +132,12 @@ TEST_F(EntryListTest, ContextMenuActsOnTheSelectionOnlyWhenItHoldsTheClickedEntr
   model->setSelection({"notiz", "waise"});
   settle();
 
+  // A secondary click leaves the selection as it is.
+  QTest::mouseClick(list().viewport(), Qt::RightButton, {},
+                    list().visualRect(list().rows().index(list().rows().rowOf("iban"))).center());
+  settle();
+  EXPECT_EQ(model->selection(), (std::set<std::string>{"notiz", "waise"}));
+
   auto outside = list().entryMenu("iban");
   ASSERT_NE(outside, nullptr);
   menuAction(*outside, QStringLiteral("Verschieben nach/Ohne Gruppe"))->trigger();
