@@ -234,7 +234,8 @@ QWidget* DetailColumn::buildForm() {
   maskedValue_->setObjectName(QStringLiteral("maskedValue"));
   maskedValue_->setFont(monospaceFont(maskedValue_->font()));
   setTextColour(*maskedValue_, secondaryColour(palette()));
-  auto* reveal = new QPushButton(QStringLiteral("Anzeigen"), hiddenRow);
+  reveal_ = new QPushButton(QStringLiteral("Anzeigen"), hiddenRow);
+  QPushButton* reveal = reveal_;
   reveal->setObjectName(QStringLiteral("revealButton"));
   connect(reveal, &QPushButton::clicked, this, [this] {
     revealedID_ = id_;
@@ -390,7 +391,6 @@ void DetailColumn::refresh() {
     // The form and its view state end with it.
     formShown_ = false;
     revealedID_.reset();
-    protectionFailedID_.reset();
     if (help_) {
       help_->close();
     }
@@ -416,9 +416,6 @@ void DetailColumn::refresh() {
 
 void DetailColumn::prepare() {
   model_.loadSecretIfNeeded(id_);
-  if (protectionFailedID_ != id_) {
-    protectionFailedID_.reset();
-  }
   const Snippet* snippet = model_.snippet(id_);
   if (snippet && snippet->title.empty()) {
     title_->setFocus();
@@ -460,9 +457,12 @@ void DetailColumn::fillForm(const Snippet& snippet) {
     button->setPalette(colours);
   }
   explanation_->setText(qs(protectionExplanation(level)));
-  const bool failed = protectionFailedID_ == snippet.id;
+  // A keychain value that could not be read cannot be shown or leave the keychain.
+  const bool failed = model_.unreadableSecrets().contains(snippet.id);
   protectionError_->setText(failed ? QString::fromUtf8(protectionReadFailure) : QString());
   protectionError_->setVisible(failed);
+  // Nothing to show in clear while the value could not be read.
+  reveal_->setEnabled(!failed);
 
   // Fields the user is typing in keep their text while it means the same.
   if (keywordsFromText(keywords_->text().toStdString()) != snippet.tags) {
@@ -506,13 +506,7 @@ void DetailColumn::fillIssues() {
 
 void DetailColumn::chooseProtection(ProtectionLevel level) {
   model_.setProtection(id_, level);
-  const Snippet* snippet = model_.snippet(id_);
-  if (snippet && snippet->protection() != level && model_.unreadableSecrets().contains(id_)) {
-    protectionFailedID_ = id_;
-  } else {
-    protectionFailedID_.reset();
-  }
-  if (snippet) {
+  if (const Snippet* snippet = model_.snippet(id_)) {
     fillForm(*snippet);
   }
 }

@@ -54,8 +54,6 @@ class DetailColumn : public QWidget {
   std::string id_;
   bool formShown_ = false;
   std::optional<std::string> revealedID_;
-  // The entry whose move out of the keychain failed, with the reason shown under it.
-  std::optional<std::string> protectionFailedID_;
   bool filling_ = false;
 
   QStackedWidget* stack_;
@@ -67,6 +65,7 @@ class DetailColumn : public QWidget {
   QWidget* hiddenRow_ = nullptr;
   QPlainTextEdit* value_ = nullptr;
   QLabel* maskedValue_ = nullptr;
+  QPushButton* reveal_ = nullptr;
   QButtonGroup* protection_ = nullptr;
   QLabel* explanation_ = nullptr;
   QLabel* protectionError_ = nullptr;

@@ -54,7 +54,6 @@ EditorWindow::EditorWindow(EditorModel& model, SnippetStore& store, Scheduler& s
                            DesktopFiles& files, QWidget* parent)
     : QMainWindow(parent),
       model_(model),
-      store_(store),
       scheduler_(scheduler),
       bridge_(new ModelBridge(model, store, this)) {
   setObjectName(QStringLiteral("editor"));

@@ -66,7 +66,6 @@ class EditorWindow : public QMainWindow {
   void disappear();
 
   EditorModel& model_;
-  SnippetStore& store_;
   Scheduler& scheduler_;
   ModelBridge* bridge_;
   Sidebar* sidebar_ = nullptr;

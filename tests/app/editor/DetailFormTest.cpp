@@ -172,12 +172,14 @@ TEST_F(DetailFormTest, AKeychainThatCannotBeReadKeepsTheEntryThereAndSaysSo) {
   keyring.failReads = true;
   openWindow();
   select({"pin"});
+  const auto& error = child<QLabel>("protectionError");
+  EXPECT_TRUE(error.isVisibleTo(window.get())) << "said as soon as the read failed";
+  EXPECT_FALSE(child<QPushButton>("revealButton").isEnabled());
   child<QPushButton>("protection-normal").click();
   settle();
   EXPECT_EQ(entry("pin").storage, SnippetStorage::keychain);
   EXPECT_TRUE(child<QPushButton>("protection-keychain").isChecked());
   EXPECT_FALSE(child<QPushButton>("protection-normal").isChecked());
-  const auto& error = child<QLabel>("protectionError");
   EXPECT_TRUE(error.isVisibleTo(window.get()));
   EXPECT_TRUE(error.text().contains(QStringLiteral("Schlüsselbund")));
   EXPECT_EQ(secret("pin"), "4711");
