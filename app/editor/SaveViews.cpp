@@ -86,7 +86,8 @@ SaveBanner::SaveBanner(ModelBridge& bridge, DesktopFiles& files, QWidget* parent
   content->addLayout(buttons);
   auto* divider = new QFrame(this);
   divider->setFrameShape(QFrame::HLine);
-  divider->setFrameShadow(QFrame::Sunken);
+  divider->setFrameShadow(QFrame::Plain);
+  divider->setForegroundRole(QPalette::Mid);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -128,7 +129,8 @@ SaveStatusBar::SaveStatusBar(ModelBridge& bridge, DesktopFiles& files, QWidget* 
 
   auto* divider = new QFrame(this);
   divider->setFrameShape(QFrame::HLine);
-  divider->setFrameShadow(QFrame::Sunken);
+  divider->setFrameShadow(QFrame::Plain);
+  divider->setForegroundRole(QPalette::Mid);
   auto* row = new QHBoxLayout;
   row->setContentsMargins(12, 7, 12, 7);
   row->setSpacing(10);

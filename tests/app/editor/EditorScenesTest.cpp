@@ -30,6 +30,11 @@ TEST(EditorScenesTest, EverySceneShowsAPaintedWindow) {
   dark.setColor(QPalette::Highlight, QColor(0x3d, 0x6e, 0xb5));
   dark.setColor(QPalette::HighlightedText, QColor(0xff, 0xff, 0xff));
   dark.setColor(QPalette::Link, QColor(0x7c, 0xb7, 0xff));
+  dark.setColor(QPalette::Mid, QColor(0x50, 0x50, 0x50));
+  dark.setColor(QPalette::Light, QColor(0x45, 0x45, 0x45));
+  for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    dark.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
+  }
   for (const auto& [variant, palette] : {std::pair{"light", light}, std::pair{"dark", dark}}) {
     QApplication::setPalette(palette);
     for (const Scene& scene : scenes) {
