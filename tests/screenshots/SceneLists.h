@@ -14,5 +14,8 @@ Scenes panelScenes();
 Scenes shellScenes();
 // The tray menu with everything in order, and with every notice showing.
 Scenes trayScenes();
+// The editor: the sample, empty and large files, each kind of entry, save problems, the
+// placeholder help.
+Scenes editorScenes();
 
 }  // namespace textorra::screenshots

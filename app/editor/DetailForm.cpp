@@ -1,0 +1,539 @@
+#include "app/editor/DetailForm.h"
+
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/editor/EditorLook.h"
+#include "app/editor/ModelBridge.h"
+#include "app/editor/PlaceholderHelp.h"
+#include "app/editor/SaveViews.h"
+
+namespace textorra::app::editor {
+
+namespace {
+
+QString qs(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+constexpr char protectionReadFailure[] =
+    "Der Wert ließ sich nicht aus dem Schlüsselbund lesen. Der Eintrag bleibt im Schlüsselbund, "
+    "bis das Lesen gelingt.";
+
+// The window's undo and redo shortcuts reach the model even while a field has the
+// keyboard, instead of the field's own undo.
+class ModelUndoKeys : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ShortcutOverride) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+          (key->key() == Qt::Key_Z &&
+           key->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier))) {
+        event->ignore();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+QString joinedKeywords(const std::vector<std::string>& tags) {
+  QStringList parts;
+  for (const std::string& tag : tags) {
+    parts.append(qs(tag));
+  }
+  return parts.join(QStringLiteral(", "));
+}
+
+QLabel* captionLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setFont(captionFont(label->font()));
+  setTextColour(*label, secondaryColour(label->palette()));
+  return label;
+}
+
+QFrame* section(QWidget* parent) {
+  auto* frame = new QFrame(parent);
+  frame->setFrameShape(QFrame::StyledPanel);
+  return frame;
+}
+
+}  // namespace
+
+std::string protectionExplanation(ProtectionLevel level) {
+  switch (level) {
+    case ProtectionLevel::normal:
+      return "Wert steht lesbar in snippets.json und im Popup.";
+    case ProtectionLevel::masked:
+      return "Im Popup und hier nur als •••• mit den letzten Zeichen; Zwischenablage-Manager "
+             "speichern ihn nicht.";
+    case ProtectionLevel::keychain:
+      return "Wie „Maskiert“, zusätzlich liegt der Wert verschlüsselt im Schlüsselbund statt in "
+             "snippets.json.";
+  }
+  return {};
+}
+
+std::vector<std::string> keywordsFromText(const std::string& text) {
+  std::vector<std::string> result;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find(',', start), text.size());
+    std::string_view piece(text.data() + start, end - start);
+    const std::size_t first = piece.find_first_not_of(" \t");
+    if (first != std::string_view::npos) {
+      piece = piece.substr(first, piece.find_last_not_of(" \t") - first + 1);
+      result.emplace_back(piece);
+    }
+    start = end + 1;
+  }
+  return result;
+}
+
+DetailColumn::DetailColumn(ModelBridge& bridge, DesktopFiles& files, QWidget* parent)
+    : QWidget(parent), model_(bridge.model()) {
+  setObjectName(QStringLiteral("detailColumn"));
+  stack_ = new QStackedWidget(this);
+  stack_->addWidget(buildEmptyState());
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(buildForm());
+  stack_->addWidget(scroll);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(new SaveBanner(bridge, files, this));
+  layout->addWidget(stack_, 1);
+
+  connect(&bridge, &ModelBridge::documentChanged, this, &DetailColumn::refresh);
+  connect(&bridge, &ModelBridge::selectionChanged, this, &DetailColumn::refresh);
+  refresh();
+}
+
+QWidget* DetailColumn::buildEmptyState() {
+  auto* empty = new QWidget(this);
+  auto* icon = new QLabel(empty);
+  icon->setPixmap(editorIcon(EditorIcon::emptyState).pixmap(48, 48));
+  icon->setAlignment(Qt::AlignCenter);
+  emptyTitle_ = new QLabel(empty);
+  emptyTitle_->setObjectName(QStringLiteral("emptyStateTitle"));
+  QFont big = emptyTitle_->font();
+  big.setPointSizeF(big.pointSizeF() + 4);
+  big.setBold(true);
+  emptyTitle_->setFont(big);
+  emptyTitle_->setAlignment(Qt::AlignCenter);
+  auto* description =
+      new QLabel(QStringLiteral("Mit „+“ legst du einen neuen Eintrag an. Einträge lassen sich "
+                                "auf eine Gruppe ziehen."),
+                 empty);
+  description->setWordWrap(true);
+  description->setAlignment(Qt::AlignCenter);
+  setTextColour(*description, secondaryColour(palette()));
+  auto* layout = new QVBoxLayout(empty);
+  layout->setContentsMargins(32, 32, 32, 32);
+  layout->addStretch(1);
+  layout->addWidget(icon);
+  layout->addWidget(emptyTitle_);
+  layout->addWidget(description);
+  layout->addStretch(1);
+  return empty;
+}
+
+QWidget* DetailColumn::buildForm() {
+  auto* form = new QWidget(this);
+  auto* undoKeys = new ModelUndoKeys(form);
+
+  // Title and group.
+  QFrame* first = section(form);
+  title_ = new QLineEdit(first);
+  title_->setObjectName(QStringLiteral("titleField"));
+  title_->setPlaceholderText(QStringLiteral("z. B. Steuernummer"));
+  title_->installEventFilter(undoKeys);
+  group_ = new QComboBox(first);
+  group_->setObjectName(QStringLiteral("groupField"));
+  auto* firstLayout = new QFormLayout(first);
+  firstLayout->addRow(QStringLiteral("Titel"), title_);
+  firstLayout->addRow(QStringLiteral("Gruppe"), group_);
+  connect(title_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    model_.update(id_, [&](Snippet& snippet) { snippet.title = text.toStdString(); });
+  });
+  connect(group_, &QComboBox::activated, this, [this](int index) {
+    const QString id = group_->itemData(index).toString();
+    std::optional<std::string> group;
+    if (!id.isEmpty()) {
+      group = id.toStdString();
+    }
+    model_.update(id_, [&](Snippet& snippet) { snippet.group = group; });
+  });
+
+  // Value and protection.
+  QFrame* second = section(form);
+  auto* valueHeader = new QHBoxLayout;
+  valueHeader->addWidget(new QLabel(QStringLiteral("Wert"), second));
+  valueHeader->addStretch(1);
+  helpButton_ = new QToolButton(second);
+  helpButton_->setObjectName(QStringLiteral("placeholderButton"));
+  helpButton_->setText(QStringLiteral("Platzhalter"));
+  helpButton_->setIcon(editorIcon(EditorIcon::help));
+  helpButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  helpButton_->setAutoRaise(true);
+  helpButton_->setToolTip(
+      QStringLiteral("Platzhalter für Datum, Cursor, Fragen und andere Einträge"));
+  valueHeader->addWidget(helpButton_);
+  connect(helpButton_, &QToolButton::clicked, this, &DetailColumn::togglePlaceholderHelp);
+
+  valueStack_ = new QWidget(second);
+  value_ = new QPlainTextEdit(valueStack_);
+  value_->setObjectName(QStringLiteral("valueField"));
+  value_->setFont(monospaceFont(value_->font()));
+  // As high as its text, between five and fourteen lines, never under 90.
+  const auto fitValue = [this] {
+    const int lines = std::clamp(static_cast<int>(value_->document()->size().height()) + 1, 5, 14);
+    const int frame =
+        2 * value_->frameWidth() + static_cast<int>(value_->document()->documentMargin() * 2);
+    value_->setFixedHeight(std::max(90, lines * value_->fontMetrics().lineSpacing() + frame));
+  };
+  connect(value_->document(), &QTextDocument::contentsChanged, this, fitValue);
+  fitValue();
+  value_->setUndoRedoEnabled(false);
+  value_->installEventFilter(undoKeys);
+  connect(value_, &QPlainTextEdit::textChanged, this, [this] {
+    if (!filling_) {
+      const std::string text = value_->toPlainText().toStdString();
+      model_.update(id_, [&](Snippet& snippet) { snippet.value = text; });
+    }
+  });
+  hiddenRow_ = new QWidget(valueStack_);
+  QWidget* hiddenRow = hiddenRow_;
+  hiddenRow->setMinimumHeight(44);
+  maskedValue_ = new QLabel(hiddenRow);
+  maskedValue_->setObjectName(QStringLiteral("maskedValue"));
+  maskedValue_->setFont(monospaceFont(maskedValue_->font()));
+  setTextColour(*maskedValue_, secondaryColour(palette()));
+  reveal_ = new QPushButton(QStringLiteral("Anzeigen"), hiddenRow);
+  QPushButton* reveal = reveal_;
+  reveal->setObjectName(QStringLiteral("revealButton"));
+  connect(reveal, &QPushButton::clicked, this, [this] {
+    revealedID_ = id_;
+    refresh();
+  });
+  auto* hiddenLayout = new QHBoxLayout(hiddenRow);
+  hiddenLayout->setContentsMargins(0, 0, 0, 0);
+  hiddenLayout->addWidget(maskedValue_);
+  hiddenLayout->addStretch(1);
+  hiddenLayout->addWidget(reveal);
+  auto* valueLayout = new QVBoxLayout(valueStack_);
+  valueLayout->setContentsMargins(0, 0, 0, 0);
+  valueLayout->addWidget(value_);
+  valueLayout->addWidget(hiddenRow);
+
+  protection_ = new QButtonGroup(second);
+  auto* protectionRow = new QHBoxLayout;
+  protectionRow->setSpacing(0);
+  const std::pair<ProtectionLevel, const char*> levels[] = {
+      {ProtectionLevel::normal, "Normal"},
+      {ProtectionLevel::masked, "Maskiert"},
+      {ProtectionLevel::keychain, "Im Schlüsselbund"}};
+  for (const auto& [level, label] : levels) {
+    auto* button = new QPushButton(QString::fromUtf8(label), second);
+    button->setCheckable(true);
+    button->setObjectName(
+        QStringLiteral("protection-%1").arg(QLatin1String(rawValue(level).data())));
+    protection_->addButton(button, static_cast<int>(level));
+    protectionRow->addWidget(button);
+  }
+  protectionRow->addStretch(1);
+  connect(protection_, &QButtonGroup::idClicked, this,
+          [this](int level) { chooseProtection(static_cast<ProtectionLevel>(level)); });
+  explanation_ = captionLabel({}, second);
+  explanation_->setObjectName(QStringLiteral("protectionExplanation"));
+  protectionError_ = new QLabel(second);
+  protectionError_->setObjectName(QStringLiteral("protectionError"));
+  protectionError_->setWordWrap(true);
+  protectionError_->setFont(captionFont(protectionError_->font()));
+  setTextColour(*protectionError_, warningColour(palette()));
+  auto* secondLayout = new QFormLayout(second);
+  secondLayout->addRow(valueHeader);
+  secondLayout->addRow(valueStack_);
+  secondLayout->addRow(QStringLiteral("Schutz"), protectionRow);
+  secondLayout->addRow(explanation_);
+  secondLayout->addRow(protectionError_);
+
+  // Keywords and hint.
+  auto* third = new QGroupBox(QStringLiteral("Für Suche und Tavo"), form);
+  keywords_ = new QLineEdit(third);
+  keywords_->setObjectName(QStringLiteral("keywordsField"));
+  keywords_->setPlaceholderText(QStringLiteral("z. B. steuer, finanzamt"));
+  keywords_->setAccessibleName(QStringLiteral("Stichworte"));
+  keywords_->installEventFilter(undoKeys);
+  connect(keywords_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    const std::vector<std::string> tags = keywordsFromText(text.toStdString());
+    model_.update(id_, [&](Snippet& snippet) { snippet.tags = tags; });
+  });
+  hint_ = new QPlainTextEdit(third);
+  hint_->setObjectName(QStringLiteral("hintField"));
+  hint_->setPlaceholderText(QStringLiteral("Ein Satz, der den Eintrag von ähnlichen abgrenzt"));
+  hint_->setAccessibleName(QStringLiteral("Hinweis für Tavo"));
+  hint_->setUndoRedoEnabled(false);
+  hint_->setTabChangesFocus(true);
+  hint_->installEventFilter(undoKeys);
+  const auto fitHint = [this] {
+    const int lines = std::clamp(static_cast<int>(hint_->document()->size().height()), 2, 4);
+    const int frame =
+        2 * hint_->frameWidth() + static_cast<int>(hint_->document()->documentMargin() * 2);
+    hint_->setFixedHeight(lines * hint_->fontMetrics().lineSpacing() + frame);
+  };
+  connect(hint_->document(), &QTextDocument::contentsChanged, this, fitHint);
+  fitHint();
+  connect(hint_, &QPlainTextEdit::textChanged, this, [this] {
+    if (filling_) {
+      return;
+    }
+    const std::string text = hint_->toPlainText().toStdString();
+    model_.update(id_, [&](Snippet& snippet) {
+      snippet.hint = text.empty() ? std::nullopt : std::optional<std::string>(text);
+    });
+  });
+  auto* thirdLayout = new QVBoxLayout(third);
+  thirdLayout->setSpacing(6);
+  thirdLayout->addWidget(new QLabel(QStringLiteral("Stichworte"), third));
+  thirdLayout->addWidget(keywords_);
+  thirdLayout->addSpacing(4);
+  thirdLayout->addWidget(new QLabel(QStringLiteral("Hinweis für Tavo"), third));
+  thirdLayout->addWidget(hint_);
+  thirdLayout->addWidget(captionLabel(
+      QStringLiteral("Titel, Stichworte und Hinweis werden an Tavo gesendet, der Wert nie. Schreib "
+                     "den Wert deshalb nicht in den Hinweis."),
+      third));
+
+  // Warnings of the entry.
+  issues_ = section(form);
+  issues_->setObjectName(QStringLiteral("entryIssues"));
+  issuesLayout_ = new QVBoxLayout(issues_);
+
+  // Id and reference.
+  QFrame* fifth = section(form);
+  idLabel_ = new QLabel(fifth);
+  idLabel_->setObjectName(QStringLiteral("idLabel"));
+  idLabel_->setTextFormat(Qt::PlainText);
+  idLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  idLabel_->setFont(captionFont(idLabel_->font()));
+  setTextColour(*idLabel_, secondaryColour(palette()));
+  auto* copy = new QPushButton(QStringLiteral("Als {{snippet:…}} kopieren"), fifth);
+  copy->setObjectName(QStringLiteral("copyReference"));
+  copy->setFlat(true);
+  copy->setCursor(Qt::PointingHandCursor);
+  copy->setFont(captionFont(copy->font()));
+  setTextColour(*copy, palette().color(QPalette::Link));
+  connect(copy, &QPushButton::clicked, this, [this] {
+    QGuiApplication::clipboard()->setText(QStringLiteral("{{snippet:%1}}").arg(qs(id_)));
+  });
+  auto* idRow = new QHBoxLayout;
+  idRow->setSpacing(8);
+  idRow->addWidget(idLabel_);
+  idRow->addWidget(copy);
+  idRow->addStretch(1);
+  auto* idName = new QLabel(QStringLiteral("ID"), fifth);
+  idName->setFont(captionFont(idName->font()));
+  auto* fifthLayout = new QFormLayout(fifth);
+  fifthLayout->addRow(idName, idRow);
+
+  auto* layout = new QVBoxLayout(form);
+  layout->setContentsMargins(16, 16, 16, 16);
+  layout->setSpacing(14);
+  layout->addWidget(first);
+  layout->addWidget(second);
+  layout->addWidget(third);
+  layout->addWidget(issues_);
+  layout->addWidget(fifth);
+  layout->addStretch(1);
+  return form;
+}
+
+void DetailColumn::showValuePage(int page) {
+  value_->setVisible(page == 0);
+  hiddenRow_->setVisible(page == 1);
+}
+
+bool DetailColumn::isHidden(const Snippet& snippet) const {
+  const bool protectedEntry = snippet.sensitive || snippet.storage == SnippetStorage::keychain;
+  return protectedEntry && revealedID_ != snippet.id;
+}
+
+void DetailColumn::refresh() {
+  const std::set<std::string>& selection = model_.selection();
+  const Snippet* snippet = selection.size() == 1 ? model_.snippet(*selection.begin()) : nullptr;
+  if (!snippet) {
+    // The form and its view state end with it.
+    formShown_ = false;
+    revealedID_.reset();
+    if (help_) {
+      help_->close();
+    }
+    emptyTitle_->setText(selection.size() < 2
+                             ? QStringLiteral("Kein Eintrag ausgewählt")
+                             : QStringLiteral("%1 Einträge ausgewählt").arg(selection.size()));
+    stack_->setCurrentIndex(0);
+    return;
+  }
+  const bool newEntry = !formShown_ || snippet->id != id_;
+  formShown_ = true;
+  id_ = snippet->id;
+  stack_->setCurrentIndex(1);
+  if (newEntry) {
+    prepare();
+    snippet = model_.snippet(id_);
+    if (!snippet) {
+      return;
+    }
+  }
+  fillForm(*snippet);
+}
+
+void DetailColumn::prepare() {
+  model_.loadSecretIfNeeded(id_);
+  const Snippet* snippet = model_.snippet(id_);
+  if (snippet && snippet->title.empty()) {
+    title_->setFocus();
+  }
+}
+
+void DetailColumn::fillForm(const Snippet& snippet) {
+  filling_ = true;
+  if (title_->text().toStdString() != snippet.title) {
+    title_->setText(qs(snippet.title));
+  }
+  group_->clear();
+  group_->addItem(QStringLiteral("Ohne Gruppe"), QString());
+  for (const SnippetGroup& group : model_.document().groups) {
+    group_->addItem(qs(group.title), qs(group.id));
+  }
+  group_->setCurrentIndex(snippet.group ? std::max(0, group_->findData(qs(*snippet.group))) : 0);
+
+  if (isHidden(snippet)) {
+    maskedValue_->setText(qs(snippet.maskedValue()));
+    showValuePage(1);
+  } else {
+    if (value_->toPlainText().toStdString() != snippet.value) {
+      value_->setPlainText(qs(snippet.value));
+      value_->moveCursor(QTextCursor::End);
+    }
+    showValuePage(0);
+  }
+  const ProtectionLevel level = snippet.protection();
+  for (QAbstractButton* button : protection_->buttons()) {
+    // The chosen segment in the palette's highlight, readable in every palette.
+    const bool chosen = protection_->id(button) == static_cast<int>(level);
+    button->setChecked(chosen);
+    QPalette colours = palette();
+    if (chosen) {
+      colours.setColor(QPalette::Button, colours.color(QPalette::Highlight));
+      colours.setColor(QPalette::ButtonText, colours.color(QPalette::HighlightedText));
+    }
+    button->setPalette(colours);
+  }
+  explanation_->setText(qs(protectionExplanation(level)));
+  // A keychain value that could not be read cannot be shown or leave the keychain.
+  const bool failed = model_.unreadableSecrets().contains(snippet.id);
+  protectionError_->setText(failed ? QString::fromUtf8(protectionReadFailure) : QString());
+  protectionError_->setVisible(failed);
+  // Nothing to show in clear while the value could not be read.
+  reveal_->setEnabled(!failed);
+
+  // Fields the user is typing in keep their text while it means the same.
+  if (keywordsFromText(keywords_->text().toStdString()) != snippet.tags) {
+    keywords_->setText(joinedKeywords(snippet.tags));
+  }
+  const std::string hint = snippet.hint.value_or("");
+  if (hint_->toPlainText().toStdString() != hint) {
+    hint_->setPlainText(qs(hint));
+  }
+  idLabel_->setText(qs(snippet.id));
+  filling_ = false;
+  fillIssues();
+}
+
+void DetailColumn::fillIssues() {
+  std::vector<std::string> issues = model_.issues(id_);
+  issues_->setVisible(!issues.empty());
+  if (issues == shownIssues_) {
+    return;
+  }
+  shownIssues_ = std::move(issues);
+  while (QLayoutItem* item = issuesLayout_->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  for (const std::string& issue : shownIssues_) {
+    auto* row = new QWidget(issues_);
+    auto* icon = new QLabel(row);
+    icon->setPixmap(editorIcon(EditorIcon::warning).pixmap(16, 16));
+    auto* text = new QLabel(qs(issue), row);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    setTextColour(*text, warningColour(palette()));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    layout->addWidget(text, 1);
+    issuesLayout_->addWidget(row);
+  }
+}
+
+void DetailColumn::chooseProtection(ProtectionLevel level) {
+  model_.setProtection(id_, level);
+  if (const Snippet* snippet = model_.snippet(id_)) {
+    fillForm(*snippet);
+  }
+}
+
+void DetailColumn::togglePlaceholderHelp() {
+  if (help_ && help_->isVisible()) {
+    help_->close();
+    return;
+  }
+  if (!help_) {
+    help_ = new PlaceholderHelp([this](const std::string& token) { insertPlaceholder(token); },
+                                placeholderItems(), this);
+    help_->setWindowFlags(Qt::Popup);
+  }
+  help_->adjustSize();
+  // To the left of the button, its top at the button's.
+  const QPoint anchor = helpButton_->mapToGlobal(QPoint(0, 0));
+  help_->move(anchor.x() - help_->width() - 4, anchor.y());
+  help_->show();
+}
+
+void DetailColumn::insertPlaceholder(const std::string& token) {
+  revealedID_ = id_;
+  model_.update(id_, [&](Snippet& snippet) { snippet.value += token; });
+  if (const Snippet* snippet = model_.snippet(id_)) {
+    fillForm(*snippet);
+  }
+}
+
+}  // namespace textorra::app::editor

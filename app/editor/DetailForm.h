@@ -1,0 +1,81 @@
+#pragma once
+
+// The detail column: the save problem banner over either the form of the one selected
+// entry or, with none or several selected, an empty state. Every field reads the entry
+// from the model and writes through one of its operations, so each edit is undoable.
+
+#include <QWidget>
+#include <optional>
+#include <string>
+
+#include "core/editor/EditorModel.h"
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace textorra::app::editor {
+
+class DesktopFiles;
+class ModelBridge;
+class PlaceholderHelp;
+
+// The sentence under the protection choice.
+std::string protectionExplanation(ProtectionLevel level);
+// Keywords as typed: split at commas, spaces and tabs trimmed, empty pieces dropped.
+std::vector<std::string> keywordsFromText(const std::string& text);
+
+class DetailColumn : public QWidget {
+  Q_OBJECT
+
+ public:
+  DetailColumn(ModelBridge& bridge, DesktopFiles& files, QWidget* parent = nullptr);
+
+ private:
+  void refresh();
+  void prepare();
+  void fillForm(const Snippet& snippet);
+  void fillIssues();
+  void chooseProtection(ProtectionLevel level);
+  void togglePlaceholderHelp();
+  void insertPlaceholder(const std::string& token);
+  bool isHidden(const Snippet& snippet) const;
+  void showValuePage(int page);
+  QWidget* buildForm();
+  QWidget* buildEmptyState();
+
+  EditorModel& model_;
+  std::string id_;
+  bool formShown_ = false;
+  std::optional<std::string> revealedID_;
+  bool filling_ = false;
+
+  QStackedWidget* stack_;
+  QLabel* emptyTitle_ = nullptr;
+  QLineEdit* title_ = nullptr;
+  QComboBox* group_ = nullptr;
+  QToolButton* helpButton_ = nullptr;
+  QWidget* valueStack_ = nullptr;
+  QWidget* hiddenRow_ = nullptr;
+  QPlainTextEdit* value_ = nullptr;
+  QLabel* maskedValue_ = nullptr;
+  QPushButton* reveal_ = nullptr;
+  QButtonGroup* protection_ = nullptr;
+  QLabel* explanation_ = nullptr;
+  QLabel* protectionError_ = nullptr;
+  QLineEdit* keywords_ = nullptr;
+  QPlainTextEdit* hint_ = nullptr;
+  QWidget* issues_ = nullptr;
+  QVBoxLayout* issuesLayout_ = nullptr;
+  std::vector<std::string> shownIssues_;
+  QLabel* idLabel_ = nullptr;
+  PlaceholderHelp* help_ = nullptr;
+};
+
+}  // namespace textorra::app::editor

@@ -1,0 +1,92 @@
+#include "app/editor/PlaceholderHelp.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
+
+#include "app/editor/EditorLook.h"
+
+namespace textorra::app::editor {
+
+const std::vector<PlaceholderItem>& placeholderItems() {
+  static const std::vector<PlaceholderItem> items = {
+      {"{{datum}}", "heutiges Datum, z. B. 30.01.2026"},
+      {"{{datum+14}}", "Datum in 14 Tagen (auch -1, +30 …)"},
+      {"{{datum:yyyy-MM-dd}}", "Datum in eigenem Format"},
+      {"{{uhrzeit}}", "aktuelle Uhrzeit, z. B. 10:05"},
+      {"{{zwischenablage}}", "zuletzt kopierter Text"},
+      {"{{cursor}}", "hier steht der Cursor nach dem Einfügen"},
+      {"{{frage:Rechnungsnummer}}", "fragt beim Einfügen nach einer Angabe"},
+      {"{{snippet:iban}}", "fügt einen anderen Eintrag ein (seine ID steht unten im Eintrag)"},
+  };
+  return items;
+}
+
+PlaceholderHelp::PlaceholderHelp(std::function<void(const std::string&)> insert,
+                                 const std::vector<PlaceholderItem>& items, QWidget* parent)
+    : QFrame(parent) {
+  setObjectName(QStringLiteral("placeholderHelp"));
+  setFrameShape(QFrame::StyledPanel);
+  setAutoFillBackground(true);
+  setFixedWidth(520);
+
+  auto* title = new QLabel(QStringLiteral("Platzhalter"), this);
+  QFont headline = title->font();
+  headline.setBold(true);
+  title->setFont(headline);
+  auto* line = new QLabel(
+      QStringLiteral("Klick fügt den Platzhalter am Ende des Werts ein. \\{{ schreibt wörtliche "
+                     "Klammern."),
+      this);
+  line->setTextFormat(Qt::PlainText);
+  line->setWordWrap(true);
+  line->setFont(calloutFont(line->font()));
+  setTextColour(*line, secondaryColour(palette()));
+
+  std::vector<std::pair<QPushButton*, QLabel*>> rows;
+  auto* grid = new QGridLayout;
+  grid->setHorizontalSpacing(14);
+  grid->setVerticalSpacing(8);
+  int row = 0;
+  for (const PlaceholderItem& item : items) {
+    const QString token = QString::fromStdString(item.token);
+    auto* button = new QPushButton(token, this);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(monospaceFont(button->font()));
+    button->setStyleSheet(QStringLiteral("text-align: left; padding: 0;"));
+    setTextColour(*button, palette().color(QPalette::Link));
+    const std::string value = item.token;
+    connect(button, &QPushButton::clicked, this, [insert, value] { insert(value); });
+    auto* meaning = new QLabel(QString::fromStdString(item.meaning), this);
+    meaning->setTextFormat(Qt::PlainText);
+    meaning->setWordWrap(true);
+    setTextColour(*meaning, secondaryColour(palette()));
+    rows.emplace_back(button, meaning);
+    grid->addWidget(button, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(meaning, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    ++row;
+  }
+  grid->setColumnStretch(1, 1);
+  // The meanings wrap within the width left beside the widest token, so each row is as
+  // high as its text needs.
+  int tokenWidth = 0;
+  for (const auto& [button, meaning] : rows) {
+    tokenWidth = std::max(tokenWidth, button->sizeHint().width());
+  }
+  for (const auto& [button, meaning] : rows) {
+    meaning->setFixedWidth(std::max(120, 520 - 2 * 16 - 14 - tokenWidth));
+  }
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(16, 16, 16, 16);
+  layout->setSpacing(10);
+  layout->addWidget(title);
+  layout->addWidget(line);
+  layout->addLayout(grid);
+}
+
+}  // namespace textorra::app::editor

@@ -1,0 +1,41 @@
+#pragma once
+
+// What the editor tells about saving: the one problem to report (outside change, a file
+// error, parser warnings, a failed save, in that order), the status bar's state and the
+// window's subtitle.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/editor/GroupFilter.h"
+#include "core/snippets/SnippetParser.h"
+
+namespace textorra::app::editor {
+
+struct SaveInputs {
+  bool hasExternalChange = false;
+  std::optional<SnippetFileError> fileError;
+  std::vector<std::string> warnings;
+  EditorSaveStatus status;
+  bool documentIsEmpty = false;
+};
+
+struct SaveProblem {
+  std::string title;
+  std::string detail;
+  // Only an outside change can be resolved by taking the file's contents.
+  bool offersReload = false;
+
+  bool operator==(const SaveProblem&) const = default;
+};
+
+enum class SaveState { problem, saving, saved };
+
+std::optional<SaveProblem> saveProblem(const SaveInputs& inputs);
+SaveState saveState(const SaveInputs& inputs);
+std::string saveStateText(SaveState state);
+// Empty when there is nothing to say.
+std::string saveSubtitle(const SaveInputs& inputs);
+
+}  // namespace textorra::app::editor

@@ -1,0 +1,170 @@
+#include "app/editor/SaveViews.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/editor/DesktopFiles.h"
+#include "app/editor/EditorLook.h"
+#include "app/editor/ModelBridge.h"
+
+namespace textorra::app::editor {
+
+namespace {
+QString qs(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+QPushButton* smallButton(const QString& text, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setFont(calloutFont(button->font()));
+  return button;
+}
+}  // namespace
+
+SaveInputs currentSaveInputs(const ModelBridge& bridge) {
+  const EditorModel& model = bridge.model();
+  const SnippetStore& store = bridge.store();
+  return {model.hasExternalChange(), store.lastError(), store.warnings(), model.saveStatus(),
+          model.document().snippets.empty()};
+}
+
+SaveBanner::SaveBanner(ModelBridge& bridge, DesktopFiles& files, QWidget* parent)
+    : QFrame(parent), bridge_(bridge) {
+  setObjectName(QStringLiteral("saveBanner"));
+  setFrameShape(QFrame::NoFrame);
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  QColor tint = warningColour(palette);
+  const QColor window = palette.color(QPalette::Window);
+  // Orange at 12 % over the window colour.
+  tint = QColor::fromRgbF(window.redF() * 0.88F + tint.redF() * 0.12F,
+                          window.greenF() * 0.88F + tint.greenF() * 0.12F,
+                          window.blueF() * 0.88F + tint.blueF() * 0.12F);
+  palette.setColor(QPalette::Window, tint);
+  setPalette(palette);
+
+  icon_ = new QLabel(this);
+  icon_->setPixmap(editorIcon(EditorIcon::warning).pixmap(16, 16));
+  title_ = new QLabel(this);
+  QFont headline = title_->font();
+  headline.setBold(true);
+  title_->setFont(headline);
+  title_->setWordWrap(true);
+  setTextColour(*title_, warningColour(this->palette()));
+  detail_ = new QLabel(this);
+  detail_->setObjectName(QStringLiteral("saveProblemDetail"));
+  detail_->setFont(calloutFont(detail_->font()));
+  detail_->setWordWrap(true);
+  detail_->setTextFormat(Qt::PlainText);
+  detail_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+
+  reload_ = smallButton(QStringLiteral("Neu laden"), this);
+  auto* reveal = smallButton(QStringLiteral("Datei zeigen"), this);
+  auto* open = smallButton(QStringLiteral("Datei öffnen"), this);
+  connect(reload_, &QPushButton::clicked, this, [this] { bridge_.model().reloadFromStore(); });
+  connect(reveal, &QPushButton::clicked, this,
+          [this, &files] { files.reveal(bridge_.store().fileURL()); });
+  connect(open, &QPushButton::clicked, this,
+          [this, &files] { files.open(bridge_.store().fileURL()); });
+
+  auto* titleRow = new QHBoxLayout;
+  titleRow->setSpacing(6);
+  titleRow->addWidget(icon_, 0, Qt::AlignTop);
+  titleRow->addWidget(title_, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(reload_);
+  buttons->addWidget(reveal);
+  buttons->addWidget(open);
+  buttons->addStretch(1);
+  auto* content = new QVBoxLayout;
+  content->setContentsMargins(14, 14, 14, 14);
+  content->setSpacing(8);
+  content->addLayout(titleRow);
+  content->addWidget(detail_);
+  content->addLayout(buttons);
+  auto* divider = new QFrame(this);
+  divider->setFrameShape(QFrame::HLine);
+  divider->setFrameShadow(QFrame::Plain);
+  divider->setForegroundRole(QPalette::Mid);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addLayout(content);
+  layout->addWidget(divider);
+
+  connect(&bridge, &ModelBridge::saveStateChanged, this, &SaveBanner::refresh);
+  refresh();
+}
+
+void SaveBanner::refresh() {
+  const std::optional<SaveProblem> problem = saveProblem(currentSaveInputs(bridge_));
+  setVisible(problem.has_value());
+  if (!problem) {
+    return;
+  }
+  title_->setText(qs(problem->title));
+  detail_->setText(qs(problem->detail));
+  reload_->setVisible(problem->offersReload);
+}
+
+SaveStatusBar::SaveStatusBar(ModelBridge& bridge, DesktopFiles& files, QWidget* parent)
+    : QFrame(parent), bridge_(bridge) {
+  setObjectName(QStringLiteral("saveStatusBar"));
+  setFrameShape(QFrame::NoFrame);
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Window);
+  icon_ = new QLabel(this);
+  text_ = new QLabel(this);
+  text_->setObjectName(QStringLiteral("saveStateText"));
+  text_->setFont(calloutFont(text_->font()));
+  auto* open = new QPushButton(QStringLiteral("snippets.json öffnen"), this);
+  open->setFlat(true);
+  open->setCursor(Qt::PointingHandCursor);
+  open->setFont(calloutFont(open->font()));
+  setTextColour(*open, palette().color(QPalette::Link));
+  connect(open, &QPushButton::clicked, this,
+          [this, &files] { files.open(bridge_.store().fileURL()); });
+
+  auto* divider = new QFrame(this);
+  divider->setFrameShape(QFrame::HLine);
+  divider->setFrameShadow(QFrame::Plain);
+  divider->setForegroundRole(QPalette::Mid);
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(12, 7, 12, 7);
+  row->setSpacing(10);
+  row->addWidget(icon_);
+  row->addWidget(text_);
+  row->addStretch(1);
+  row->addWidget(open);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(divider);
+  layout->addLayout(row);
+
+  connect(&bridge, &ModelBridge::saveStateChanged, this, &SaveStatusBar::refresh);
+  refresh();
+}
+
+void SaveStatusBar::refresh() {
+  const SaveState state = saveState(currentSaveInputs(bridge_));
+  text_->setText(qs(saveStateText(state)));
+  switch (state) {
+    case SaveState::problem:
+      icon_->setPixmap(editorIcon(EditorIcon::warning).pixmap(16, 16));
+      setTextColour(*text_, warningColour(palette()));
+      break;
+    case SaveState::saving:
+      icon_->setPixmap(editorIcon(EditorIcon::saving).pixmap(16, 16));
+      setTextColour(*text_, secondaryColour(palette()));
+      break;
+    case SaveState::saved:
+      icon_->setPixmap(editorIcon(EditorIcon::saved).pixmap(16, 16));
+      setTextColour(*text_, secondaryColour(palette()));
+      break;
+  }
+}
+
+}  // namespace textorra::app::editor

@@ -1,0 +1,296 @@
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "app/editor/DetailForm.h"
+#include "app/editor/PlaceholderHelp.h"
+#include "tests/app/editor/EditorWindowFixture.h"
+
+namespace textorra::testing {
+namespace {
+
+using app::editor::keywordsFromText;
+using app::editor::PlaceholderHelp;
+
+class DetailFormTest : public EditorWindowTest {
+ protected:
+  void select(std::set<std::string> ids) {
+    model->setSelection(std::move(ids));
+    settle();
+  }
+  QString emptyTitle() const { return child<QLabel>("emptyStateTitle").text(); }
+  bool formShown() const { return child<QLineEdit>("titleField").isVisibleTo(window.get()); }
+  bool valueHidden() const { return child<QLabel>("maskedValue").isVisibleTo(window.get()); }
+  QString shownValue() const {
+    return valueHidden() ? child<QLabel>("maskedValue").text()
+                         : child<QPlainTextEdit>("valueField").toPlainText();
+  }
+  PlaceholderHelp* openHelp() {
+    child<QToolButton>("placeholderButton").click();
+    settle();
+    return window->findChild<PlaceholderHelp*>();
+  }
+  void clickToken(PlaceholderHelp& help, const QString& token) {
+    for (QPushButton* button : help.findChildren<QPushButton*>()) {
+      if (button->text() == token) {
+        button->click();
+        settle();
+        return;
+      }
+    }
+    throw std::runtime_error("no token " + token.toStdString());
+  }
+  QPushButton& bannerButton(const QString& text) const {
+    for (QPushButton* button : child<QWidget>("saveBanner").findChildren<QPushButton*>()) {
+      if (button->text() == text) {
+        return *button;
+      }
+    }
+    throw std::runtime_error("no banner button " + text.toStdString());
+  }
+};
+
+TEST_F(DetailFormTest, EmptyStateNamesHowManyAreSelected) {
+  openWindow();
+  EXPECT_FALSE(formShown());
+  EXPECT_EQ(emptyTitle(), QStringLiteral("Kein Eintrag ausgewählt"));
+  select({"iban", "notiz", "waise"});
+  EXPECT_EQ(emptyTitle(), QStringLiteral("3 Einträge ausgewählt"));
+  select({"gibt-es-nicht"});
+  EXPECT_FALSE(formShown());
+  EXPECT_EQ(emptyTitle(), QStringLiteral("Kein Eintrag ausgewählt"));
+  select({"iban"});
+  EXPECT_TRUE(formShown());
+}
+
+TEST_F(DetailFormTest, EachFieldEditsThroughTheModelAndUndoesOnItsOwn) {
+  openWindow();
+  select({"iban"});
+  struct Edit {
+    const char* name;
+    std::function<void()> edit;
+    std::function<bool()> changed;
+  };
+  const Edit edits[] = {
+      {"title", [&] { QTest::keyClicks(&child<QLineEdit>("titleField"), " neu"); },
+       [&] { return entry("iban").title == "IBAN neu"; }},
+      {"group",
+       [&] {
+         auto& group = child<QComboBox>("groupField");
+         ASSERT_EQ(group.itemText(0), QStringLiteral("Ohne Gruppe"));
+         ASSERT_EQ(group.itemText(1), QStringLiteral("Bankdaten"));
+         group.setCurrentIndex(0);
+         Q_EMIT group.activated(0);
+       },
+       [&] { return !entry("iban").group; }},
+      {"value",
+       [&] {
+         auto& value = child<QPlainTextEdit>("valueField");
+         value.moveCursor(QTextCursor::End);
+         value.insertPlainText(QStringLiteral(" 56"));
+       },
+       [&] { return entry("iban").value == "DE00 1234 56"; }},
+      {"keywords",
+       [&] {
+         QTest::keyClicks(&child<QLineEdit>("keywordsField"), " steuer ,, Finanzamt , steuer");
+       },
+       [&] {
+         return entry("iban").tags == std::vector<std::string>{"steuer", "Finanzamt", "steuer"};
+       }},
+      {"hint", [&] { child<QPlainTextEdit>("hintField").clear(); },
+       [&] { return !entry("iban").hint; }},
+  };
+  for (const Edit& edit : edits) {
+    const Snippet before = entry("iban");
+    edit.edit();
+    settle();
+    EXPECT_TRUE(edit.changed()) << edit.name;
+    model->undo();
+    settle();
+    EXPECT_EQ(entry("iban"), before) << edit.name << ": one undo takes the whole edit back";
+  }
+  // After the undo the fields show the entry again.
+  EXPECT_EQ(child<QLineEdit>("titleField").text(), QStringLiteral("IBAN"));
+  EXPECT_EQ(child<QPlainTextEdit>("hintField").toPlainText(), QStringLiteral("Konto"));
+
+  // A hint of two blanks is kept as typed; keywords of commas and blanks are none.
+  child<QPlainTextEdit>("hintField").setPlainText(QStringLiteral("  "));
+  EXPECT_EQ(entry("iban").hint, "  ");
+  EXPECT_TRUE(keywordsFromText(" , ,, ").empty());
+}
+
+TEST_F(DetailFormTest, AnEntryWithoutTitleTakesTheFocus) {
+  openWindow();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  select({"iban"});
+  EXPECT_FALSE(child<QLineEdit>("titleField").hasFocus());
+  model->addSnippet();
+  settle();
+  EXPECT_TRUE(child<QLineEdit>("titleField").hasFocus());
+}
+
+TEST_F(DetailFormTest, ProtectedValuesShowMaskedUntilRevealedForThatEntryOnly) {
+  setSecret("pin", "4711");
+  openWindow();
+  select({"notiz"});
+  EXPECT_TRUE(valueHidden());
+  EXPECT_EQ(shownValue(), QStringLiteral("•••• t123"));
+  select({"pin"});
+  EXPECT_EQ(shownValue(), QStringLiteral("•••• im Schlüsselbund"));
+
+  child<QPushButton>("revealButton").click();
+  settle();
+  EXPECT_EQ(shownValue(), QStringLiteral("4711")) << "the keychain value was loaded for it";
+  select({"notiz"});
+  EXPECT_TRUE(valueHidden());
+  select({"pin"});
+  EXPECT_FALSE(valueHidden()) << "the form stayed, so pin is still the revealed one";
+  select({});
+  select({"pin"});
+  EXPECT_TRUE(valueHidden()) << "a new form starts hidden";
+
+  // Masking a normal entry hides it at once and explains the level.
+  select({"waise"});
+  EXPECT_FALSE(valueHidden());
+  child<QPushButton>("protection-masked").click();
+  settle();
+  EXPECT_TRUE(entry("waise").sensitive);
+  EXPECT_TRUE(valueHidden());
+  EXPECT_EQ(child<QLabel>("protectionExplanation").text(),
+            QStringLiteral("Im Popup und hier nur als •••• mit den letzten Zeichen; "
+                           "Zwischenablage-Manager speichern ihn nicht."));
+}
+
+TEST_F(DetailFormTest, AKeychainThatCannotBeReadKeepsTheEntryThereAndSaysSo) {
+  setSecret("pin", "4711");
+  keyring.failReads = true;
+  openWindow();
+  select({"pin"});
+  const auto& error = child<QLabel>("protectionError");
+  EXPECT_TRUE(error.isVisibleTo(window.get())) << "said as soon as the read failed";
+  EXPECT_FALSE(child<QPushButton>("revealButton").isEnabled());
+  child<QPushButton>("protection-normal").click();
+  settle();
+  EXPECT_EQ(entry("pin").storage, SnippetStorage::keychain);
+  EXPECT_TRUE(child<QPushButton>("protection-keychain").isChecked());
+  EXPECT_FALSE(child<QPushButton>("protection-normal").isChecked());
+  EXPECT_TRUE(error.isVisibleTo(window.get()));
+  EXPECT_TRUE(error.text().contains(QStringLiteral("Schlüsselbund")));
+  EXPECT_EQ(secret("pin"), "4711");
+
+  // Once the keyring answers, the move goes through and the message goes.
+  keyring.failReads = false;
+  child<QPushButton>("protection-normal").click();
+  settle();
+  EXPECT_EQ(entry("pin").storage, SnippetStorage::file);
+  EXPECT_EQ(entry("pin").value, "4711");
+  EXPECT_FALSE(error.isVisibleTo(window.get()));
+}
+
+TEST_F(DetailFormTest, PlaceholdersAppendToTheValueAndRevealIt) {
+  openWindow();
+  select({"notiz"});
+  ASSERT_TRUE(valueHidden());
+  PlaceholderHelp* help = openHelp();
+  ASSERT_NE(help, nullptr);
+  ASSERT_TRUE(help->isVisible());
+  clickToken(*help, QStringLiteral("{{datum+14}}"));
+  clickToken(*help, QStringLiteral("{{datum+14}}"));
+  EXPECT_EQ(entry("notiz").value, "maskiert123{{datum+14}}{{datum+14}}");
+  EXPECT_FALSE(valueHidden());
+  EXPECT_EQ(shownValue(), QStringLiteral("maskiert123{{datum+14}}{{datum+14}}"));
+  EXPECT_TRUE(help->isVisible()) << "the help stays open for the next token";
+
+  std::vector<std::string> tokens;
+  for (const auto& item : app::editor::placeholderItems()) {
+    tokens.push_back(item.token);
+  }
+  EXPECT_EQ(tokens, (std::vector<std::string>{"{{datum}}", "{{datum+14}}", "{{datum:yyyy-MM-dd}}",
+                                              "{{uhrzeit}}", "{{zwischenablage}}", "{{cursor}}",
+                                              "{{frage:Rechnungsnummer}}", "{{snippet:iban}}"}));
+}
+
+TEST_F(DetailFormTest, IdRowCopiesTheReferenceAndWarningsShowUnderTheEntry) {
+  openWindow();
+  select({"iban"});
+  EXPECT_EQ(child<QLabel>("idLabel").text(), QStringLiteral("iban"));
+  child<QPushButton>("copyReference").click();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("{{snippet:iban}}"));
+  EXPECT_FALSE(child<QWidget>("entryIssues").isVisibleTo(window.get()));
+
+  setValue("iban", "{{unbekannt}}");
+  settle();
+  const auto& issues = child<QWidget>("entryIssues");
+  EXPECT_TRUE(issues.isVisibleTo(window.get()));
+  QStringList texts;
+  for (const QLabel* label : issues.findChildren<QLabel*>()) {
+    if (!label->text().isEmpty()) {
+      texts.append(label->text());
+    }
+  }
+  EXPECT_EQ(texts, QStringList{QStringLiteral(
+                       "Unbekannter Platzhalter {{unbekannt}} bleibt beim Einfügen stehen")});
+}
+
+TEST_F(DetailFormTest, ARefusedSaveShowsInBannerStatusAndTitleUntilTheNextSaveWorks) {
+  openWindow();
+  const auto& banner = child<QWidget>("saveBanner");
+  const auto& state = child<QLabel>("saveStateText");
+  EXPECT_FALSE(banner.isVisibleTo(window.get()));
+  EXPECT_EQ(state.text(), QStringLiteral("Gespeichert"));
+  EXPECT_EQ(window->windowTitle(),
+            QStringLiteral("Snippets bearbeiten – Alle Änderungen gespeichert"));
+
+  const std::string id = model->addSnippet();
+  settle();
+  EXPECT_EQ(state.text(), QStringLiteral("Wird gespeichert …"));
+  scheduler.advance(0.6);
+  settle();
+  ASSERT_EQ(model->saveStatus().kind, EditorSaveStatus::Kind::failed);
+  EXPECT_TRUE(banner.isVisibleTo(window.get()));
+  EXPECT_EQ(state.text(), QStringLiteral("Nicht gespeichert – Hinweis oben im Eintrag"));
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Snippets bearbeiten – Nicht gespeichert"));
+  EXPECT_EQ(child<QLabel>("saveProblemDetail").text().toStdString(), model->saveStatus().message);
+  EXPECT_FALSE(bannerButton(QStringLiteral("Neu laden")).isVisibleTo(window.get()));
+
+  bannerButton(QStringLiteral("Datei zeigen")).click();
+  bannerButton(QStringLiteral("Datei öffnen")).click();
+  EXPECT_EQ(files.revealed, std::vector<std::filesystem::path>{file});
+  EXPECT_EQ(files.opened, std::vector<std::filesystem::path>{file});
+
+  // The fix is the retry: the next change saves again.
+  setTitle(model->selection().empty() ? id : *model->selection().begin(), "Benannt");
+  scheduler.advance(0.6);
+  settle();
+  EXPECT_FALSE(banner.isVisibleTo(window.get()));
+  EXPECT_EQ(state.text(), QStringLiteral("Gespeichert"));
+}
+
+TEST_F(DetailFormTest, AnOutsideChangeOffersReloadAndWarningsListTheirEntries) {
+  openWindow();
+  setTitle("waise", "Lokal");
+  writeFile(R"({"version": 2, "groups": [], "snippets": [
+    {"id": "x", "title": "Von außen", "value": "1", "farbe": "rot"}]})");
+  store->load();
+  settle();
+  ASSERT_TRUE(model->hasExternalChange());
+  QPushButton& reload = bannerButton(QStringLiteral("Neu laden"));
+  EXPECT_TRUE(reload.isVisibleTo(window.get())) << "the outside change wins over the warning";
+  reload.click();
+  settle();
+  EXPECT_EQ(ids(), std::vector<std::string>{"x"});
+  EXPECT_FALSE(reload.isVisibleTo(window.get()));
+  const QString detail = child<QLabel>("saveProblemDetail").text();
+  EXPECT_TRUE(detail.startsWith(QStringLiteral("Eintrag 1: "))) << detail.toStdString();
+  EXPECT_TRUE(child<QLabel>("saveProblemDetail").textInteractionFlags() &
+              Qt::TextSelectableByMouse);
+}
+
+}  // namespace
+}  // namespace textorra::testing
