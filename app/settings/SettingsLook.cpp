@@ -51,6 +51,17 @@ QColor SettingsLook::success(const QPalette& palette) {
   return isDark(palette) ? QColor(96, 214, 122) : QColor(30, 135, 60);
 }
 
+QColor SettingsLook::destructive(const QPalette& palette) {
+  return isDark(palette) ? QColor(255, 120, 110) : QColor(192, 28, 40);
+}
+
+void SettingsLook::makeDestructive(QWidget& button) {
+  QPalette palette = button.palette();
+  palette.setColor(QPalette::Active, QPalette::ButtonText, destructive(palette));
+  palette.setColor(QPalette::Inactive, QPalette::ButtonText, destructive(palette));
+  button.setPalette(palette);
+}
+
 QIcon SettingsLook::checkmark(const QColor& color) {
   return painted([color](QPainter& painter) {
     painter.setPen(Qt::NoPen);

@@ -16,6 +16,10 @@ namespace textorra::app::SettingsLook {
 // Orange and green that stay readable on the palette's window colour.
 QColor warning(const QPalette& palette);
 QColor success(const QPalette& palette);
+// Red for the text of buttons that remove something.
+QColor destructive(const QPalette& palette);
+// Gives `button` the destructive text colour.
+void makeDestructive(QWidget& button);
 
 // A filled check mark in `color` (the theme has no standard name for it).
 QIcon checkmark(const QColor& color);

@@ -29,12 +29,24 @@ const QString kConsent = QStringLiteral(
 constexpr const char* kPrivacyPage = "https://textorra.app/datenschutz";
 constexpr const char* kKeyPage = "https://console.typesafe.ai/keys";
 
+const QString kKeyLinkText = QStringLiteral("Schlüssel bei TypeSafe erzeugen");
+
 // Stands for a stored key in the empty field; it is no part of the key.
 const QString kStoredKeyMask = QString(12, QChar(0x2022));
 
+// A link in the callout font; a disabled one reads as plain secondary text (a label's
+// rich text keeps the link colour when disabled).
+QString linkText(const QString& text, const char* url, const QColor& disabled, bool enabled) {
+  if (enabled) {
+    return QStringLiteral("<a href=\"%1\">%2</a>")
+        .arg(QString::fromLatin1(url), text.toHtmlEscaped());
+  }
+  return QStringLiteral("<span style=\"color:%1\">%2</span>")
+      .arg(disabled.name(), text.toHtmlEscaped());
+}
+
 QLabel* link(const QString& text, const char* url) {
-  auto* label = new QLabel(
-      QStringLiteral("<a href=\"%1\">%2</a>").arg(QString::fromLatin1(url), text.toHtmlEscaped()));
+  auto* label = new QLabel(linkText(text, url, {}, true));
   label->setFont(TextStyles::callout(label->font()));
   label->setTextFormat(Qt::RichText);
   label->setOpenExternalLinks(true);
@@ -89,9 +101,7 @@ TavoSettingsView::TavoSettingsView(TavoSettingsModel& model, QWidget* parent)
   consentRow->addWidget(noConsent_, 1);
   consentRow->addStretch(0);
   withdrawButton_ = new QPushButton(QStringLiteral("Widerrufen"));
-  QPalette destructive = withdrawButton_->palette();
-  destructive.setColor(QPalette::ButtonText, QColor(0xd0, 0x30, 0x30));
-  withdrawButton_->setPalette(destructive);
+  SettingsLook::makeDestructive(*withdrawButton_);
   consentRow->addWidget(withdrawButton_);
   consentButton_ = new QPushButton(QStringLiteral("Ich willige ein"));
   consentButton_->setDefault(true);
@@ -119,14 +129,15 @@ TavoSettingsView::TavoSettingsView(TavoSettingsModel& model, QWidget* parent)
   saveButton_ = new QPushButton(QStringLiteral("Speichern"));
   buttons->addWidget(saveButton_);
   removeButton_ = new QPushButton(QStringLiteral("Entfernen"));
-  removeButton_->setPalette(destructive);
+  SettingsLook::makeDestructive(*removeButton_);
   buttons->addWidget(removeButton_);
   buttons->addStretch(1);
   status_ = SettingsLook::calloutLabel({});
   status_->setWordWrap(false);
   buttons->addWidget(status_);
   key.rows->addLayout(buttons);
-  key.rows->addWidget(link(QStringLiteral("Schlüssel bei TypeSafe erzeugen"), kKeyPage));
+  keyLink_ = link(kKeyLinkText, kKeyPage);
+  key.rows->addWidget(keyLink_);
   connect(keyField_, &QLineEdit::textChanged, this, &TavoSettingsView::refresh);
   connect(keyField_, &QLineEdit::returnPressed, this, &TavoSettingsView::save);
   connect(saveButton_, &QPushButton::clicked, this, &TavoSettingsView::save);
@@ -169,6 +180,7 @@ void TavoSettingsView::refresh() {
   consentButton_->setVisible(!consent);
 
   keySection_->setEnabled(consent);
+  keyLink_->setText(linkText(kKeyLinkText, kKeyPage, TextStyles::secondary(palette()), consent));
   keyField_->setPlaceholderText(
       model_.hasKey() ? kStoredKeyMask : QStringLiteral("Schlüssel aus der TypeSafe-Konsole"));
   saveButton_->setEnabled(TavoSettingsModel::canSave(keyField_->text().toStdString()));

@@ -54,6 +54,7 @@ class TavoSettingsView final : public QWidget {
   QPushButton* saveButton_;
   QPushButton* removeButton_;
   QLabel* status_;
+  QLabel* keyLink_;
   QCheckBox* suggestions_;
   QLabel* toggleHint_;
 };
