@@ -77,6 +77,14 @@ void ShortcutRecorder::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
 }
 
+void ShortcutRecorder::hideEvent(QHideEvent* event) {
+  // A closed window keeps no global shortcut paused.
+  if (recording_->isRecording()) {
+    recording_->cancelRecording();
+  }
+  QWidget::hideEvent(event);
+}
+
 bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {
   if (watched != record_ || !recording_->isRecording()) {
     return QWidget::eventFilter(watched, event);

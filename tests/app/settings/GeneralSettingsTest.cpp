@@ -7,6 +7,7 @@
 
 #include "app/settings/GeneralSettings.h"
 #include "app/settings/SettingsWindow.h"
+#include "app/settings/SettingsWindowRegistration.h"
 #include "core/store/InMemorySecretStore.h"
 #include "platform/input/fake/FakeHotkeyRegistrar.h"
 #include "platform/system/linux/GnomeSystemShortcuts.h"
@@ -96,6 +97,13 @@ TEST_F(GeneralSettingsTest, TheRecorderTakesAChordFromTheKeyboardAndShowsItTheLi
   QTest::keyClick(&recorder.recordButton(), Qt::Key_Backspace);
   EXPECT_EQ(recorder.recordButton().text(), QStringLiteral("Kein Kürzel"));
   EXPECT_FALSE(recorder.clearButton().isEnabled());
+
+  // A window closed while recording leaves the shortcuts registered.
+  QTest::mouseClick(&tab->fillFormRecorder().recordButton(), Qt::LeftButton);
+  EXPECT_EQ(registrar.registeredCount(), 0U);
+  tab->hide();
+  EXPECT_FALSE(tab->fillFormRecorder().recording().isRecording());
+  EXPECT_EQ(registrar.registeredCount(), 1U);
 }
 
 TEST_F(GeneralSettingsTest, WarningsShowUnderTheirRecorder) {
@@ -162,6 +170,37 @@ TEST_F(GeneralSettingsTest, CountsFollowTheStoreAndTheButtonsOpenTheirWindows) {
   tab->showOnboardingButton().click();
   EXPECT_EQ(editors, 1);
   EXPECT_EQ(onboardings, 1);
+}
+
+class NoPolicy final : public ActivationPolicy {
+ public:
+  void setRegular() override {}
+  void setAccessory() override {}
+  void activate() override {}
+};
+
+TEST_F(GeneralSettingsTest, TheRegistryMakesTheSettingsWindowAndCountsIt) {
+  NoPolicy policy;
+  AppWindows windows(policy, scheduler);
+  AppSettings settings(defaults);
+  testing::FakeKeychainBackend keychain;
+  testing::ManualClock clock(scheduler);
+  addSettingsWindow(windows, {{center, hotkeys, [] { return nlohmann::json::object(); },
+                               permissions, loginItem, store, [] {}, [] {}},
+                              settings,
+                              keychain,
+                              clock,
+                              [] { return std::make_unique<QWidget>(); },
+                              {}});
+  windows.showSettings();
+  auto* window = qobject_cast<SettingsWindow*>(windows.window("settings"));
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(windows.openCount(), 1);
+  ASSERT_EQ(window->tabs().count(), 3);
+  EXPECT_EQ(window->tabs().tabText(2), QStringLiteral("Datenschutz"));
+  window->close();
+  EXPECT_EQ(windows.openCount(), 0);
 }
 
 TEST_F(GeneralSettingsTest, TheWindowHasItsFixedSizeAndTheTabsItWasGiven) {
