@@ -12,6 +12,9 @@ namespace textorra::screenshots {
 Scenes panelScenes();
 // A toast and the brand mark.
 Scenes shellScenes();
+// The settings window: the general tab with its warnings, the assistant tab without and
+// with a key.
+Scenes settingsScenes();
 // The tray menu with everything in order, and with every notice showing.
 Scenes trayScenes();
 // The editor: the sample, empty and large files, each kind of entry, save problems, the

@@ -17,9 +17,14 @@ using textorra::screenshots::Scenes;
 
 Scenes allScenes() {
   Scenes all;
-  for (Scenes (*scenes)() :
-       {&textorra::screenshots::panelScenes, &textorra::screenshots::shellScenes,
-        &textorra::screenshots::trayScenes, &textorra::screenshots::editorScenes}) {
+  namespace lists = textorra::screenshots;
+  for (Scenes (*scenes)() : {
+           &lists::panelScenes,
+           &lists::shellScenes,
+           &lists::trayScenes,
+           &lists::editorScenes,
+           &lists::settingsScenes,
+       }) {
     for (auto& scene : scenes()) {
       all.push_back(std::move(scene));
     }

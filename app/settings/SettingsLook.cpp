@@ -1,0 +1,133 @@
+#include "app/settings/SettingsLook.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+#include "app/shell/TextStyles.h"
+
+namespace textorra::app {
+
+namespace {
+
+bool isDark(const QPalette& palette) {
+  return palette.color(QPalette::Window).lightness() < 128;
+}
+
+QIcon painted(const std::function<void(QPainter&)>& paint) {
+  QIcon icon;
+  for (const int size : {16, 24, 32, 48}) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 16.0, size / 16.0);
+    paint(painter);
+    painter.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
+}
+
+void styleSecondary(QLabel& label, const QFont& font) {
+  label.setFont(font);
+  QPalette palette = label.palette();
+  palette.setColor(QPalette::WindowText, TextStyles::secondary(palette));
+  label.setPalette(palette);
+  label.setWordWrap(true);
+  label.setTextFormat(Qt::PlainText);
+  label.setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+}
+
+}  // namespace
+
+QColor SettingsLook::warning(const QPalette& palette) {
+  return isDark(palette) ? QColor(255, 166, 77) : QColor(184, 92, 0);
+}
+
+QColor SettingsLook::success(const QPalette& palette) {
+  return isDark(palette) ? QColor(96, 214, 122) : QColor(30, 135, 60);
+}
+
+QColor SettingsLook::destructive(const QPalette& palette) {
+  return isDark(palette) ? QColor(255, 120, 110) : QColor(192, 28, 40);
+}
+
+void SettingsLook::makeDestructive(QWidget& button) {
+  QPalette palette = button.palette();
+  palette.setColor(QPalette::Active, QPalette::ButtonText, destructive(palette));
+  palette.setColor(QPalette::Inactive, QPalette::ButtonText, destructive(palette));
+  button.setPalette(palette);
+}
+
+QIcon SettingsLook::checkmark(const QColor& color) {
+  return painted([color](QPainter& painter) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(1, 1, 14, 14));
+    painter.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath tick;
+    tick.moveTo(4.6, 8.3);
+    tick.lineTo(7.0, 10.6);
+    tick.lineTo(11.4, 5.6);
+    painter.drawPath(tick);
+  });
+}
+
+QIcon SettingsLook::gear(const QColor& color) {
+  return QIcon::fromTheme(QStringLiteral("preferences-system"), painted([color](QPainter& painter) {
+                            painter.setPen(QPen(color, 2.2, Qt::SolidLine, Qt::RoundCap));
+                            for (int tooth = 0; tooth < 8; ++tooth) {
+                              const double angle = tooth * std::numbers::pi / 4;
+                              painter.drawLine(
+                                  QPointF(8 + 5 * std::cos(angle), 8 + 5 * std::sin(angle)),
+                                  QPointF(8 + 6.6 * std::cos(angle), 8 + 6.6 * std::sin(angle)));
+                            }
+                            painter.setPen(QPen(color, 1.6));
+                            painter.drawEllipse(QPointF(8, 8), 4.4, 4.4);
+                            painter.drawEllipse(QPointF(8, 8), 1.6, 1.6);
+                          }));
+}
+
+QLabel* SettingsLook::captionLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  styleSecondary(*label, TextStyles::caption(label->font()));
+  return label;
+}
+
+QLabel* SettingsLook::calloutLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  styleSecondary(*label, TextStyles::callout(label->font()));
+  return label;
+}
+
+void SettingsLook::makeWarning(QLabel& label) {
+  label.setFont(TextStyles::caption(label.font()));
+  QPalette palette = label.palette();
+  palette.setColor(QPalette::WindowText, warning(palette));
+  label.setPalette(palette);
+  label.setWordWrap(true);
+  label.setTextFormat(Qt::PlainText);
+  label.setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+}
+
+SettingsLook::Section SettingsLook::addSection(QVBoxLayout& page, const QString& header,
+                                               const QString& footer) {
+  Section section;
+  section.box = new QGroupBox(header);
+  section.rows = new QVBoxLayout(section.box);
+  section.rows->setSpacing(8);
+  page.addWidget(section.box);
+  if (!footer.isEmpty()) {
+    section.footer = captionLabel(footer);
+    section.footer->setContentsMargins(4, 0, 4, 0);
+    page.addWidget(section.footer);
+  }
+  page.addSpacing(6);
+  return section;
+}
+
+}  // namespace textorra::app

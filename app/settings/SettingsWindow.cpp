@@ -1,0 +1,54 @@
+#include "app/settings/SettingsWindow.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app/panel/PanelIcons.h"
+#include "app/settings/SettingsLook.h"
+#include "app/shell/Brand.h"
+
+namespace textorra::app {
+
+namespace {
+
+// Each tab scrolls when its content is taller than the fixed window (large fonts).
+std::unique_ptr<QWidget> scrolled(std::unique_ptr<QWidget> content) {
+  auto area = std::make_unique<QScrollArea>();
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area->setWidget(content.release());
+  return area;
+}
+
+}  // namespace
+
+SettingsWindow::SettingsWindow(Tabs tabs, QWidget* parent)
+    : QWidget(parent), tabs_(new QTabWidget(this)) {
+  setWindowTitle(QStringLiteral("Einstellungen"));
+  setFixedSize(kWidth, kHeight);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(tabs_);
+  tabs_->setDocumentMode(true);
+
+  // The brand colour tints the selected tab and the window's highlights.
+  QPalette tinted = palette();
+  tinted.setColor(QPalette::Highlight, Color::brand(tinted));
+  setPalette(tinted);
+
+  const QColor symbol = palette().color(QPalette::WindowText);
+  const auto add = [this](std::unique_ptr<QWidget> tab, const QIcon& icon, const QString& title) {
+    if (tab) {
+      tabs_->addTab(scrolled(std::move(tab)).release(), icon, title);
+    }
+  };
+  add(std::move(tabs.general), SettingsLook::gear(symbol), QStringLiteral("Allgemein"));
+  add(std::move(tabs.assistant), PanelIcons::sparkles(symbol), QStringLiteral("Tavo"));
+  add(std::move(tabs.privacy), PanelIcons::lock(symbol), QStringLiteral("Datenschutz"));
+  add(std::move(tabs.advanced),
+      QIcon::fromTheme(QStringLiteral("preferences-other"), SettingsLook::gear(symbol)),
+      QStringLiteral("Erweitert"));
+}
+
+}  // namespace textorra::app

@@ -1,0 +1,198 @@
+#include "app/settings/TavoSettingsView.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "app/settings/SettingsLook.h"
+#include "app/shell/SignalBridge.h"
+#include "app/shell/TextStyles.h"
+
+namespace textorra::app {
+
+namespace {
+
+const QString kConsent = QStringLiteral(
+    "Für Vorschläge sendet Textorra bei jedem Aufruf an TypeSafe AI, Inc. in den USA: "
+    "Beschriftung, Platzhalter und Art des Felds, bis zu 500 Zeichen Text um den Cursor, "
+    "App-Name, Fenstertitel, in Firefox und Chrome den Hostname der Seite sowie Titel, "
+    "Stichworte und Hinweise deiner Einträge. Die Werte deiner Einträge werden nie gesendet, "
+    "aus Passwortfeldern und ausgeschlossenen Apps gar nichts.\n\n"
+    "TypeSafe nennt keine Garantien für die Übermittlung in die USA. Dort kann das "
+    "Datenschutzniveau niedriger sein als in der EU, US-Behörden können unter Umständen auf die "
+    "Daten zugreifen, und deine Rechte lassen sich möglicherweise schwerer durchsetzen. Mit „Ich "
+    "willige ein“ stimmst du dieser Übermittlung ausdrücklich zu (Art. 49 Abs. 1 lit. a DSGVO). "
+    "Du kannst die Einwilligung hier jederzeit widerrufen.");
+
+// The pages the two links open.
+constexpr const char* kPrivacyPage = "https://textorra.app/datenschutz";
+constexpr const char* kKeyPage = "https://console.typesafe.ai/keys";
+
+const QString kKeyLinkText = QStringLiteral("Schlüssel bei TypeSafe erzeugen");
+
+// Stands for a stored key in the empty field; it is no part of the key.
+const QString kStoredKeyMask = QString(12, QChar(0x2022));
+
+// A link in the callout font; a disabled one reads as plain secondary text (a label's
+// rich text keeps the link colour when disabled).
+QString linkText(const QString& text, const char* url, const QColor& disabled, bool enabled) {
+  if (enabled) {
+    return QStringLiteral("<a href=\"%1\">%2</a>")
+        .arg(QString::fromLatin1(url), text.toHtmlEscaped());
+  }
+  return QStringLiteral("<span style=\"color:%1\">%2</span>")
+      .arg(disabled.name(), text.toHtmlEscaped());
+}
+
+QLabel* link(const QString& text, const char* url) {
+  auto* label = new QLabel(linkText(text, url, {}, true));
+  label->setFont(TextStyles::callout(label->font()));
+  label->setTextFormat(Qt::RichText);
+  label->setOpenExternalLinks(true);
+  label->setAccessibleName(text);
+  return label;
+}
+
+void setTextColor(QWidget& widget, const QColor& color) {
+  QPalette palette = widget.palette();
+  palette.setColor(QPalette::WindowText, color);
+  widget.setPalette(palette);
+}
+
+}  // namespace
+
+TavoSettingsView::TavoSettingsView(TavoSettingsModel& model, QWidget* parent)
+    : QWidget(parent), model_(model) {
+  auto* page = new QVBoxLayout(this);
+  page->setContentsMargins(20, 16, 20, 16);
+
+  // Consent.
+  auto consent = SettingsLook::addSection(*page, QStringLiteral("Einwilligung"));
+  auto* scroll = new QScrollArea;
+  scroll->setFixedHeight(110);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  consentText_ = SettingsLook::calloutLabel(kConsent);
+  consentText_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+  scroll->setWidget(consentText_);
+  scroll->viewport()->setAutoFillBackground(false);
+  consent.rows->addWidget(scroll);
+  consent.rows->addWidget(link(QStringLiteral("Datenschutzerklärung lesen"), kPrivacyPage));
+
+  auto* consentRow = new QHBoxLayout;
+  consentGivenRow_ = new QWidget;
+  auto* givenLayout = new QHBoxLayout(consentGivenRow_);
+  givenLayout->setContentsMargins(0, 0, 0, 0);
+  givenLayout->setSpacing(4);
+  const QColor green = SettingsLook::success(palette());
+  auto* seal = new QLabel;
+  seal->setPixmap(SettingsLook::checkmark(green).pixmap(16, 16));
+  givenLayout->addWidget(seal);
+  consentGiven_ = new QLabel;
+  setTextColor(*consentGiven_, green);
+  givenLayout->addWidget(consentGiven_);
+  consentRow->addWidget(consentGivenRow_);
+  noConsent_ = new QLabel(QStringLiteral("Ohne Einwilligung sendet Textorra nichts an Tavo."));
+  noConsent_->setWordWrap(true);
+  setTextColor(*noConsent_, TextStyles::secondary(palette()));
+  consentRow->addWidget(noConsent_, 1);
+  consentRow->addStretch(0);
+  withdrawButton_ = new QPushButton(QStringLiteral("Widerrufen"));
+  SettingsLook::makeDestructive(*withdrawButton_);
+  consentRow->addWidget(withdrawButton_);
+  consentButton_ = new QPushButton(QStringLiteral("Ich willige ein"));
+  consentButton_->setDefault(true);
+  consentRow->addWidget(consentButton_);
+  consent.rows->addLayout(consentRow);
+  connect(consentButton_, &QPushButton::clicked, this, [this] { model_.giveConsent(); });
+  connect(withdrawButton_, &QPushButton::clicked, this, [this] { model_.withdrawConsent(); });
+
+  // The key.
+  auto key = SettingsLook::addSection(
+      *page, QStringLiteral("TypeSafe-Schlüssel"),
+      QStringLiteral("Der Schlüssel liegt im Schlüsselbund deines Computers. TypeSafe rechnet "
+                     "die Nutzung direkt mit dir ab."));
+  keySection_ = key.box;
+  auto* fieldRow = new QHBoxLayout;
+  auto* fieldLabel = new QLabel(QStringLiteral("Schlüssel"));
+  fieldRow->addWidget(fieldLabel);
+  keyField_ = new QLineEdit;
+  keyField_->setEchoMode(QLineEdit::Password);
+  keyField_->setAccessibleName(QStringLiteral("Schlüssel"));
+  fieldLabel->setBuddy(keyField_);
+  fieldRow->addWidget(keyField_, 1);
+  key.rows->addLayout(fieldRow);
+  auto* buttons = new QHBoxLayout;
+  saveButton_ = new QPushButton(QStringLiteral("Speichern"));
+  buttons->addWidget(saveButton_);
+  removeButton_ = new QPushButton(QStringLiteral("Entfernen"));
+  SettingsLook::makeDestructive(*removeButton_);
+  buttons->addWidget(removeButton_);
+  buttons->addStretch(1);
+  status_ = SettingsLook::calloutLabel({});
+  status_->setWordWrap(false);
+  buttons->addWidget(status_);
+  key.rows->addLayout(buttons);
+  keyLink_ = link(kKeyLinkText, kKeyPage);
+  key.rows->addWidget(keyLink_);
+  connect(keyField_, &QLineEdit::textChanged, this, &TavoSettingsView::refresh);
+  connect(keyField_, &QLineEdit::returnPressed, this, &TavoSettingsView::save);
+  connect(saveButton_, &QPushButton::clicked, this, &TavoSettingsView::save);
+  connect(removeButton_, &QPushButton::clicked, this, [this] { model_.remove(); });
+
+  // The switch.
+  auto toggle = SettingsLook::addSection(*page, QString(), QStringLiteral(" "));
+  toggleHint_ = toggle.footer;
+  suggestions_ = new QCheckBox(QStringLiteral("Vorschläge mit Tavo"));
+  toggle.rows->addWidget(suggestions_);
+  connect(suggestions_, &QCheckBox::clicked, this,
+          [this](bool on) { model_.setSuggestionsEnabled(on); });
+
+  page->addStretch(1);
+  connect(bridge(model_.changed, this), &SignalBridge::changed, this, &TavoSettingsView::refresh);
+  refresh();
+}
+
+void TavoSettingsView::showEvent(QShowEvent* event) {
+  model_.refresh();
+  QWidget::showEvent(event);
+}
+
+void TavoSettingsView::save() {
+  if (!TavoSettingsModel::canSave(keyField_->text().toStdString())) {
+    return;
+  }
+  if (model_.save(keyField_->text().toStdString())) {
+    keyField_->clear();
+  }
+}
+
+void TavoSettingsView::refresh() {
+  const bool consent = model_.hasConsent();
+  const auto given = model_.consentText();
+  consentGiven_->setText(given ? QString::fromStdString(*given) : QString());
+  consentGivenRow_->setVisible(consent);
+  withdrawButton_->setVisible(consent);
+  noConsent_->setVisible(!consent);
+  consentButton_->setVisible(!consent);
+
+  keySection_->setEnabled(consent);
+  keyLink_->setText(linkText(kKeyLinkText, kKeyPage, TextStyles::secondary(palette()), consent));
+  keyField_->setPlaceholderText(
+      model_.hasKey() ? kStoredKeyMask : QStringLiteral("Schlüssel aus der TypeSafe-Konsole"));
+  saveButton_->setEnabled(TavoSettingsModel::canSave(keyField_->text().toStdString()));
+  removeButton_->setVisible(model_.hasKey());
+  status_->setText(QString::fromStdString(model_.status()));
+
+  {
+    const QSignalBlocker blocker(suggestions_);
+    suggestions_->setChecked(model_.suggestionsEnabled());
+  }
+  suggestions_->setEnabled(model_.canSwitch());
+  toggleHint_->setText(QString::fromStdString(model_.toggleHint()));
+}
+
+}  // namespace textorra::app

@@ -1,0 +1,217 @@
+#include <QApplication>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/settings/GeneralSettings.h"
+#include "app/settings/SettingsWindow.h"
+#include "app/settings/SettingsWindowRegistration.h"
+#include "core/store/InMemorySecretStore.h"
+#include "platform/input/fake/FakeHotkeyRegistrar.h"
+#include "platform/system/linux/GnomeSystemShortcuts.h"
+#include "tests/support/Fakes.h"
+#include "tests/support/ManualScheduler.h"
+#include "tests/support/TempFolder.h"
+
+namespace textorra::app {
+namespace {
+
+using platform::ShortcutName;
+
+class FakeSettingsPermissions final : public SettingsPermissions {
+ public:
+  bool accessibilityGranted() const override { return granted; }
+  Signal<bool>& accessibilityGrantedChanged() override { return changed; }
+  void requestAccessibility() override { ++requests; }
+  void refreshAccessibility() override {
+    ++refreshes;
+    set(trustedNow);
+  }
+  void set(bool value) {
+    if (value != granted) {
+      granted = value;
+      changed.emit(value);
+    }
+  }
+
+  bool granted = false;
+  bool trustedNow = false;
+  int requests = 0;
+  int refreshes = 0;
+  Signal<bool> changed;
+};
+
+class GeneralSettingsTest : public ::testing::Test {
+ protected:
+  GeneralSettingsTest() {
+    hotkeys.onPress = [this] { ++presses; };
+    store.load();
+  }
+
+  std::unique_ptr<GeneralSettings> make() {
+    return std::make_unique<GeneralSettings>(GeneralSettingsServices{
+        center, hotkeys, [this] { return platform::systemShortcutMap(desktop); }, permissions,
+        loginItem, store, [this] { ++onboardings; }, [this] { ++editors; }});
+  }
+
+  testing::TempFolder folder;
+  testing::FakeDefaultsStore defaults;
+  platform::FakeHotkeyRegistrar registrar;
+  platform::ShortcutCenter center{defaults, registrar};
+  HotkeyService hotkeys{center};
+  platform::InputSourceAccelerators desktop;
+  FakeSettingsPermissions permissions;
+  LoginItem loginItem{folder / "autostart" / "textorra.desktop", "/usr/bin/textorra"};
+  testing::FakeFileWatcher watcher;
+  testing::ManualScheduler scheduler;
+  SnippetStore store{folder / "snippets.json", std::make_unique<InMemorySecretStore>(), watcher,
+                     scheduler};
+  int presses = 0;
+  int onboardings = 0;
+  int editors = 0;
+};
+
+TEST_F(GeneralSettingsTest, TheRecorderTakesAChordFromTheKeyboardAndShowsItTheLinuxWay) {
+  auto tab = make();
+  tab->show();
+  ShortcutRecorder& recorder = tab->openPanelRecorder();
+  EXPECT_EQ(recorder.recordButton().text(), QStringLiteral("Strg+Leertaste"));
+  EXPECT_FALSE(recorder.warning().isVisible());
+
+  QTest::mouseClick(&recorder.recordButton(), Qt::LeftButton);
+  EXPECT_TRUE(recorder.recording().isRecording());
+  EXPECT_EQ(recorder.recordButton().text(), QStringLiteral("Tastenkombination drücken …"));
+  QTest::keyClick(&recorder.recordButton(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_FALSE(recorder.recording().isRecording());
+  EXPECT_EQ(recorder.recordButton().text(), QStringLiteral("Strg+Alt+K"));
+  EXPECT_EQ(hotkeys.description(ShortcutName::openPanel), "Strg+Alt+K");
+
+  // Escape ends a recording without a change; Backspace clears.
+  QTest::mouseClick(&recorder.recordButton(), Qt::LeftButton);
+  QTest::keyClick(&recorder.recordButton(), Qt::Key_Escape);
+  EXPECT_FALSE(recorder.recording().isRecording());
+  EXPECT_EQ(recorder.recordButton().text(), QStringLiteral("Strg+Alt+K"));
+  QTest::mouseClick(&recorder.recordButton(), Qt::LeftButton);
+  QTest::keyClick(&recorder.recordButton(), Qt::Key_Backspace);
+  EXPECT_EQ(recorder.recordButton().text(), QStringLiteral("Kein Kürzel"));
+  EXPECT_FALSE(recorder.clearButton().isEnabled());
+
+  // A window closed while recording leaves the shortcuts registered.
+  QTest::mouseClick(&tab->fillFormRecorder().recordButton(), Qt::LeftButton);
+  EXPECT_EQ(registrar.registeredCount(), 0U);
+  tab->hide();
+  EXPECT_FALSE(tab->fillFormRecorder().recording().isRecording());
+  EXPECT_EQ(registrar.registeredCount(), 1U);
+}
+
+TEST_F(GeneralSettingsTest, WarningsShowUnderTheirRecorder) {
+  desktop.next = {"<Control>space"};
+  auto tab = make();
+  tab->show();
+  ShortcutRecorder& openPanel = tab->openPanelRecorder();
+  ASSERT_TRUE(openPanel.warning().isVisible()) << "checked when the tab comes on screen";
+  EXPECT_TRUE(openPanel.warning().text().startsWith(
+      QStringLiteral("Das System nutzt dieses Kürzel schon für „Vorherige Eingabequelle")));
+  EXPECT_FALSE(tab->fillFormRecorder().warning().isVisible());
+
+  // The fill-form chord for the picker: refused under the picker's recorder.
+  QTest::mouseClick(&openPanel.recordButton(), Qt::LeftButton);
+  QTest::keyClick(&openPanel.recordButton(), Qt::Key_Space,
+                  Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(openPanel.warning().text(),
+            QStringLiteral("Dieses Kürzel hat schon „Formular füllen“. Wähl ein anderes."));
+  EXPECT_EQ(hotkeys.description(ShortcutName::openPanel), "Strg+Leertaste");
+
+  openPanel.clearButton().click();
+  EXPECT_FALSE(openPanel.warning().isVisible());
+}
+
+TEST_F(GeneralSettingsTest, TheAccessibilityRowFollowsTheTrustReadWhenTheTabAppears) {
+  auto tab = make();
+  tab->show();
+  EXPECT_EQ(permissions.refreshes, 1);
+  EXPECT_TRUE(tab->allowAccessibility().isVisible());
+  EXPECT_FALSE(tab->accessibilityGranted().isVisible());
+
+  tab->allowAccessibility().click();
+  EXPECT_EQ(permissions.requests, 1);
+
+  // Another writer of the flag updates the row at once.
+  permissions.set(true);
+  EXPECT_FALSE(tab->allowAccessibility().isVisible());
+  EXPECT_TRUE(tab->accessibilityGranted().isVisible());
+  EXPECT_EQ(tab->accessibilityGranted().text(), QStringLiteral("Erlaubt"));
+
+  // Read again on the next appearance.
+  tab->hide();
+  permissions.trustedNow = false;
+  tab->show();
+  EXPECT_EQ(permissions.refreshes, 2);
+  EXPECT_TRUE(tab->allowAccessibility().isVisible());
+}
+
+TEST_F(GeneralSettingsTest, CountsFollowTheStoreAndTheButtonsOpenTheirWindows) {
+  auto tab = make();
+  const auto expected = QStringLiteral("%1 Einträge in %2 Gruppen")
+                            .arg(store.snippets().size())
+                            .arg(store.groups().size());
+  EXPECT_EQ(tab->counts().text(), expected);
+
+  SnippetDocument one{{store.groups().front()}, {store.snippets().front()}};
+  one.snippets.front().group = store.groups().front().id;
+  ASSERT_NO_THROW(store.save(one));
+  EXPECT_EQ(tab->counts().text(), QStringLiteral("1 Einträge in 1 Gruppen"));
+  ASSERT_NO_THROW(store.save(SnippetDocument{}));
+  EXPECT_EQ(tab->counts().text(), QStringLiteral("0 Einträge in 0 Gruppen"));
+
+  tab->editButton().click();
+  tab->showOnboardingButton().click();
+  EXPECT_EQ(editors, 1);
+  EXPECT_EQ(onboardings, 1);
+}
+
+class NoPolicy final : public ActivationPolicy {
+ public:
+  void setRegular() override {}
+  void setAccessory() override {}
+  void activate() override {}
+};
+
+TEST_F(GeneralSettingsTest, TheRegistryMakesTheSettingsWindowAndCountsIt) {
+  NoPolicy policy;
+  AppWindows windows(policy, scheduler);
+  AppSettings settings(defaults);
+  testing::FakeKeychainBackend keychain;
+  testing::ManualClock clock(scheduler);
+  addSettingsWindow(windows, {{center, hotkeys, [] { return nlohmann::json::object(); },
+                               permissions, loginItem, store, [] {}, [] {}},
+                              settings,
+                              keychain,
+                              clock,
+                              [] { return std::make_unique<QWidget>(); },
+                              {}});
+  windows.showSettings();
+  auto* window = qobject_cast<SettingsWindow*>(windows.window("settings"));
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(windows.openCount(), 1);
+  ASSERT_EQ(window->tabs().count(), 3);
+  EXPECT_EQ(window->tabs().tabText(2), QStringLiteral("Datenschutz"));
+  window->close();
+  EXPECT_EQ(windows.openCount(), 0);
+}
+
+TEST_F(GeneralSettingsTest, TheWindowHasItsFixedSizeAndTheTabsItWasGiven) {
+  SettingsWindow window({make(), std::make_unique<QWidget>(), nullptr, nullptr});
+  EXPECT_EQ(window.size(), QSize(580, 560));
+  EXPECT_EQ(window.minimumSize(), window.maximumSize());
+  ASSERT_EQ(window.tabs().count(), 2);
+  EXPECT_EQ(window.tabs().tabText(0), QStringLiteral("Allgemein"));
+  EXPECT_EQ(window.tabs().tabText(1), QStringLiteral("Tavo"));
+  EXPECT_FALSE(window.tabs().tabIcon(1).isNull());
+}
+
+}  // namespace
+}  // namespace textorra::app

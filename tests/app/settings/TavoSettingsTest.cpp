@@ -1,0 +1,206 @@
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/settings/ConsentDate.h"
+#include "app/settings/TavoSettingsView.h"
+#include "core/store/KeychainStore.h"
+#include "tests/support/Fakes.h"
+#include "tests/support/ManualScheduler.h"
+
+namespace textorra::app {
+namespace {
+
+constexpr double kDecember17 = 819191700.0;  // 2026-12-17 09:15 UTC
+
+class TavoSettingsTest : public ::testing::Test {
+ protected:
+  std::optional<std::string> storedKey() const {
+    return keychain.stored(KeychainStore::apiKey.service, KeychainStore::apiKey.account);
+  }
+  void storeKey(const std::string& key) {
+    keychain.items[{KeychainStore::apiKey.service, KeychainStore::apiKey.account}] = key;
+  }
+
+  testing::FakeDefaultsStore defaults;
+  AppSettings settings{defaults};
+  testing::FakeKeychainBackend keychain;
+  testing::ManualScheduler scheduler;
+  testing::ManualClock clock{scheduler, kDecember17};
+  TavoSettingsModel model{settings, keychain, clock, "Europe/Berlin"};
+};
+
+TEST_F(TavoSettingsTest, TheConsentDateIsGermanDateThenTime) {
+  EXPECT_EQ(consentDateText(kDecember17, "Europe/Berlin"), "17.12.2026, 10:15");
+  // Summer time, and a day that differs from the UTC one.
+  EXPECT_EQ(consentDateText(804809100.0, "Europe/Berlin"), "04.07.2026, 00:05");
+}
+
+TEST_F(TavoSettingsTest, ConsentIsStoredAndWithdrawnWithoutTouchingKeyOrSwitch) {
+  storeKey("sk-1");
+  settings.tavoEnabled.set(false);
+  model.refresh();
+  EXPECT_EQ(model.toggleHint(), "Erst einwilligen, dann den Schlüssel eintragen.");
+  EXPECT_FALSE(model.canSwitch());
+
+  model.giveConsent();
+  EXPECT_EQ(*settings.tavoConsentDate, kDecember17);
+  EXPECT_EQ(model.consentText(), "Eingewilligt am 17.12.2026, 10:15");
+  EXPECT_TRUE(model.canSwitch());
+  EXPECT_EQ(model.toggleHint(),
+            "Ausgeschaltet: Die Auswahl sortiert nur nach Stichworten und zuletzt Benutztem.");
+  model.setSuggestionsEnabled(true);
+  EXPECT_EQ(model.toggleHint(), "Tavo sortiert die Auswahl nach dem Feld, in dem du gerade bist.");
+
+  model.withdrawConsent();
+  EXPECT_EQ(model.consentText(), std::nullopt);
+  EXPECT_FALSE(defaults.values.contains(AppSettings::kTavoConsentDateKey));
+  EXPECT_EQ(storedKey(), "sk-1");
+  EXPECT_TRUE(*settings.tavoEnabled);
+  EXPECT_FALSE(model.canSwitch());
+  // Given again: the earlier switch state and its line come back.
+  model.giveConsent();
+  EXPECT_EQ(model.toggleHint(), "Tavo sortiert die Auswahl nach dem Feld, in dem du gerade bist.");
+}
+
+TEST_F(TavoSettingsTest, SavingTrimsReplacesAndReadsTheKeyringAgainAfterAFailure) {
+  EXPECT_FALSE(model.save(" \t\n"));
+  EXPECT_EQ(model.status(), "");
+  EXPECT_EQ(storedKey(), std::nullopt);
+
+  EXPECT_TRUE(model.save("  sk-first \n"));
+  EXPECT_EQ(storedKey(), "sk-first");
+  EXPECT_TRUE(model.hasKey());
+  EXPECT_EQ(model.status(), "Gespeichert.");
+  EXPECT_TRUE(model.save("sk-second"));
+  EXPECT_EQ(storedKey(), "sk-second");
+
+  // A failed save keeps the old key, and the model says so from the keyring.
+  keychain.failSaves = true;
+  EXPECT_FALSE(model.save("sk-third"));
+  EXPECT_EQ(model.status(), "Konnte nicht im Schlüsselbund gespeichert werden.");
+  EXPECT_TRUE(model.hasKey());
+  // Without an earlier key the keyring says there is none.
+  keychain.items.clear();
+  EXPECT_FALSE(model.save("sk-third"));
+  EXPECT_FALSE(model.hasKey());
+}
+
+TEST_F(TavoSettingsTest, AFailedRemovalIsReportedAndTheKeyringReadAgain) {
+  storeKey("sk-1");
+  model.refresh();
+  keychain.failRemovals = true;
+  model.remove();
+  EXPECT_EQ(model.status(), "Konnte nicht aus dem Schlüsselbund entfernt werden.");
+  EXPECT_TRUE(model.hasKey());
+
+  keychain.failRemovals = false;
+  model.remove();
+  EXPECT_EQ(model.status(), "Schlüssel entfernt.");
+  EXPECT_FALSE(model.hasKey());
+  EXPECT_EQ(storedKey(), std::nullopt);
+}
+
+TEST_F(TavoSettingsTest, ALockedKeyringIsAFailureNotAMissingKey) {
+  storeKey("sk-1");
+  keychain.failReads = true;
+  model.refresh();
+  EXPECT_FALSE(model.hasKey());
+  EXPECT_EQ(model.status(), "Der Schlüsselbund ist gesperrt oder nicht erreichbar.");
+
+  // Unlocked: the next appearance finds the key, and the message goes.
+  keychain.failReads = false;
+  model.refresh();
+  EXPECT_TRUE(model.hasKey());
+  EXPECT_EQ(model.status(), "");
+
+  // An empty stored text counts as no key, without a message.
+  storeKey("");
+  model.refresh();
+  EXPECT_FALSE(model.hasKey());
+  EXPECT_EQ(model.status(), "");
+}
+
+// Every text a widget of `root` shows or hands to a screen reader.
+QStringList visibleTexts(QWidget& root) {
+  QStringList texts;
+  for (QWidget* widget : root.findChildren<QWidget*>()) {
+    texts << widget->accessibleName() << widget->toolTip();
+    if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+      texts << field->text() << field->placeholderText() << field->displayText();
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      texts << label->text();
+    }
+  }
+  return texts;
+}
+
+TEST_F(TavoSettingsTest, TheViewFollowsConsentAndKeyAndNeverHoldsAStoredKey) {
+  TavoSettingsView view(model);
+  view.show();
+  EXPECT_TRUE(view.consentText().text().contains(QStringLiteral("in Firefox und Chrome")));
+  EXPECT_FALSE(view.keySection().isEnabled());
+  EXPECT_FALSE(view.suggestions().isEnabled());
+  EXPECT_EQ(view.toggleHint().text(),
+            QStringLiteral("Erst einwilligen, dann den Schlüssel eintragen."));
+  EXPECT_TRUE(view.noConsent().isVisible());
+
+  view.consentButton().click();
+  EXPECT_TRUE(view.keySection().isEnabled());
+  EXPECT_EQ(view.consentGiven().text(), QStringLiteral("Eingewilligt am 17.12.2026, 10:15"));
+  EXPECT_TRUE(view.withdrawButton().isVisible());
+  EXPECT_FALSE(view.suggestions().isEnabled());
+  EXPECT_EQ(view.toggleHint().text(), QStringLiteral("Trag zuerst deinen TypeSafe-Schlüssel ein."));
+
+  // Blank: "Speichern" stays off and Return changes nothing.
+  QTest::keyClicks(&view.keyField(), QStringLiteral("   "));
+  EXPECT_FALSE(view.saveButton().isEnabled());
+  QTest::keyClick(&view.keyField(), Qt::Key_Return);
+  EXPECT_EQ(view.status().text(), QString());
+
+  view.keyField().clear();
+  QTest::keyClicks(&view.keyField(), QStringLiteral(" sk-geheim-4711 "));
+  QTest::keyClick(&view.keyField(), Qt::Key_Return);
+  EXPECT_EQ(storedKey(), "sk-geheim-4711");
+  EXPECT_EQ(view.status().text(), QStringLiteral("Gespeichert."));
+  EXPECT_TRUE(view.removeButton().isVisible());
+  EXPECT_TRUE(view.suggestions().isEnabled());
+  EXPECT_FALSE(visibleTexts(view).join('\n').contains(QStringLiteral("sk-geheim")));
+
+  // Shown again: still only the mask.
+  view.hide();
+  view.show();
+  EXPECT_TRUE(view.removeButton().isVisible());
+  EXPECT_FALSE(visibleTexts(view).join('\n').contains(QStringLiteral("sk-geheim")));
+
+  view.removeButton().click();
+  EXPECT_EQ(view.status().text(), QStringLiteral("Schlüssel entfernt."));
+  EXPECT_FALSE(view.removeButton().isVisible());
+  EXPECT_FALSE(view.suggestions().isEnabled());
+
+  // Withdrawn: the whole key section goes off again.
+  view.withdrawButton().click();
+  EXPECT_FALSE(view.keySection().isEnabled());
+  EXPECT_TRUE(view.consentButton().isVisible());
+}
+
+TEST_F(TavoSettingsTest, AFailedSaveInTheViewKeepsTheTypedTextForAnotherTry) {
+  settings.tavoConsentDate.set(kDecember17);
+  TavoSettingsView view(model);
+  view.show();
+  keychain.failSaves = true;
+  QTest::keyClicks(&view.keyField(), QStringLiteral("sk-1"));
+  view.saveButton().click();
+  EXPECT_EQ(view.status().text(),
+            QStringLiteral("Konnte nicht im Schlüsselbund gespeichert werden."));
+  EXPECT_EQ(view.keyField().text(), QStringLiteral("sk-1"));
+  EXPECT_FALSE(view.removeButton().isVisible());
+}
+
+}  // namespace
+}  // namespace textorra::app
