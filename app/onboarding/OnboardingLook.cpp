@@ -76,7 +76,11 @@ void OnboardingLook::makeProminent(QPushButton& button) {
   QPalette palette = button.palette();
   const QColor brand = Color::brand(palette);
   palette.setColor(QPalette::Button, brand);
-  palette.setColor(QPalette::ButtonText, brand.lightnessF() > 0.62 ? Qt::black : Qt::white);
+  // Styles blend the highlight into a default button.
+  palette.setColor(QPalette::Highlight, brand);
+  // Styles paint a default button lighter than its colour; dark text stays readable on both
+  // brand variants however light the style makes them.
+  palette.setColor(QPalette::ButtonText, Qt::black);
   button.setPalette(palette);
   button.setDefault(true);
 }

@@ -69,13 +69,15 @@ class OnboardingStepRow final : public QAbstractButton {
     setText(qtext(titleOf(step)));
     setAccessibleName(text());
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(10);
     mark_ = new QLabel(this);
     layout->addWidget(mark_, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     title_ = new QLabel(text(), this);
+    // Larger desktop fonts wrap a long title rather than cut it.
+    title_->setWordWrap(true);
     texts->addWidget(title_);
     if (isOptional(step)) {
       auto* second = new QLabel(qtext(Texts::optional), this);
@@ -177,7 +179,8 @@ QWidget* OnboardingWindow::makeSidebar() {
   sidebar->setPalette(palette);
   sidebar->setAutoFillBackground(true);
   auto* layout = new QVBoxLayout(sidebar);
-  layout->setContentsMargins(24, 24, 24, 24);
+  // Narrower at the sides than at the top, so the titles fit the desktop's wider fonts.
+  layout->setContentsMargins(20, 24, 20, 24);
   layout->setSpacing(18);
 
   auto* header = new QHBoxLayout;

@@ -12,6 +12,9 @@ namespace textorra::screenshots {
 Scenes panelScenes();
 // A toast and the brand mark.
 Scenes shellScenes();
+// The onboarding window on every step, with trust missing, given after launch and given
+// before it, and without a tray.
+Scenes onboardingScenes();
 // The tray menu with everything in order, and with every notice showing.
 Scenes trayScenes();
 
