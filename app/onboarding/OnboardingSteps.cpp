@@ -142,25 +142,23 @@ class OfferBox final : public QWidget {
     title->setFont(OnboardingLook::headline(font()));
     texts->addWidget(title);
     texts->addWidget(secondary(qtext(Texts::offerText), TextStyles::callout(font()), this));
-    link_ = new QLabel(this);
+    auto* link = new QLabel(this);
     QFont linkFont = TextStyles::callout(font());
     linkFont.setWeight(QFont::Medium);
-    link_->setFont(linkFont);
-    QPalette linkPalette = link_->palette();
+    link->setFont(linkFont);
+    QPalette linkPalette = link->palette();
     linkPalette.setColor(QPalette::Link, brand);
-    link_->setPalette(linkPalette);
-    link_->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                       .arg(qtext(Texts::keyPage), qtext(Texts::offerLink).toHtmlEscaped()));
-    link_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    link_->setAccessibleName(qtext(Texts::offerLink));
+    link->setPalette(linkPalette);
+    link->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                      .arg(qtext(Texts::keyPage), qtext(Texts::offerLink).toHtmlEscaped()));
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    link->setAccessibleName(qtext(Texts::offerLink));
     // Failing to open the page is not reported.
-    connect(link_, &QLabel::linkActivated, this,
+    connect(link, &QLabel::linkActivated, this,
             [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
-    texts->addWidget(link_);
+    texts->addWidget(link);
     layout->addLayout(texts, 1);
   }
-
-  QLabel& link() const { return *link_; }
 
  protected:
   void paintEvent(QPaintEvent* /*event*/) override {
@@ -170,9 +168,6 @@ class OfferBox final : public QWidget {
     painter.setBrush(TextStyles::withOpacity(Color::brand(palette()), 0.08));
     painter.drawRoundedRect(QRectF(rect()), 10, 10);
   }
-
- private:
-  QLabel* link_;
 };
 
 }  // namespace

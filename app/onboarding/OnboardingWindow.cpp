@@ -213,7 +213,7 @@ QWidget* OnboardingWindow::makeSidebar() {
   noTray->addWidget(info, 0, Qt::AlignTop);
   noTrayHint_ = new QLabel(qtext(Texts::noTrayHint), noTrayRow_);
   noTrayHint_->setWordWrap(true);
-  OnboardingLook::makeSecondary(*noTrayHint_, TextStyles::caption(font()));
+  OnboardingLook::makeSecondary(*noTrayHint_, TextStyles::callout(font()));
   noTray->addWidget(noTrayHint_, 1);
   noTrayRow_->hide();
   layout->addWidget(noTrayRow_);
