@@ -15,6 +15,9 @@ Scenes shellScenes();
 // The settings window: the general tab with its warnings, the assistant tab without and
 // with a key.
 Scenes settingsScenes();
+// The onboarding window on every step, with trust missing, given after launch and given
+// before it, and without a tray.
+Scenes onboardingScenes();
 // The tray menu with everything in order, and with every notice showing.
 Scenes trayScenes();
 // The editor: the sample, empty and large files, each kind of entry, save problems, the

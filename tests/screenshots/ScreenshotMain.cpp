@@ -21,9 +21,10 @@ Scenes allScenes() {
   for (Scenes (*scenes)() : {
            &lists::panelScenes,
            &lists::shellScenes,
+           &lists::settingsScenes,
+           &lists::onboardingScenes,
            &lists::trayScenes,
            &lists::editorScenes,
-           &lists::settingsScenes,
        }) {
     for (auto& scene : scenes()) {
       all.push_back(std::move(scene));

@@ -1,0 +1,153 @@
+#include "app/onboarding/OnboardingLook.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <algorithm>
+#include <functional>
+
+#include "app/shell/Brand.h"
+#include "app/shell/TextStyles.h"
+
+namespace textorra {
+
+namespace {
+
+// Paints on a 16 × 16 grid, scaled to each size.
+QIcon painted(const std::function<void(QPainter&)>& paint) {
+  QIcon icon;
+  for (const int size : {16, 20, 24, 32, 48}) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 16.0, size / 16.0);
+    paint(painter);
+    painter.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
+}
+
+QPen stroke(const QColor& color, double width) {
+  return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+bool isDark(const QPalette& palette) {
+  return palette.color(QPalette::Window).lightnessF() < 0.5;
+}
+
+QColor blend(const QColor& base, const QColor& over, double amount) {
+  auto mix = [amount](double from, double to) { return from + (to - from) * amount; };
+  return QColor::fromRgbF(static_cast<float>(mix(base.redF(), over.redF())),
+                          static_cast<float>(mix(base.greenF(), over.greenF())),
+                          static_cast<float>(mix(base.blueF(), over.blueF())));
+}
+
+QFont resized(const QFont& base, double points, QFont::Weight weight) {
+  QFont font = base;
+  if (font.pointSizeF() > 0) {
+    font.setPointSizeF(std::max(6.0, font.pointSizeF() + points));
+  }
+  font.setWeight(weight);
+  return font;
+}
+
+}  // namespace
+
+QColor OnboardingLook::success(const QPalette& palette) {
+  return isDark(palette) ? QColor(94, 201, 112) : QColor(30, 138, 58);
+}
+
+QColor OnboardingLook::sidebarBackground(const QPalette& palette) {
+  return blend(palette.color(QPalette::Window), palette.color(QPalette::WindowText), 0.05);
+}
+
+QFont OnboardingLook::title2(const QFont& base) {
+  return resized(base, 4, QFont::DemiBold);
+}
+
+QFont OnboardingLook::headline(const QFont& base) {
+  return resized(base, 0, QFont::Bold);
+}
+
+void OnboardingLook::makeProminent(QPushButton& button) {
+  QPalette palette = button.palette();
+  const QColor brand = Color::brand(palette);
+  palette.setColor(QPalette::Button, brand);
+  // Styles blend the highlight into a default button.
+  palette.setColor(QPalette::Highlight, brand);
+  // Styles paint a default button lighter than its colour; dark text stays readable on both
+  // brand variants however light the style makes them.
+  palette.setColor(QPalette::ButtonText, Qt::black);
+  button.setPalette(palette);
+  button.setDefault(true);
+}
+
+void OnboardingLook::makeSecondary(QLabel& label, const QFont& font) {
+  label.setFont(font);
+  QPalette palette = label.palette();
+  palette.setColor(QPalette::WindowText, TextStyles::secondary(palette));
+  label.setPalette(palette);
+}
+
+QIcon OnboardingLook::checkmarkCircle(const QColor& color) {
+  return painted([color](QPainter& painter) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(1, 1, 14, 14));
+    painter.setPen(stroke(Qt::white, 1.8));
+    QPainterPath tick;
+    tick.moveTo(4.6, 8.2);
+    tick.lineTo(7, 10.6);
+    tick.lineTo(11.4, 5.6);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(tick);
+  });
+}
+
+QIcon OnboardingLook::currentCircle(const QColor& color) {
+  return painted([color](QPainter& painter) {
+    painter.setPen(stroke(color, 1.4));
+    painter.drawEllipse(QRectF(1.7, 1.7, 12.6, 12.6));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(4.6, 4.6, 6.8, 6.8));
+  });
+}
+
+QIcon OnboardingLook::openCircle(const QColor& color) {
+  return painted([color](QPainter& painter) {
+    painter.setPen(stroke(color, 1.4));
+    painter.drawEllipse(QRectF(1.7, 1.7, 12.6, 12.6));
+  });
+}
+
+QIcon OnboardingLook::gift(const QColor& color) {
+  return painted([color](QPainter& painter) {
+    painter.setPen(stroke(color, 1.3));
+    painter.drawRoundedRect(QRectF(2.5, 7, 11, 7.5), 1, 1);
+    painter.drawRoundedRect(QRectF(1.5, 4.5, 13, 2.5), 0.8, 0.8);
+    painter.drawLine(QPointF(8, 4.5), QPointF(8, 14.5));
+    QPainterPath bow;
+    bow.moveTo(8, 4.5);
+    bow.cubicTo(6.5, 1, 3, 1.5, 4.5, 4.5);
+    bow.moveTo(8, 4.5);
+    bow.cubicTo(9.5, 1, 13, 1.5, 11.5, 4.5);
+    painter.drawPath(bow);
+  });
+}
+
+QIcon OnboardingLook::information(const QColor& color) {
+  return QIcon::fromTheme(QStringLiteral("dialog-information"), painted([color](QPainter& painter) {
+                            painter.setPen(stroke(color, 1.4));
+                            painter.drawEllipse(QRectF(1.7, 1.7, 12.6, 12.6));
+                            painter.drawLine(QPointF(8, 7.2), QPointF(8, 11.5));
+                            painter.setPen(Qt::NoPen);
+                            painter.setBrush(color);
+                            painter.drawEllipse(QPointF(8, 4.9), 0.9, 0.9);
+                          }));
+}
+
+}  // namespace textorra

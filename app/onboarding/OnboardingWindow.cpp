@@ -1,0 +1,333 @@
+#include "app/onboarding/OnboardingWindow.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QShowEvent>
+#include <QStyleOptionFocusRect>
+#include <QVBoxLayout>
+#include <string_view>
+#include <utility>
+
+#include "app/onboarding/OnboardingLook.h"
+#include "app/onboarding/OnboardingTexts.h"
+#include "app/shell/Brand.h"
+#include "app/shell/SignalBridge.h"
+#include "app/shell/TextStyles.h"
+
+namespace textorra::app {
+
+namespace Texts = OnboardingTexts;
+
+namespace {
+
+QString qtext(std::string_view value) {
+  return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
+
+std::string_view titleOf(OnboardingStep step) {
+  switch (step) {
+    case OnboardingStep::accessibility:
+      return Texts::accessibilityTitle;
+    case OnboardingStep::tavo:
+      return Texts::tavoTitle;
+    case OnboardingStep::browser:
+      return Texts::browserTitle;
+    case OnboardingStep::start:
+      return Texts::startTitle;
+  }
+  return {};
+}
+
+bool isOptional(OnboardingStep step) {
+  return step == OnboardingStep::tavo || step == OnboardingStep::browser;
+}
+
+std::size_t indexOf(OnboardingStep step) {
+  return static_cast<std::size_t>(step);
+}
+
+QFrame* divider(QFrame::Shape shape, QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setFrameShape(shape);
+  line->setFrameShadow(QFrame::Plain);
+  line->setForegroundRole(QPalette::Mid);
+  return line;
+}
+
+}  // namespace
+
+// A sidebar row: the step's mark, its title and, for optional steps, "optional" below.
+// Plain, without a bezel; the keyboard focus shows as the style's focus frame.
+class OnboardingStepRow final : public QAbstractButton {
+ public:
+  OnboardingStepRow(OnboardingStep step, QWidget* parent) : QAbstractButton(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setText(qtext(titleOf(step)));
+    setAccessibleName(text());
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 2, 0, 2);
+    layout->setSpacing(10);
+    mark_ = new QLabel(this);
+    layout->addWidget(mark_, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    title_ = new QLabel(text(), this);
+    // Larger desktop fonts wrap a long title rather than cut it.
+    title_->setWordWrap(true);
+    texts->addWidget(title_);
+    if (isOptional(step)) {
+      auto* second = new QLabel(qtext(Texts::optional), this);
+      OnboardingLook::makeSecondary(*second, TextStyles::caption(font()));
+      texts->addWidget(second);
+      setAccessibleDescription(second->text());
+    }
+    layout->addLayout(texts, 1);
+    for (QLabel* label : findChildren<QLabel*>()) {
+      label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+  }
+
+  void showMark(OnboardingFlow::Mark mark) {
+    using Mark = OnboardingFlow::Mark;
+    QIcon icon;
+    switch (mark) {
+      case Mark::done:
+        icon = OnboardingLook::checkmarkCircle(OnboardingLook::success(palette()));
+        break;
+      case Mark::current:
+        icon = OnboardingLook::currentCircle(Color::brand(palette()));
+        break;
+      case Mark::open:
+        icon = OnboardingLook::openCircle(TextStyles::secondary(palette()));
+        break;
+    }
+    mark_->setPixmap(icon.pixmap(16, 16));
+    QFont font = title_->font();
+    font.setWeight(isCurrent_ ? QFont::DemiBold : QFont::Normal);
+    title_->setFont(font);
+    mark_->setProperty("mark", static_cast<int>(mark));
+  }
+
+  void setCurrent(bool current) { isCurrent_ = current; }
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override {
+    if (!hasFocus()) {
+      return;
+    }
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+  }
+
+ private:
+  QLabel* mark_;
+  QLabel* title_;
+  bool isCurrent_ = false;
+};
+
+OnboardingWindow::OnboardingWindow(OnboardingServices services, OnboardingViews views,
+                                   QWidget* parent)
+    : QWidget(parent),
+      services_(std::move(services)),
+      views_(std::move(views)),
+      flow_(services_.settings, services_.permissions, services_.keychain, services_.scheduler,
+            services_.actions) {
+  setWindowTitle(qtext(Texts::windowTitle));
+  setFixedSize(kWidth, kHeight);
+
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(makeSidebar());
+  layout->addWidget(divider(QFrame::VLine, this));
+
+  auto* pane = new QVBoxLayout;
+  pane->setSpacing(0);
+  scroll_ = new QScrollArea(this);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  pane->addWidget(scroll_, 1);
+  pane->addWidget(divider(QFrame::HLine, this));
+  pane->addWidget(makeFooter());
+  layout->addLayout(pane, 1);
+
+  connect(bridge(services_.permissions.accessibilityGrantedChanged(), this), &SignalBridge::changed,
+          this, &OnboardingWindow::refresh);
+  connect(bridge(services_.permissions.browserStatusChanged(), this), &SignalBridge::changed, this,
+          &OnboardingWindow::refresh);
+  connect(bridge(services_.settings.tavoConsentDate.changed, this), &SignalBridge::changed, this,
+          &OnboardingWindow::refresh);
+  connect(bridge(flow_.stepChanged, this), &SignalBridge::changed, this,
+          &OnboardingWindow::showStep);
+  showStep();
+}
+
+OnboardingWindow::~OnboardingWindow() = default;
+
+QWidget* OnboardingWindow::makeSidebar() {
+  auto* sidebar = new QWidget(this);
+  sidebar->setFixedWidth(210);
+  QPalette palette = sidebar->palette();
+  palette.setColor(QPalette::Window, OnboardingLook::sidebarBackground(palette));
+  sidebar->setPalette(palette);
+  sidebar->setAutoFillBackground(true);
+  auto* layout = new QVBoxLayout(sidebar);
+  // Narrower at the sides than at the top, so the titles fit the desktop's wider fonts.
+  layout->setContentsMargins(20, 24, 20, 24);
+  layout->setSpacing(18);
+
+  auto* header = new QHBoxLayout;
+  header->setSpacing(10);
+  auto* mark = new QLabel(sidebar);
+  mark->setPixmap(QPixmap::fromImage(
+      BrandMark::image(BrandMark::menuBarSize, Color::brand(sidebar->palette()))));
+  mark->setAccessibleName(QString::fromUtf8(BrandMark::accessibleName));
+  header->addWidget(mark, 0, Qt::AlignVCenter);
+  auto* name = new QLabel(qtext(Texts::brand), sidebar);
+  name->setFont(OnboardingLook::headline(font()));
+  header->addWidget(name, 1, Qt::AlignVCenter);
+  layout->addLayout(header);
+  layout->addSpacing(8);
+
+  for (const OnboardingStep step : kOnboardingSteps) {
+    auto* row = new OnboardingStepRow(step, sidebar);
+    connect(row, &QAbstractButton::clicked, this, [this, step] { flow_.select(step); });
+    rows_[indexOf(step)] = row;
+    layout->addWidget(row);
+  }
+  layout->addStretch(1);
+
+  noTrayRow_ = new QWidget(sidebar);
+  auto* noTray = new QHBoxLayout(noTrayRow_);
+  noTray->setContentsMargins(0, 0, 0, 0);
+  noTray->setSpacing(6);
+  auto* info = new QLabel(noTrayRow_);
+  info->setPixmap(OnboardingLook::information(TextStyles::secondary(palette)).pixmap(14, 14));
+  noTray->addWidget(info, 0, Qt::AlignTop);
+  noTrayHint_ = new QLabel(qtext(Texts::noTrayHint), noTrayRow_);
+  noTrayHint_->setWordWrap(true);
+  OnboardingLook::makeSecondary(*noTrayHint_, TextStyles::callout(font()));
+  noTray->addWidget(noTrayHint_, 1);
+  noTrayRow_->hide();
+  layout->addWidget(noTrayRow_);
+  return sidebar;
+}
+
+QWidget* OnboardingWindow::makeFooter() {
+  auto* footer = new QWidget(this);
+  auto* layout = new QHBoxLayout(footer);
+  layout->setContentsMargins(16, 16, 16, 16);
+  back_ = new QPushButton(qtext(Texts::back), footer);
+  connect(back_, &QPushButton::clicked, this, [this] { flow_.back(); });
+  layout->addWidget(back_);
+  layout->addStretch(1);
+  edit_ = new QPushButton(qtext(Texts::editEntries), footer);
+  connect(edit_, &QPushButton::clicked, this, [this] {
+    if (services_.showEditor) {
+      services_.showEditor();
+    }
+  });
+  layout->addWidget(edit_);
+  next_ = new QPushButton(footer);
+  OnboardingLook::makeProminent(*next_);
+  connect(next_, &QPushButton::clicked, this, [this] { flow_.next(); });
+  layout->addWidget(next_);
+  done_ = new QPushButton(qtext(Texts::done), footer);
+  OnboardingLook::makeProminent(*done_);
+  connect(done_, &QPushButton::clicked, this, [this] {
+    flow_.finish();
+    close();
+  });
+  layout->addWidget(done_);
+  return footer;
+}
+
+QAbstractButton& OnboardingWindow::stepRow(OnboardingStep step) {
+  return *rows_[indexOf(step)];
+}
+
+QWidget* OnboardingWindow::content() const {
+  return content_.widget;
+}
+
+void OnboardingWindow::showStep() {
+  // The content is replaced from outside it (sidebar, footer, showing), never from one of
+  // its own handlers, so it can go at once.
+  delete scroll_->takeWidget();
+  switch (flow_.step()) {
+    case OnboardingStep::accessibility:
+      content_ = makeAccessibilityStep(flow_);
+      break;
+    case OnboardingStep::tavo:
+      content_ = makeTavoStep(flow_, views_, [self = QPointer<OnboardingWindow>(this)] {
+        if (self) {
+          self->refresh();
+        }
+      });
+      break;
+    case OnboardingStep::browser:
+      content_ = makeBrowserStep(services_.browsers, views_);
+      break;
+    case OnboardingStep::start:
+      content_ = makeStartStep(views_);
+      break;
+  }
+  auto* inset = new QWidget;
+  auto* insetLayout = new QVBoxLayout(inset);
+  insetLayout->setContentsMargins(28, 28, 28, 28);
+  insetLayout->addWidget(content_.widget);
+  scroll_->setWidget(inset);
+  refresh();
+}
+
+void OnboardingWindow::refresh() {
+  const OnboardingStep current = flow_.step();
+  for (const OnboardingStep step : kOnboardingSteps) {
+    auto* row = rows_[indexOf(step)];
+    row->setCurrent(step == current);
+    row->showMark(flow_.mark(step));
+  }
+  const bool last = current == OnboardingStep::start;
+  back_->setVisible(current != OnboardingStep::accessibility);
+  edit_->setVisible(last);
+  done_->setVisible(last);
+  next_->setVisible(!last);
+  next_->setText(qtext(flow_.nextTitle()));
+  if (content_.refresh) {
+    content_.refresh();
+  }
+}
+
+void OnboardingWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (event->spontaneous()) {
+    return;
+  }
+  noTrayRow_->setVisible(services_.hasTray && !services_.hasTray());
+  flow_.appeared();
+}
+
+void OnboardingWindow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (!event->spontaneous()) {
+    flow_.disappeared();
+  }
+}
+
+void OnboardingWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    QPushButton* prominent = flow_.step() == OnboardingStep::start ? done_ : next_;
+    prominent->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+}  // namespace textorra::app

@@ -1,0 +1,300 @@
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/onboarding/OnboardingWindow.h"
+#include "app/shell/AppWindows.h"
+#include "tests/app/onboarding/OnboardingFixture.h"
+
+namespace textorra::app {
+namespace {
+
+using Step = OnboardingStep;
+
+// Receives the links the window opens instead of a browser.
+class LinkCatcher final : public QObject {
+  Q_OBJECT
+
+ public:
+  LinkCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
+  ~LinkCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+  std::vector<QString> opened;
+
+ public Q_SLOTS:
+  void open(const QUrl& url) { opened.push_back(url.toString()); }
+};
+
+class OnboardingWindowTest : public ::testing::Test {
+ protected:
+  explicit OnboardingWindowTest(bool trustedAtLaunch = false) : services(trustedAtLaunch) {}
+
+  OnboardingServices windowServices() {
+    return {services.settings,
+            services.permissions,
+            services.browsers,
+            services.keychain,
+            services.scheduler,
+            {[this] { services.calls.push_back("openAccessibilitySettings"); },
+             [this] { services.calls.push_back("relaunch"); }},
+            [this] { services.calls.push_back("showEditor"); },
+            [this] { return hasTray; }};
+  }
+
+  // Stand-ins of the embedded views: the assistant's gives consent and stores a key.
+  OnboardingViews views() {
+    OnboardingViews made;
+    made.tavoSettings = [this](QWidget* parent, std::function<void()> changed) {
+      ++made_["tavo"];
+      auto* button = new QPushButton(QStringLiteral("Einwilligen und Schlüssel speichern"), parent);
+      QObject::connect(button, &QPushButton::clicked, button, [this, changed] {
+        services.settings.tavoConsentDate.set(1000.0);
+        services.storeKey("sk-test");
+        changed();
+      });
+      return button;
+    };
+    made.browserAccessRow = [](const BrowserAutomation::Browser& browser, QWidget* parent) {
+      auto* row = new QLabel(QString::fromStdString(browser.name), parent);
+      row->setObjectName(QStringLiteral("browserRow"));
+      return row;
+    };
+    made.shortcutRecorder = [](QWidget* parent) {
+      return new QLabel(QStringLiteral("Tastenkürzel: Strg+Leertaste"), parent);
+    };
+    made.launchAtLogin = [](QWidget* parent) {
+      return new QLabel(QStringLiteral("Beim Anmelden starten"), parent);
+    };
+    return made;
+  }
+
+  std::unique_ptr<OnboardingWindow> open() {
+    auto window = std::make_unique<OnboardingWindow>(windowServices(), views());
+    window->show();
+    return window;
+  }
+
+  // The visible button of `window` titled `title`, or null.
+  static QAbstractButton* button(QWidget& window, const QString& title) {
+    for (auto* candidate : window.findChildren<QAbstractButton*>()) {
+      if (candidate->text() == title && candidate->isVisibleTo(&window)) {
+        return candidate;
+      }
+    }
+    return nullptr;
+  }
+
+  static bool shows(QWidget& window, const QString& text) {
+    for (auto* label : window.findChildren<QLabel*>()) {
+      if (label->text() == text && label->isVisibleTo(&window)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  testing::OnboardingServicesFixture services;
+  bool hasTray = true;
+  std::map<std::string, int> made_;
+};
+
+TEST_F(OnboardingWindowTest, AFreshStartShowsTheFirstStepAtTheWindowsOwnSize) {
+  auto window = open();
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Willkommen bei Textorra"));
+  EXPECT_EQ(window->size(), QSize(760, 540));
+  EXPECT_EQ(window->flow().step(), Step::accessibility);
+  EXPECT_TRUE(shows(*window, QStringLiteral("Erlaube die Bedienungshilfen")));
+  EXPECT_TRUE(button(*window, QStringLiteral("Bedienungshilfen erlauben …")));
+  EXPECT_FALSE(shows(*window, QStringLiteral("Erlaubt")));
+  for (const char* title : {"Bedienungshilfen", "Vorschläge mit Tavo", "Browser", "Loslegen"}) {
+    EXPECT_TRUE(button(*window, QString::fromUtf8(title))) << title << " in the sidebar";
+  }
+  EXPECT_FALSE(window->noTrayHint().isVisibleTo(window.get())) << "a tray exists";
+}
+
+struct FooterCase {
+  Step step;
+  bool back;
+  const char* next;  // empty: no next button
+  bool editAndDone;
+};
+
+TEST_F(OnboardingWindowTest, TheFooterOfEveryStep) {
+  const std::vector<FooterCase> cases = {
+      {Step::accessibility, false, "Weiter", false},
+      {Step::tavo, true, "Ohne Tavo weiter", false},
+      {Step::browser, true, "Ohne Browser-Zugriff weiter", false},
+      {Step::start, true, "", true},
+  };
+  auto window = open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.step));
+    window->stepRow(c.step).click();
+    ASSERT_EQ(window->flow().step(), c.step) << "every step can be chosen in the sidebar";
+    EXPECT_EQ(window->backButton().isVisibleTo(window.get()), c.back);
+    EXPECT_EQ(window->nextButton().isVisibleTo(window.get()), std::string(c.next) != "");
+    if (std::string(c.next) != "") {
+      EXPECT_EQ(window->nextButton().text(), QString::fromUtf8(c.next));
+    }
+    EXPECT_EQ(window->editButton().isVisibleTo(window.get()), c.editAndDone);
+    EXPECT_EQ(window->doneButton().isVisibleTo(window.get()), c.editAndDone);
+  }
+  window->backButton().click();
+  EXPECT_EQ(window->flow().step(), Step::browser);
+  window->nextButton().click();
+  EXPECT_EQ(window->flow().step(), Step::start);
+}
+
+TEST_F(OnboardingWindowTest, TrustGivenLaterOffersTheRestartAndTheStepFollowsThePoll) {
+  services.accessibility.grantOnRequest(true);
+  auto window = open();
+  button(*window, QStringLiteral("Bedienungshilfen erlauben …"))->click();
+  EXPECT_EQ(services.calls, std::vector<std::string>{"openAccessibilitySettings"});
+  EXPECT_TRUE(shows(*window, QStringLiteral("Erlaubt")));
+  EXPECT_TRUE(shows(
+      *window, QStringLiteral("Das System übernimmt die Erlaubnis erst nach einem Neustart von "
+                              "Textorra. Die Einrichtung geht danach hier weiter.")));
+  EXPECT_FALSE(button(*window, QStringLiteral("Bedienungshilfen erlauben …")));
+
+  services.accessibility.setTrusted(false);  // withdrawn in the desktop's settings
+  services.scheduler.advance(1.0);
+  EXPECT_TRUE(button(*window, QStringLiteral("Bedienungshilfen erlauben …")))
+      << "the request button is back after a tick";
+  services.accessibility.setTrusted(true);
+  services.scheduler.advance(1.0);
+
+  button(*window, QStringLiteral("Textorra neu starten"))->click();
+  EXPECT_EQ(services.calls.back(), "relaunch");
+  EXPECT_EQ(*services.settings.onboardingResumeStep, 1);
+}
+
+class TrustedWindowTest : public OnboardingWindowTest {
+ protected:
+  TrustedWindowTest() : OnboardingWindowTest(true) {}
+};
+
+TEST_F(TrustedWindowTest, TrustFromBeforeLaunchShowsOnlyGranted) {
+  auto window = open();
+  EXPECT_TRUE(shows(*window, QStringLiteral("Erlaubt")));
+  EXPECT_FALSE(button(*window, QStringLiteral("Textorra neu starten")));
+  EXPECT_FALSE(button(*window, QStringLiteral("Bedienungshilfen erlauben …")));
+}
+
+TEST_F(OnboardingWindowTest, TheAssistantStepsOfferGoesOnceConsentAndKeyAreThere) {
+  LinkCatcher links;
+  auto window = open();
+  window->stepRow(Step::tavo).click();
+  EXPECT_TRUE(shows(*window, QStringLiteral("3 Wochen kostenlos testen")));
+  QLabel* link = nullptr;
+  for (auto* label : window->findChildren<QLabel*>()) {
+    if (label->accessibleName() == QStringLiteral("Konto anlegen und Schlüssel erzeugen")) {
+      link = label;
+    }
+  }
+  ASSERT_NE(link, nullptr);
+  Q_EMIT link->linkActivated(QStringLiteral("https://console.typesafe.ai/keys"));
+  EXPECT_EQ(links.opened, std::vector<QString>{QStringLiteral("https://console.typesafe.ai/keys")});
+
+  button(*window, QStringLiteral("Einwilligen und Schlüssel speichern"))->click();
+  EXPECT_FALSE(shows(*window, QStringLiteral("3 Wochen kostenlos testen")));
+  EXPECT_EQ(window->nextButton().text(), QStringLiteral("Weiter"));
+}
+
+TEST_F(OnboardingWindowTest, TheBrowserStepHoldsARowPerInstalledBrowserInTheirOrder) {
+  services.browsers.installed = {{"chromium", AutomationStatus::notRunning()},
+                                 {"firefox", AutomationStatus::granted()}};
+  auto window = open();
+  window->stepRow(Step::browser).click();
+  std::vector<QString> rows;
+  for (auto* row : window->content()->findChildren<QLabel*>(QStringLiteral("browserRow"))) {
+    rows.push_back(row->text());
+  }
+  EXPECT_EQ(rows, (std::vector<QString>{QStringLiteral("Firefox"), QStringLiteral("Chromium")}));
+  EXPECT_EQ(window->nextButton().text(), QStringLiteral("Weiter"));
+
+  services.browsers.installed.clear();
+  services.permissions.refreshBrowsers();
+  window->stepRow(Step::start).click();
+  window->stepRow(Step::browser).click();
+  EXPECT_TRUE(window->content()->findChildren<QLabel*>(QStringLiteral("browserRow")).isEmpty());
+  EXPECT_EQ(window->nextButton().text(), QStringLiteral("Ohne Browser-Zugriff weiter"));
+}
+
+TEST_F(OnboardingWindowTest, TheLastStepOpensTheEditorAndFinishesWithReturn) {
+  auto window = open();
+  window->stepRow(Step::start).click();
+  auto* tryField = window->content()->findChild<QLineEdit*>();
+  ASSERT_NE(tryField, nullptr);
+  EXPECT_EQ(tryField->placeholderText(), QStringLiteral("Klick hier und drück das Tastenkürzel"));
+  EXPECT_TRUE(shows(*window, QStringLiteral("Tastenkürzel: Strg+Leertaste")));
+  EXPECT_TRUE(shows(*window, QStringLiteral("Beim Anmelden starten")));
+
+  window->editButton().click();
+  EXPECT_EQ(services.calls, std::vector<std::string>{"showEditor"});
+  EXPECT_TRUE(window->isVisible()) << "the window stays open";
+  EXPECT_FALSE(*services.settings.onboardingCompleted);
+
+  QTest::keyClick(tryField, Qt::Key_Return);
+  EXPECT_TRUE(*services.settings.onboardingCompleted);
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(OnboardingWindowTest, ClosingOnAnyStepCompletesAndAReopenedWindowStartsAfresh) {
+  auto window = open();
+  QTest::keyClick(window.get(), Qt::Key_Return);
+  EXPECT_EQ(window->flow().step(), Step::tavo) << "Return presses the next button";
+  EXPECT_EQ(made_["tavo"], 1);
+  window->close();
+  EXPECT_TRUE(*services.settings.onboardingCompleted);
+
+  window->show();
+  EXPECT_EQ(window->flow().step(), Step::accessibility);
+  window->stepRow(Step::tavo).click();
+  EXPECT_EQ(made_["tavo"], 2) << "the embedded view is made afresh";
+}
+
+TEST_F(OnboardingWindowTest, WithoutATraySaysHowToReachTheMenu) {
+  hasTray = false;
+  auto window = open();
+  EXPECT_TRUE(window->noTrayHint().isVisibleTo(window.get()));
+  EXPECT_TRUE(window->noTrayHint().text().contains(QStringLiteral("Anwendungsmenü")));
+}
+
+class RecordingPolicy final : public ActivationPolicy {
+ public:
+  void setRegular() override { calls.push_back("regular"); }
+  void setAccessory() override { calls.push_back("accessory"); }
+  void activate() override {}
+  std::vector<std::string> calls;
+};
+
+TEST_F(OnboardingWindowTest, OpenedThroughTheRegistryItCountsOnceAndLeavesOtherWindowsCounted) {
+  RecordingPolicy policy;
+  AppWindows windows(policy, services.scheduler);
+  windows.add("onboarding",
+              [this] { return std::make_unique<OnboardingWindow>(windowServices(), views()); });
+  windows.add("settings", [] { return std::make_unique<QWidget>(); });
+  windows.showSettings();
+  windows.showOnboarding();
+  EXPECT_EQ(windows.openCount(), 2);
+  policy.calls.clear();
+
+  windows.window("onboarding")->close();
+  EXPECT_EQ(windows.openCount(), 1);
+  EXPECT_TRUE(policy.calls.empty()) << "the settings window keeps the application regular";
+  windows.window("settings")->close();
+  EXPECT_EQ(policy.calls, std::vector<std::string>{"accessory"});
+}
+
+}  // namespace
+}  // namespace textorra::app
+
+#include "OnboardingWindowTest.moc"
