@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "app/forms/ElidingLabel.h"
@@ -64,12 +65,13 @@ FormFillRowView::FormFillRowView(EntryChoices& choices,
   auto* detailLine = new QHBoxLayout;
   detailLine->setSpacing(4);
   warningSymbol_->setObjectName(QStringLiteral("warning"));
+  warningSymbol_->setFixedSize(kSymbolSize, kSymbolSize);
   warningSymbol_->setVisible(false);
   detailLine->addWidget(warningSymbol_);
   detail_->setObjectName(QStringLiteral("detail"));
   detail_->setFont(TextStyles::caption(font()));
   // An empty detail keeps its line, so rows do not change height as entries change.
-  detail_->setMinimumHeight(detail_->fontMetrics().height());
+  detail_->setMinimumHeight(std::max(detail_->fontMetrics().height(), kSymbolSize));
   detailLine->addWidget(detail_, 1);
   texts->addLayout(detailLine);
   layout->addLayout(texts, 1);

@@ -53,7 +53,15 @@ QString qt(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-// The rows on a rounded card of the base colour, with a hairline between rows.
+// The card under the rows: the base colour on a light window; on a dark one a shade
+// lighter than the window, so that tick boxes, which are drawn in the base colour, stand
+// out from it.
+QColor cardColour(const QPalette& palette) {
+  const QColor window = palette.color(QPalette::Window);
+  return window.lightness() < 128 ? window.lighter(120) : palette.color(QPalette::Base);
+}
+
+// The rows on a rounded card, with a hairline between rows.
 class InsetList final : public QWidget {
  public:
   explicit InsetList(QWidget* parent) : QWidget(parent) {}
@@ -65,7 +73,7 @@ class InsetList final : public QWidget {
     const QRectF card =
         QRectF(rect()).adjusted(kInset + 0.5, kInset + 0.5, -kInset - 0.5, -kInset - 0.5);
     painter.setPen(TextStyles::withOpacity(palette().color(QPalette::Mid), 0.6));
-    painter.setBrush(palette().color(QPalette::Base));
+    painter.setBrush(cardColour(palette()));
     painter.drawRoundedRect(card, 8, 8);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(TextStyles::withOpacity(palette().color(QPalette::Mid), 0.5));

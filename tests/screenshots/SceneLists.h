@@ -10,6 +10,9 @@ namespace textorra::screenshots {
 // The picker panel: results, assistant states, empty states, questions, the
 // accessibility bar.
 Scenes panelScenes();
+// The form-fill window over the GTK test form: fresh, with the assistant's ticks, with a
+// value error, with questions.
+Scenes formFillScenes();
 // A toast and the brand mark.
 Scenes shellScenes();
 // The tray menu with everything in order, and with every notice showing.

@@ -18,8 +18,8 @@ using textorra::screenshots::Scenes;
 Scenes allScenes() {
   Scenes all;
   for (Scenes (*scenes)() :
-       {&textorra::screenshots::panelScenes, &textorra::screenshots::shellScenes,
-        &textorra::screenshots::trayScenes}) {
+       {&textorra::screenshots::panelScenes, &textorra::screenshots::formFillScenes,
+        &textorra::screenshots::shellScenes, &textorra::screenshots::trayScenes}) {
     for (auto& scene : scenes()) {
       all.push_back(std::move(scene));
     }
