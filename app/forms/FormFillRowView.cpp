@@ -30,6 +30,9 @@ QString qt(const std::string& text) {
 }
 
 void setTextColour(QWidget* widget, const QColor& colour) {
+  if (widget->palette().color(QPalette::WindowText) == colour) {
+    return;
+  }
   QPalette palette = widget->palette();
   palette.setColor(QPalette::WindowText, colour);
   widget->setPalette(palette);

@@ -138,7 +138,11 @@ FormFillView::FormFillView(std::shared_ptr<FormFillModel> model, FormFillModel::
   orderTabs();
 }
 
-FormFillView::~FormFillView() = default;
+FormFillView::~FormFillView() {
+  // The rows' choosers read the model's entries: they go while the model is still here.
+  delete scroll_;
+  delete choices_;
+}
 
 QWidget* FormFillView::makeHeader() {
   auto* header = new QWidget(this);

@@ -81,8 +81,6 @@ class FormFillScene final : public QWidget {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new FormFillView(
         model, resolver(), {[] {}, [] {}, [this] { model->checkValues(resolver()); }}, this));
-    resize(static_cast<int>(FormFillPanel::kSize.width),
-           static_cast<int>(FormFillPanel::kSize.height));
   }
 
   FormFillModel::Resolver resolver() const {
@@ -102,10 +100,11 @@ TavoSuggestion trusted(const std::string& best, double probability) {
   return TavoSuggestion{best, {{best, probability}}, 0.9, 0.9};
 }
 
-Scene formFillScene(std::string name, bool nameFilled,
-                    std::function<void(FormFillModel&)> prepare) {
-  return {std::move(name), [nameFilled, prepare] {
+Scene formFillScene(std::string name, bool nameFilled, std::function<void(FormFillModel&)> prepare,
+                    Size size = FormFillPanel::kSize) {
+  return {std::move(name), [nameFilled, prepare, size] {
             auto scene = std::make_unique<FormFillScene>(nameFilled);
+            scene->resize(static_cast<int>(size.width), static_cast<int>(size.height));
             prepare(*scene->model);
             return std::unique_ptr<QWidget>(std::move(scene));
           }};
@@ -144,6 +143,15 @@ Scenes formFillScenes() {
                       model.choose("anschreiben", "f8");
                       model.setAnswer("Aktenzeichen", "St-2026/0815");
                     }),
+      // The smallest size the window can be given, with everything shown at once.
+      formFillScene(
+          "formfill-smallest", true,
+          [](FormFillModel& model) {
+            model.setTavoStatus(TavoStatus::skipped(TavoSkipReason::noConsent));
+            model.choose("steuernummer", "f6");
+            model.choose("anschreiben", "f8");
+          },
+          FormFillPanel::kMinimumSize),
   };
 }
 

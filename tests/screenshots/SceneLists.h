@@ -11,7 +11,7 @@ namespace textorra::screenshots {
 // accessibility bar.
 Scenes panelScenes();
 // The form-fill window over the GTK test form: fresh, with the assistant's ticks, with a
-// value error, with questions.
+// value error, with questions, and at its smallest size.
 Scenes formFillScenes();
 // A toast and the brand mark.
 Scenes shellScenes();
