@@ -20,7 +20,13 @@ FormFillPanel::FormFillPanel(std::shared_ptr<FormFillModel> model, FormFillModel
   panel_->setContent(new FormFillView(std::move(model), std::move(resolve), std::move(callbacks)));
 }
 
-FormFillPanel::~FormFillPanel() = default;
+FormFillPanel::~FormFillPanel() {
+  // The panel is usually released from one of its own callbacks, that is from inside a
+  // key or click handler of its view: the window, the view and the model go once that
+  // handler has returned.
+  panel_->hide();
+  panel_.release()->deleteLater();
+}
 
 void FormFillPanel::show() {
   positioner_.show();

@@ -3,8 +3,8 @@
 // The form-fill window: a KeyPanel of 640 × 520 (at least 520 × 320) titled "Formular
 // füllen" that holds the form-fill view. One panel per form fill: shown once in the
 // top-right corner of the screen under the mouse, ordered out when the form fill ends,
-// then released. Ordering it out gives the keyboard back to the form's window. Main thread
-// only.
+// then released (also from inside one of its callbacks). Ordering it out gives the keyboard
+// back to the form's window. Main thread only.
 
 #include <functional>
 #include <memory>
@@ -23,7 +23,8 @@ class FormFillPanel {
   static constexpr Size kSize{640, 520};
   static constexpr Size kMinimumSize{520, 320};
 
-  // Builds the window, not shown yet. The view keeps `model`; `resolve` reads an entry's
+  // Builds the window, not shown yet. The view keeps `model` until the window is gone,
+  // with the next turn of the event loop after the panel is released. `resolve` reads an entry's
   // template text for the questions; `screens` must outlive the panel; `returnKeyboard`
   // activates the form's window (the workspace's activation of the form's application).
   FormFillPanel(std::shared_ptr<FormFillModel> model, FormFillModel::Resolver resolve,

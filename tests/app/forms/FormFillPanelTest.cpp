@@ -1,5 +1,5 @@
 #include <QApplication>
-#include <QComboBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -42,16 +42,34 @@ TEST(FormFillPanelTest, ShowsInTheCornerTakesTheKeyboardAndGivesItBackWhenOrdere
   EXPECT_EQ(returned, 1);
 }
 
-TEST(FormFillPanelTest, ReleasingThePanelReleasesTheModel) {
-  FormPanelFixture fixture;
-  platform::FakeScreens screens;
-  std::weak_ptr<FormFillModel> model = fixture.model;
-  {
-    auto panel = std::make_unique<FormFillPanel>(
-        std::move(fixture.model), fixture.resolver(), screens, [] {}, FormFillView::Callbacks{});
-    EXPECT_FALSE(model.expired());
+// The controller ends a form fill from the panel's own callbacks: the button or key that
+// called it must outlive its handler, the model must not outlive the window.
+TEST(FormFillPanelTest, MayBeReleasedFromItsOwnCallbacks) {
+  for (const bool byKey : {true, false}) {
+    FormPanelFixture fixture;
+    fixture.model->choose("name", "f0");
+    platform::FakeScreens screens;
+    std::weak_ptr<FormFillModel> model = fixture.model;
+    std::unique_ptr<FormFillPanel> panel;
+    const auto release = [&] {
+      panel->orderOut();
+      panel.reset();
+    };
+    panel = std::make_unique<FormFillPanel>(
+        std::move(fixture.model), fixture.resolver(), screens, [] {},
+        FormFillView::Callbacks{release, release, [] {}});
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel->window()));
+    if (byKey) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    } else {
+      QTest::mouseClick(panel->window().findChild<QPushButton*>("cancel"), Qt::LeftButton);
+    }
+    EXPECT_EQ(panel, nullptr);
+    EXPECT_FALSE(model.expired()) << "the window goes with the next turn of the loop";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(model.expired());
   }
-  EXPECT_TRUE(model.expired());
 }
 
 }  // namespace
