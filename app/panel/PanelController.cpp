@@ -3,23 +3,10 @@
 #include <QPointer>
 #include <utility>
 
+#include "app/panel/KeyPanelWindow.h"
 #include "app/panel/PanelHeight.h"
 
 namespace textorra {
-
-class PanelController::Window final : public PanelWindow {
- public:
-  explicit Window(platform::KeyPanel& panel) : panel_(panel) {}
-
-  Rect frame() const override { return panel_.frame(); }
-  void setFrame(const Rect& frame) override { panel_.setFrame(frame); }
-  bool isVisible() const override { return panel_.isVisible(); }
-  void makeKeyAndOrderFront() override { panel_.makeKeyAndOrderFront(); }
-  void orderOut() override { panel_.orderOut(); }
-
- private:
-  platform::KeyPanel& panel_;
-};
 
 PanelController::PanelController(PanelModel& model, PanelPermissions& permissions,
                                  const platform::Screens& screens,
@@ -29,7 +16,7 @@ PanelController::PanelController(PanelModel& model, PanelPermissions& permission
                                  std::function<void(const std::string&)> onCreate,
                                  std::function<void()> onFillForm)
     : panel_(std::make_unique<platform::KeyPanel>(Size{kPanelWidth, kPanelMaxHeight})),
-      window_(std::make_unique<Window>(*panel_)),
+      window_(std::make_unique<KeyPanelWindow>(*panel_)),
       positioner_(*window_, screens, onCancel) {
   panel_->setWindowTitle(QStringLiteral("Textorra"));
   // Height reports that arrive while the controller is being destroyed go nowhere.

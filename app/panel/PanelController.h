@@ -45,10 +45,8 @@ class PanelController final : public QObject {
   platform::KeyPanel& window() { return *panel_; }
 
  private:
-  class Window;
-
   std::unique_ptr<platform::KeyPanel> panel_;
-  std::unique_ptr<Window> window_;
+  std::unique_ptr<PanelWindow> window_;
   PanelPositioner positioner_;
 };
 

@@ -7,8 +7,6 @@
 
 namespace textorra {
 
-namespace {
-
 std::optional<platform::Screen> screenContaining(const platform::Screens& screens, Point point) {
   for (const auto& screen : screens.screens()) {
     if (screen.frame.contains(point)) {
@@ -17,8 +15,6 @@ std::optional<platform::Screen> screenContaining(const platform::Screens& screen
   }
   return screens.mainScreen();
 }
-
-}  // namespace
 
 PanelPositioner::PanelPositioner(PanelWindow& window, const platform::Screens& screens,
                                  std::function<void()> onCancel)

@@ -14,6 +14,10 @@
 
 namespace textorra {
 
+// The first screen, in the desktop's order, whose frame holds `point`; else the main
+// screen; absent without screens.
+std::optional<platform::Screen> screenContaining(const platform::Screens& screens, Point point);
+
 class PanelPositioner {
  public:
   // `window` and `screens` must outlive the positioner.

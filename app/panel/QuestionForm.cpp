@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/panel/PanelTexts.h"
+#include "app/panel/QuestionFields.h"
 #include "app/shell/Brand.h"
 #include "app/shell/SignalBridge.h"
 #include "app/shell/TextStyles.h"
@@ -22,7 +23,18 @@ QuestionForm::QuestionForm(PanelModel& model, std::function<void()> onSubmit, QW
       model_(model),
       onSubmit_(std::move(onSubmit)),
       heading_(new QLabel(this)),
-      layout_(new QVBoxLayout(this)) {
+      layout_(new QVBoxLayout(this)),
+      fields_(new QuestionFields(
+          {.labelled = true, .spacing = 14},
+          [this](const std::string& question, const std::string& answer) {
+            model_.setAnswer(answer, question);
+          },
+          [this](const std::string& question, QLineEdit& field) {
+            field.installEventFilter(this);
+            connect(&field, &QLineEdit::returnPressed, this,
+                    [this, question] { advance(question); });
+          },
+          this)) {
   setObjectName(QStringLiteral("questionForm"));
   setAutoFillBackground(false);
   layout_->setContentsMargins(20, 20, 20, 20);
@@ -32,7 +44,7 @@ QuestionForm::QuestionForm(PanelModel& model, std::function<void()> onSubmit, QW
   heading_->setFont(headingFont);
   heading_->setWordWrap(true);
   layout_->addWidget(heading_);
-  // The fields go in here; the stretch and the buttons stay below them.
+  layout_->addWidget(fields_);
   layout_->addStretch(1);
   auto* buttons = new QHBoxLayout;
   auto* back = new QPushButton(QStringLiteral("Zurück"), this);
@@ -41,13 +53,7 @@ QuestionForm::QuestionForm(PanelModel& model, std::function<void()> onSubmit, QW
   auto* insert = new QPushButton(QStringLiteral("Einfügen"), this);
   insert->setObjectName(QStringLiteral("submitAnswers"));
   insert->setAutoDefault(false);
-  QPalette prominent = insert->palette();
-  const QColor brand = Color::brand(palette());
-  prominent.setColor(QPalette::Button, brand);
-  // The dark palette's brand colour is light: dark text reads on it, white does not.
-  prominent.setColor(QPalette::ButtonText,
-                     brand.lightness() > 160 ? QColor(20, 20, 20) : Qt::white);
-  insert->setPalette(prominent);
+  insert->setPalette(Color::prominent(insert->palette()));
   buttons->addWidget(back);
   buttons->addStretch(1);
   buttons->addWidget(insert);
@@ -64,73 +70,23 @@ QuestionForm::QuestionForm(PanelModel& model, std::function<void()> onSubmit, QW
   connect(bridge(model.questionSnippetChanged(), this), &SignalBridge::changed, this,
           &QuestionForm::rebuild);
   connect(bridge(model.answersChanged(), this), &SignalBridge::changed, this,
-          &QuestionForm::showAnswers);
+          [this] { fields_->showAnswers(model_.answers()); });
   rebuild();
 }
 
 void QuestionForm::rebuild() {
   heading_->setText(QString::fromStdString(PanelTexts::questionHeading(model_.questionSnippet())));
-  std::vector<std::string> shown;
-  for (const auto& [question, field] : fields_) {
-    shown.push_back(question);
-  }
-  if (shown == model_.questions()) {
-    showAnswers();
+  const bool rebuilt = fields_->setQuestions(model_.questions());
+  fields_->showAnswers(model_.answers());
+  if (!rebuilt) {
     return;
-  }
-  // The old fields may be running their own key handler right now: they go later.
-  fields_.clear();
-  if (fieldsBox_ != nullptr) {
-    fieldsBox_->hide();
-    fieldsBox_->deleteLater();
-    fieldsBox_ = nullptr;
   }
   setVisible(!model_.questions().empty());
   if (model_.questions().empty()) {
     return;
   }
-  fieldsBox_ = new QWidget(this);
-  auto* box = new QVBoxLayout(fieldsBox_);
-  box->setContentsMargins(0, 0, 0, 0);
-  box->setSpacing(14);
-  for (const std::string& question : model_.questions()) {
-    const QString text = QString::fromStdString(question);
-    auto* label = new QLabel(text, fieldsBox_);
-    label->setFont(TextStyles::callout(font()));
-    QPalette secondary = label->palette();
-    secondary.setColor(QPalette::WindowText, TextStyles::secondary(palette()));
-    label->setPalette(secondary);
-    auto* field = new QLineEdit(fieldsBox_);
-    field->setPlaceholderText(text);
-    field->setAccessibleName(text);
-    label->setBuddy(field);
-    field->installEventFilter(this);
-    connect(field, &QLineEdit::textEdited, this, [this, question](const QString& answer) {
-      model_.setAnswer(answer.toStdString(), question);
-    });
-    connect(field, &QLineEdit::returnPressed, this, [this, question] { advance(question); });
-    auto* pair = new QVBoxLayout;
-    pair->setSpacing(4);
-    pair->addWidget(label);
-    pair->addWidget(field);
-    box->addLayout(pair);
-    fields_.emplace_back(question, field);
-  }
-  layout_->insertWidget(1, fieldsBox_);
-  showAnswers();
   raise();
-  fields_.front().second->setFocus();
-}
-
-void QuestionForm::showAnswers() {
-  for (const auto& [question, field] : fields_) {
-    const auto found = model_.answers().find(question);
-    const QString answer =
-        found == model_.answers().end() ? QString() : QString::fromStdString(found->second);
-    if (field->text() != answer) {
-      field->setText(answer);
-    }
-  }
+  fields_->fields().front().second->setFocus();
 }
 
 void QuestionForm::advance(const std::string& question) {
@@ -138,7 +94,7 @@ void QuestionForm::advance(const std::string& question) {
   const auto found = std::find(questions.begin(), questions.end(), question);
   if (found != questions.end() && found + 1 != questions.end()) {
     const std::string& next = *(found + 1);
-    for (const auto& [candidate, field] : fields_) {
+    for (const auto& [candidate, field] : fields_->fields()) {
       if (candidate == next) {
         field->setFocus();
       }

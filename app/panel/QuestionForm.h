@@ -12,10 +12,11 @@
 #include "core/picker/PanelModel.h"
 
 class QLabel;
-class QLineEdit;
 class QVBoxLayout;
 
 namespace textorra {
+
+class QuestionFields;
 
 class QuestionForm final : public QWidget {
   Q_OBJECT
@@ -33,14 +34,12 @@ class QuestionForm final : public QWidget {
 
  private:
   void rebuild();
-  void showAnswers();
 
   PanelModel& model_;
   std::function<void()> onSubmit_;
   QLabel* heading_;
-  QWidget* fieldsBox_ = nullptr;
   QVBoxLayout* layout_;
-  std::vector<std::pair<std::string, QLineEdit*>> fields_;
+  QuestionFields* fields_;
 };
 
 }  // namespace textorra

@@ -10,6 +10,35 @@ QColor Color::brand(const QPalette& palette) {
   return palette.color(QPalette::Window).lightness() < 128 ? brandDark : brandLight;
 }
 
+QColor Color::onBrand(const QPalette& palette) {
+  // The dark palette's brand colour is light: dark text reads on it, white does not.
+  return brand(palette).lightness() > 160 ? QColor(20, 20, 20) : QColor(Qt::white);
+}
+
+QPalette Color::prominent(QPalette palette) {
+  const QColor fill = brand(palette);
+  const QColor text = onBrand(palette);
+  for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::Button, fill);
+    palette.setColor(group, QPalette::ButtonText, text);
+  }
+  return palette;
+}
+
+QPalette Color::tinted(QPalette palette) {
+  const QColor tint = brand(palette);
+  const QColor text = onBrand(palette);
+  for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::Highlight, tint);
+    palette.setColor(group, QPalette::HighlightedText, text);
+  }
+  return palette;
+}
+
+QColor Color::warning(const QPalette& palette) {
+  return palette.color(QPalette::Window).lightness() < 128 ? warningDark : warningLight;
+}
+
 void BrandMark::draw(QPainter& painter, const QRectF& rect, const QColor& color) {
   const double side = std::min(rect.width(), rect.height()) / 3.28;
   const double step = 1.14 * side;

@@ -20,6 +20,21 @@ QColor brand(const QPalette& palette);
 inline const QColor brandLight{122, 63, 242};
 inline const QColor brandDark{169, 139, 255};
 
+// Text that reads on the brand colour of `palette`: dark on the light variant, white on
+// the dark one.
+QColor onBrand(const QPalette& palette);
+// `palette` for a prominent button: filled with the brand colour while enabled; disabled,
+// it keeps the palette's own colours so that it looks disabled.
+QPalette prominent(QPalette palette);
+// `palette` with the brand colour as its tint (selections, ticked boxes).
+QPalette tinted(QPalette palette);
+
+// The colour of warnings, readable on the window colour: a deep orange on light windows, a
+// bright one on dark windows.
+QColor warning(const QPalette& palette);
+inline const QColor warningLight{184, 84, 0};
+inline const QColor warningDark{255, 159, 10};
+
 }  // namespace Color
 
 namespace BrandMark {

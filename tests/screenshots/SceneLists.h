@@ -10,6 +10,9 @@ namespace textorra::screenshots {
 // The picker panel: results, assistant states, empty states, questions, the
 // accessibility bar.
 Scenes panelScenes();
+// The form-fill window over the GTK test form: fresh, with the assistant's ticks, with a
+// value error, with questions, and at its smallest size.
+Scenes formFillScenes();
 // A toast and the brand mark.
 Scenes shellScenes();
 // The settings window: the general tab with its warnings, the assistant tab without and

@@ -20,6 +20,7 @@ Scenes allScenes() {
   namespace lists = textorra::screenshots;
   for (Scenes (*scenes)() : {
            &lists::panelScenes,
+           &lists::formFillScenes,
            &lists::shellScenes,
            &lists::settingsScenes,
            &lists::onboardingScenes,
