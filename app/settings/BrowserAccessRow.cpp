@@ -1,0 +1,72 @@
+#include "app/settings/BrowserAccessRow.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <utility>
+
+#include "app/settings/BrowserAccessLook.h"
+#include "app/shell/SignalBridge.h"
+#include "app/shell/TextStyles.h"
+
+namespace textorra::app {
+
+BrowserAccessRow::BrowserAccessRow(BrowserAutomation::Browser browser, Permissions& permissions,
+                                   QWidget* parent)
+    : QWidget(parent),
+      browser_(std::move(browser)),
+      permissions_(permissions),
+      status_(new QLabel(this)),
+      button_(new QPushButton(this)) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new QLabel(QString::fromStdString(browser_.name), this), 1);
+  layout->addWidget(status_, 0, Qt::AlignVCenter);
+  layout->addWidget(button_, 0, Qt::AlignVCenter);
+  button_->setAccessibleDescription(QString::fromStdString(browser_.name));
+  connect(button_, &QPushButton::clicked, this, &BrowserAccessRow::request);
+  connect(bridge(permissions_.browserStatusChanged(), this), &SignalBridge::changed, this,
+          &BrowserAccessRow::showStatus);
+  showStatus();
+}
+
+AutomationStatus BrowserAccessRow::status() const {
+  const auto& statuses = permissions_.browserStatus();
+  const auto found = statuses.find(browser_.bundleID);
+  return found == statuses.end() ? AutomationStatus::notRunning() : found->second;
+}
+
+void BrowserAccessRow::request() {
+  if (asking_) {
+    return;
+  }
+  asking_ = true;
+  showStatus();
+  // The request runs to its end even when the row goes away meanwhile; only a row that
+  // still exists is told it has finished.
+  QPointer<BrowserAccessRow> row(this);
+  Permissions* permissions = &permissions_;
+  QTimer::singleShot(0, [row, permissions, browser = browser_] {
+    permissions->requestBrowserAccess(browser);
+    if (row != nullptr) {
+      row->asking_ = false;
+      row->showStatus();
+    }
+  });
+}
+
+void BrowserAccessRow::showStatus() {
+  const BrowserAccessLook look = browserAccessLook(status(), asking_);
+  status_->setText(look.statusText);
+  QPalette palette = status_->palette();
+  palette.setColor(QPalette::WindowText,
+                   look.granted ? grantedColor(palette) : TextStyles::secondary(palette));
+  status_->setPalette(palette);
+  button_->setVisible(look.control == BrowserAccessLook::Control::request);
+  button_->setText(look.buttonTitle);
+  button_->setEnabled(look.buttonEnabled);
+}
+
+}  // namespace textorra::app
