@@ -1,6 +1,7 @@
 #include "app/settings/ExcludedApps.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace textorra::app {
 
@@ -24,10 +25,11 @@ void ExcludedApps::add(const std::optional<std::string>& id) {
 }
 
 void ExcludedApps::removeSelected() {
-  if (selection_.has_value()) {
-    settings_.excludedBundleIDs.edit([&](auto& ids) { std::erase(ids, *selection_); });
+  // Cleared first: observers of the list see the selection gone along with the entries.
+  const std::optional<std::string> removed = std::exchange(selection_, std::nullopt);
+  if (removed.has_value()) {
+    settings_.excludedBundleIDs.edit([&](auto& ids) { std::erase(ids, *removed); });
   }
-  selection_.reset();
 }
 
 void ExcludedApps::restoreDefaults() {

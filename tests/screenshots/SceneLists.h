@@ -12,6 +12,9 @@ namespace textorra::screenshots {
 Scenes panelScenes();
 // A toast and the brand mark.
 Scenes shellScenes();
+// The settings window's privacy and advanced tabs, filled and empty, and the application
+// picker of the excluded list.
+Scenes privacyScenes();
 // The tray menu with everything in order, and with every notice showing.
 Scenes trayScenes();
 

@@ -19,7 +19,7 @@ Scenes allScenes() {
   Scenes all;
   for (Scenes (*scenes)() :
        {&textorra::screenshots::panelScenes, &textorra::screenshots::shellScenes,
-        &textorra::screenshots::trayScenes}) {
+        &textorra::screenshots::trayScenes, &textorra::screenshots::privacyScenes}) {
     for (auto& scene : scenes()) {
       all.push_back(std::move(scene));
     }
