@@ -17,6 +17,7 @@ namespace textorra::app {
 namespace {
 
 constexpr int kPercentWidth = 44;
+constexpr int kSliderWidth = 160;
 
 }  // namespace
 
@@ -58,6 +59,7 @@ void AdvancedTab::addThresholdRow(GroupedSection* section, std::size_t index, co
   slider->setRange(0, ThresholdSlider::kSteps);
   slider->setSingleStep(1);
   slider->setPageStep(1);
+  slider->setMinimumWidth(kSliderWidth);
   slider->setAccessibleName(title);
   auto* percent = new QLabel(section);
   percent->setFixedWidth(kPercentWidth);

@@ -29,7 +29,9 @@ ApplicationPicker::ApplicationPicker(const std::vector<platform::x11::DesktopEnt
   }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+  ok->setText(QStringLiteral("Hinzufügen"));
   ok->setEnabled(false);
+  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(search_);

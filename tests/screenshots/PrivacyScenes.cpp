@@ -80,7 +80,9 @@ Scenes privacyScenes() {
                                         {"org.gnome.Calculator", "Rechner"},
                                         {"org.keepassxc.KeePassXC", "KeePassXC"},
                                         {"firefox", "Firefox"}}};
-         auto picker = std::make_unique<app::ApplicationPicker>(applications.all(), nullptr);
+         auto entries = applications.all();
+         app::sortByName(entries);
+         auto picker = std::make_unique<app::ApplicationPicker>(entries, nullptr);
          picker->setWindowModality(Qt::NonModal);
          return picker;
        }},
