@@ -1,5 +1,6 @@
 #include "app/settings/BrowserAccessRow.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -9,7 +10,6 @@
 
 #include "app/settings/BrowserAccessLook.h"
 #include "app/shell/SignalBridge.h"
-#include "app/shell/TextStyles.h"
 
 namespace textorra::app {
 
@@ -57,13 +57,27 @@ void BrowserAccessRow::request() {
   });
 }
 
+void BrowserAccessRow::showStatusColour() {
+  // Secondary text is a role of the palette; the green is chosen for the palette's window
+  // colour, so it is chosen again when the palette changes.
+  status_->setForegroundRole(granted_ ? QPalette::Link : QPalette::PlaceholderText);
+  QPalette palette = status_->palette();
+  palette.setColor(QPalette::Link, grantedColor(this->palette()));
+  status_->setPalette(palette);
+}
+
+void BrowserAccessRow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) {
+    showStatusColour();
+  }
+}
+
 void BrowserAccessRow::showStatus() {
   const BrowserAccessLook look = browserAccessLook(status(), asking_);
   status_->setText(look.statusText);
-  QPalette palette = status_->palette();
-  palette.setColor(QPalette::WindowText,
-                   look.granted ? grantedColor(palette) : TextStyles::secondary(palette));
-  status_->setPalette(palette);
+  granted_ = look.granted;
+  showStatusColour();
   button_->setVisible(look.control == BrowserAccessLook::Control::request);
   button_->setText(look.buttonTitle);
   button_->setEnabled(look.buttonEnabled);

@@ -26,14 +26,19 @@ class BrowserAccessRow : public QWidget {
   // True while a request started from this row is running.
   bool asking() const { return asking_; }
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   AutomationStatus status() const;
   void request();
   void showStatus();
+  void showStatusColour();
 
   BrowserAutomation::Browser browser_;
   Permissions& permissions_;
   bool asking_ = false;
+  bool granted_ = false;
   QLabel* status_;
   QPushButton* button_;
 };

@@ -28,9 +28,8 @@ QLabel* captionLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setWordWrap(true);
   label->setFont(TextStyles::caption(label->font()));
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, TextStyles::secondary(palette));
-  label->setPalette(palette);
+  // A role rather than a colour, so the text follows a change of the palette.
+  label->setForegroundRole(QPalette::PlaceholderText);
   return label;
 }
 

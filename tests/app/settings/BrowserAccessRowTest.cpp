@@ -69,7 +69,7 @@ TEST_F(BrowserAccessRowTest, EachStatusShowsItsTextColourAndControl) {
     BrowserAccessRow row(firefox(), permissions);
     const RowParts parts = partsOf(row);
     EXPECT_EQ(parts.status->text(), c.text);
-    const QColor colour = parts.status->palette().color(QPalette::WindowText);
+    const QColor colour = parts.status->palette().color(parts.status->foregroundRole());
     EXPECT_EQ(colour, c.green ? grantedColor(row.palette()) : TextStyles::secondary(row.palette()));
     EXPECT_EQ(!parts.button->isHidden(), c.button.has_value());
     if (c.button) {
@@ -77,6 +77,20 @@ TEST_F(BrowserAccessRowTest, EachStatusShowsItsTextColourAndControl) {
       EXPECT_TRUE(parts.button->isEnabled());
     }
   }
+}
+
+TEST_F(BrowserAccessRowTest, TheGreenIsChosenAgainWhenThePaletteTurnsDark) {
+  probe.installed = {{firefox().bundleID, AutomationStatus::granted()}};
+  permissions.refreshBrowsers();
+  BrowserAccessRow row(firefox(), permissions);
+  QLabel* status = partsOf(row).status;
+  QPalette dark = row.palette();
+  dark.setColor(QPalette::Window, Qt::black);
+  const QColor before = status->palette().color(status->foregroundRole());
+  row.setPalette(dark);
+  const QColor after = status->palette().color(status->foregroundRole());
+  EXPECT_NE(before, after);
+  EXPECT_EQ(after, grantedColor(dark));
 }
 
 TEST_F(BrowserAccessRowTest, AskingWaitsForTheRequestThenShowsTheRefreshedStatus) {
