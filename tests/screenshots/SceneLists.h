@@ -21,6 +21,9 @@ Scenes settingsScenes();
 // The onboarding window on every step, with trust missing, given after launch and given
 // before it, and without a tray.
 Scenes onboardingScenes();
+// The settings window's privacy and advanced tabs, filled and empty, and the application
+// picker of the excluded list.
+Scenes privacyScenes();
 // The tray menu with everything in order, and with every notice showing.
 Scenes trayScenes();
 // The editor: the sample, empty and large files, each kind of entry, save problems, the

@@ -24,6 +24,7 @@ Scenes allScenes() {
            &lists::shellScenes,
            &lists::settingsScenes,
            &lists::onboardingScenes,
+           &lists::privacyScenes,
            &lists::trayScenes,
            &lists::editorScenes,
        }) {

@@ -1,6 +1,7 @@
 #include "platform/workspace/linux/GioDesktopEntries.h"
 
 #include <string>
+#include <vector>
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
@@ -48,6 +49,17 @@ std::optional<DesktopEntry> GioDesktopEntries::byStartupWindowClass(std::string_
     }
   }
   return std::nullopt;
+}
+
+std::vector<DesktopEntry> GioDesktopEntries::shownApplications() {
+  std::vector<DesktopEntry> entries;
+  const glib::ObjectListPtr all(g_app_info_get_all());
+  for (GList* item = all.get(); item != nullptr; item = item->next) {
+    if (G_IS_DESKTOP_APP_INFO(item->data) && g_app_info_should_show(G_APP_INFO(item->data))) {
+      entries.push_back(entryOf(G_DESKTOP_APP_INFO(item->data)));
+    }
+  }
+  return entries;
 }
 
 std::optional<std::string> flatpakIdOf(int pid) {

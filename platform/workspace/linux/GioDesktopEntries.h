@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/workspace/linux/ApplicationIdentity.h"
 
 namespace textorra::platform::x11 {
@@ -9,6 +11,9 @@ class GioDesktopEntries final : public DesktopEntries {
  public:
   std::optional<DesktopEntry> byId(std::string_view id) override;
   std::optional<DesktopEntry> byStartupWindowClass(std::string_view windowClass) override;
+  // Every entry the desktop shows in its menus (not hidden, no NoDisplay, meant for this
+  // desktop), in no particular order.
+  std::vector<DesktopEntry> shownApplications();
 };
 
 // The Flatpak app id of a process; none for processes outside a Flatpak sandbox.

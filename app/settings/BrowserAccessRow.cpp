@@ -1,0 +1,86 @@
+#include "app/settings/BrowserAccessRow.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <utility>
+
+#include "app/settings/BrowserAccessLook.h"
+#include "app/shell/SignalBridge.h"
+
+namespace textorra::app {
+
+BrowserAccessRow::BrowserAccessRow(BrowserAutomation::Browser browser, Permissions& permissions,
+                                   QWidget* parent)
+    : QWidget(parent),
+      browser_(std::move(browser)),
+      permissions_(permissions),
+      status_(new QLabel(this)),
+      button_(new QPushButton(this)) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new QLabel(QString::fromStdString(browser_.name), this), 1);
+  layout->addWidget(status_, 0, Qt::AlignVCenter);
+  layout->addWidget(button_, 0, Qt::AlignVCenter);
+  button_->setAccessibleDescription(QString::fromStdString(browser_.name));
+  connect(button_, &QPushButton::clicked, this, &BrowserAccessRow::request);
+  connect(bridge(permissions_.browserStatusChanged(), this), &SignalBridge::changed, this,
+          &BrowserAccessRow::showStatus);
+  showStatus();
+}
+
+AutomationStatus BrowserAccessRow::status() const {
+  const auto& statuses = permissions_.browserStatus();
+  const auto found = statuses.find(browser_.bundleID);
+  return found == statuses.end() ? AutomationStatus::notRunning() : found->second;
+}
+
+void BrowserAccessRow::request() {
+  if (asking_) {
+    return;
+  }
+  asking_ = true;
+  showStatus();
+  // The request runs to its end even when the row goes away meanwhile; only a row that
+  // still exists is told it has finished.
+  QPointer<BrowserAccessRow> row(this);
+  Permissions* permissions = &permissions_;
+  QTimer::singleShot(0, [row, permissions, browser = browser_] {
+    permissions->requestBrowserAccess(browser);
+    if (row != nullptr) {
+      row->asking_ = false;
+      row->showStatus();
+    }
+  });
+}
+
+void BrowserAccessRow::showStatusColour() {
+  // Secondary text is a role of the palette; the green is chosen for the palette's window
+  // colour, so it is chosen again when the palette changes.
+  status_->setForegroundRole(granted_ ? QPalette::Link : QPalette::PlaceholderText);
+  QPalette palette = status_->palette();
+  palette.setColor(QPalette::Link, grantedColor(this->palette()));
+  status_->setPalette(palette);
+}
+
+void BrowserAccessRow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) {
+    showStatusColour();
+  }
+}
+
+void BrowserAccessRow::showStatus() {
+  const BrowserAccessLook look = browserAccessLook(status(), asking_);
+  status_->setText(look.statusText);
+  granted_ = look.granted;
+  showStatusColour();
+  button_->setVisible(look.control == BrowserAccessLook::Control::request);
+  button_->setText(look.buttonTitle);
+  button_->setEnabled(look.buttonEnabled);
+}
+
+}  // namespace textorra::app

@@ -1,0 +1,49 @@
+#pragma once
+
+// The excluded-applications list of the privacy tab: rows with names, the selection,
+// adding, removing and restoring the default list. Works on the live settings; every
+// change is stored by them at once.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/settings/InstalledApplications.h"
+#include "core/services/AppSettings.h"
+
+namespace textorra::app {
+
+class ExcludedApps {
+ public:
+  struct Row {
+    std::string id;
+    std::string name;  // the desktop's name, else the id itself
+    bool operator==(const Row&) const = default;
+  };
+
+  // Both must outlive this object.
+  ExcludedApps(AppSettings& settings, InstalledApplications& applications)
+      : settings_(settings), applications_(applications) {}
+
+  // One row per listed id, in the list's order; names are looked up every time.
+  std::vector<Row> rows() const;
+
+  const std::optional<std::string>& selection() const { return selection_; }
+  void select(std::optional<std::string> id) { selection_ = std::move(id); }
+  bool canRemove() const { return selection_.has_value(); }
+
+  // Appends an application's id once; nothing for none, an empty id or one already
+  // listed (then nothing is written either).
+  void add(const std::optional<std::string>& id);
+  // Removes every occurrence of the selected id and clears the selection.
+  void removeSelected();
+  // The default list, as a whole; the selection stays.
+  void restoreDefaults();
+
+ private:
+  AppSettings& settings_;
+  InstalledApplications& applications_;
+  std::optional<std::string> selection_;
+};
+
+}  // namespace textorra::app

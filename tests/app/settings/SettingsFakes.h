@@ -1,0 +1,58 @@
+#pragma once
+
+// Stand-ins for what the privacy and advanced tabs read: browsers with any status,
+// installed applications, and a value the controller would own.
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/context/BrowserProbe.h"
+#include "app/settings/InstalledApplications.h"
+#include "app/settings/Observed.h"
+#include "core/observe/Property.h"
+
+namespace textorra::app::testing {
+
+// Installed browsers by id, each with the status it answers.
+class AnswerProbe final : public BrowserProbe {
+ public:
+  std::map<std::string, AutomationStatus> installed;
+  bool isInstalled(const BrowserAutomation::Browser& browser) override {
+    return installed.contains(browser.bundleID);
+  }
+  AutomationStatus status(const BrowserAutomation::Browser& browser) override {
+    return installed.at(browser.bundleID);
+  }
+};
+
+class FakeApplications final : public InstalledApplications {
+ public:
+  explicit FakeApplications(std::vector<platform::x11::DesktopEntry> entries)
+      : entries_(std::move(entries)) {}
+  std::vector<platform::x11::DesktopEntry> all() override { return entries_; }
+  std::optional<std::string> name(std::string_view id) override {
+    const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                    [&](const auto& entry) { return entry.id == id; });
+    if (found == entries_.end()) {
+      return std::nullopt;
+    }
+    return found->name.value_or(found->id);
+  }
+
+ private:
+  std::vector<platform::x11::DesktopEntry> entries_;
+};
+
+// A value as the controller would keep it.
+template <typename T>
+Observed<T> observe(Property<T>& property) {
+  return {[&property] { return property.get(); },
+          [&property](std::function<void()> changed) {
+            return property.changed.connect([changed](const T&) { changed(); });
+          }};
+}
+
+}  // namespace textorra::app::testing

@@ -1,0 +1,94 @@
+#include <QVBoxLayout>
+
+#include "app/settings/AdvancedTab.h"
+#include "app/settings/ApplicationPicker.h"
+#include "app/settings/PrivacyTab.h"
+#include "platform/accessibility/fake/FakeAccessibility.h"
+#include "tests/app/settings/SettingsFakes.h"
+#include "tests/screenshots/SceneLists.h"
+#include "tests/support/Fakes.h"
+
+namespace textorra::screenshots {
+
+namespace {
+
+using app::testing::AnswerProbe;
+using app::testing::FakeApplications;
+
+// The settings window's size, so the tabs are seen as they will be.
+constexpr QSize kWindowSize{580, 560};
+
+// A tab with everything it reads, which lives as long as the picture's widget.
+class TabHost : public QWidget {
+ public:
+  TabHost() {
+    setFixedSize(kWindowSize);
+    new QVBoxLayout(this);
+  }
+
+  void show(QWidget* tab) { layout()->addWidget(tab); }
+
+  testing::FakeDefaultsStore defaults;
+  AppSettings settings{defaults};
+  platform::FakeAccessibility ax;
+  AnswerProbe probe;
+  app::Permissions permissions{ax, probe};
+  FakeApplications applications{{{"org.gnome.gedit", "Texteditor"},
+                                 {"org.keepassxc.KeePassXC", "KeePassXC"},
+                                 {"com.bitwarden.desktop", "Bitwarden"},
+                                 {"org.gnome.seahorse.Application", "Passwörter und Schlüssel"}}};
+  Property<std::size_t> sensitiveInFile{0};
+  Property<bool> hasContext{false};
+  Property<bool> hasFormContext{false};
+};
+
+std::unique_ptr<QWidget> privacy(bool everything) {
+  auto host = std::make_unique<TabHost>();
+  if (everything) {
+    host->probe.installed = {{"firefox", AutomationStatus::granted()},
+                             {"google-chrome", AutomationStatus::notRunning()},
+                             {"chromium", AutomationStatus::unknown(-1)}};
+    host->sensitiveInFile.set(3);
+  }
+  host->settings.excludedBundleIDs.edit([](auto& ids) { ids.push_back("org.gnome.gedit"); });
+  host->show(new app::PrivacyTab({host->settings, host->permissions, host->applications,
+                                  app::testing::observe(host->sensitiveInFile), [] {}}));
+  return host;
+}
+
+std::unique_ptr<QWidget> advanced(bool everything) {
+  auto host = std::make_unique<TabHost>();
+  if (everything) {
+    host->settings.thresholds.set({0.33, 1.0, 0.125});
+    host->hasContext.set(true);
+    host->hasFormContext.set(true);
+  }
+  host->show(new app::AdvancedTab({host->settings, app::testing::observe(host->hasContext), [] {},
+                                   app::testing::observe(host->hasFormContext), [] {}}));
+  return host;
+}
+
+}  // namespace
+
+Scenes privacyScenes() {
+  return {
+      {"settings-privacy", [] { return privacy(true); }},
+      {"settings-privacy-empty", [] { return privacy(false); }},
+      {"settings-privacy-picker",
+       [] {
+         FakeApplications applications{{{"org.gnome.gedit", "Texteditor"},
+                                        {"org.gnome.Calculator", "Rechner"},
+                                        {"org.keepassxc.KeePassXC", "KeePassXC"},
+                                        {"firefox", "Firefox"}}};
+         auto entries = applications.all();
+         app::sortByName(entries);
+         auto picker = std::make_unique<app::ApplicationPicker>(entries, nullptr);
+         picker->setWindowModality(Qt::NonModal);
+         return picker;
+       }},
+      {"settings-advanced", [] { return advanced(false); }},
+      {"settings-advanced-contexts", [] { return advanced(true); }},
+  };
+}
+
+}  // namespace textorra::screenshots
