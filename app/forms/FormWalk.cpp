@@ -84,17 +84,24 @@ class Walk {
       }
       if (role && isFieldRole(*role)) {
         // Text fields are leaves: their inner elements are never visited.
-        if (isFillable(element)) {
-          FormField field;
-          field.id = "f" + std::to_string(result.fields.size());
-          field.role = role;
-          field.label = reader_.label(element);
-          field.placeholder = reader_.string(element, "AXPlaceholderValue");
-          field.section = section;
-          field.hasValue = hasValue(element);
-          result.elements.emplace(field.id, element);
-          result.fields.push_back(std::move(field));
+        if (!isFillable(element)) {
+          continue;
         }
+        FormField field;
+        field.id = "f" + std::to_string(result.fields.size());
+        field.role = role;
+        field.label = reader_.label(element);
+        field.placeholder = reader_.string(element, "AXPlaceholderValue");
+        field.section = section;
+        field.hasValue = hasValue(element);
+        // A field read only in part (its application stopped answering) is not listed:
+        // it might be hidden or hold text.
+        if (stalled()) {
+          result.truncated = true;
+          return;
+        }
+        result.elements.emplace(field.id, element);
+        result.fields.push_back(std::move(field));
         continue;
       }
       AXElementList children = reader_.children(element);
@@ -109,11 +116,12 @@ class Walk {
   std::optional<AXElement> webArea(const AXElement& window) {
     AXElementList level{window};
     for (int depth = 0; depth < kWebAreaLevels; ++depth) {
-      if (elapsed() >= limits_.budget * kWebAreaShare || stalled()) {
-        return std::nullopt;
-      }
       AXElementList next;
       for (const AXElement& element : level) {
+        // Checked for each element: a wide level alone could use up the whole budget.
+        if (elapsed() >= limits_.budget * kWebAreaShare || stalled()) {
+          return std::nullopt;
+        }
         if (reader_.string(element, "AXRole") == "AXWebArea") {
           return element;
         }
