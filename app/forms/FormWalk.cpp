@@ -11,7 +11,6 @@ namespace textorra::app {
 namespace {
 
 using platform::AXElement;
-using platform::AXElementList;
 using platform::AXError;
 using platform::valueAs;
 
@@ -54,8 +53,8 @@ class Walk {
     FormWalkResult result;
     result.windowTitle = reader_.string(*window, "AXTitle");
     windowFrame_ = reader_.frame(*window);
-    const AXElement root = webArea(*window).value_or(*window);
-    collect(root, result);
+    const std::size_t windowNode = remember(*window);
+    collect(webArea(windowNode).value_or(windowNode), result);
     return result;
   }
 
@@ -63,12 +62,12 @@ class Walk {
   bool stalled() const { return reader_.gaveUp() || flagStalled_; }
   double elapsed() const { return clock_.now() - started_; }
 
-  void collect(const AXElement& root, FormWalkResult& result) {
-    std::vector<AXElement> stack{root};
+  void collect(std::size_t root, FormWalkResult& result) {
+    std::vector<std::size_t> stack{root};
     int visited = 0;
     std::optional<std::string> section;
     while (!stack.empty()) {
-      const AXElement element = std::move(stack.back());
+      const std::size_t node = stack.back();
       stack.pop_back();
       if (visited >= limits_.maxVisited || elapsed() >= limits_.budget ||
           result.fields.size() >= kMostListed || stalled()) {
@@ -76,7 +75,8 @@ class Walk {
         return;
       }
       ++visited;
-      const auto role = reader_.string(element, "AXRole");
+      const AXElement element = nodes_[node].element;
+      const std::optional<std::string> role = roleOf(node);
       if (role == "AXHeading") {
         if (auto text = heading(element)) {
           section = std::move(text);
@@ -104,8 +104,8 @@ class Walk {
         result.fields.push_back(std::move(field));
         continue;
       }
-      AXElementList children = reader_.children(element);
-      std::move(children.rbegin(), children.rend(), std::back_inserter(stack));
+      const std::vector<std::size_t> children = childrenOf(node);
+      stack.insert(stack.end(), children.rbegin(), children.rend());
     }
     // A pass that stopped asking on a timeout may have missed the last elements.
     result.truncated = stalled();
@@ -113,20 +113,20 @@ class Walk {
 
   // The page of a browser window, so that the walk skips the browser's own toolbars and
   // address field: breadth first, within a third of the budget.
-  std::optional<AXElement> webArea(const AXElement& window) {
-    AXElementList level{window};
+  std::optional<std::size_t> webArea(std::size_t window) {
+    std::vector<std::size_t> level{window};
     for (int depth = 0; depth < kWebAreaLevels; ++depth) {
-      AXElementList next;
-      for (const AXElement& element : level) {
+      std::vector<std::size_t> next;
+      for (const std::size_t node : level) {
         // Checked for each element: a wide level alone could use up the whole budget.
         if (elapsed() >= limits_.budget * kWebAreaShare || stalled()) {
           return std::nullopt;
         }
-        if (reader_.string(element, "AXRole") == "AXWebArea") {
-          return element;
+        if (roleOf(node) == "AXWebArea") {
+          return node;
         }
-        AXElementList children = reader_.children(element);
-        std::move(children.begin(), children.end(), std::back_inserter(next));
+        const std::vector<std::size_t> children = childrenOf(node);
+        next.insert(next.end(), children.begin(), children.end());
       }
       if (next.empty() || next.size() > kWebAreaLevelWidth) {
         return std::nullopt;
@@ -134,6 +134,37 @@ class Walk {
       level = std::move(next);
     }
     return std::nullopt;
+  }
+
+  // The tree as far as this walk has read it: the search for the page and the walk read
+  // each element's role and children once.
+  struct Node {
+    AXElement element;
+    std::optional<std::optional<std::string>> role;
+    std::optional<std::vector<std::size_t>> children;
+  };
+
+  std::size_t remember(AXElement element) {
+    nodes_.push_back(Node{std::move(element), std::nullopt, std::nullopt});
+    return nodes_.size() - 1;
+  }
+
+  std::optional<std::string> roleOf(std::size_t node) {
+    if (!nodes_[node].role) {
+      nodes_[node].role = reader_.string(nodes_[node].element, "AXRole");
+    }
+    return *nodes_[node].role;
+  }
+
+  std::vector<std::size_t> childrenOf(std::size_t node) {
+    if (!nodes_[node].children) {
+      std::vector<std::size_t> children;
+      for (AXElement& child : reader_.children(nodes_[node].element)) {
+        children.push_back(remember(std::move(child)));
+      }
+      nodes_[node].children = std::move(children);
+    }
+    return *nodes_[node].children;
   }
 
   std::optional<std::string> headingText(const AXElement& element) {
@@ -203,6 +234,7 @@ class Walk {
   double started_ = 0;
   std::optional<Rect> windowFrame_;
   bool flagStalled_ = false;
+  std::vector<Node> nodes_;
 };
 
 }  // namespace
