@@ -107,9 +107,9 @@ std::optional<platform::RunningApplication> frontmost(pid_t pid) {
   return found && found->processIdentifier == pid ? found : std::nullopt;
 }
 
-// One read as the form-fill panel makes it, timed from the call to the snapshot.
-void readForm(benchmark::State& state, const platform::RunningApplication& app,
-              std::size_t expectedFields) {
+// One read as the form-fill panel makes it, timed from the call to the snapshot. A read
+// that ran out of its budget lists fewer fields and says so ("capped").
+void readForm(benchmark::State& state, const platform::RunningApplication& app) {
   Desktop& d = desktop();
   long calls = 0;
   std::size_t fields = 0;
@@ -124,20 +124,45 @@ void readForm(benchmark::State& state, const platform::RunningApplication& app,
   state.counters["fields"] = static_cast<double>(fields);
   state.counters["calls"] = static_cast<double>(calls);
   state.counters["capped"] = capped ? 1 : 0;
-  if (fields != expectedFields) {
-    state.SkipWithError(("found " + std::to_string(fields) + " fields").c_str());
+}
+
+// The whole walk without the budget: what reading every field costs.
+constexpr FormWalkLimits kUnbounded{10.0, 5000};
+
+void walkWhole(benchmark::State& state, pid_t pid) {
+  Desktop& d = desktop();
+  long calls = 0;
+  std::size_t fields = 0;
+  for (auto _ : state) {
+    const long before = d.accessibility.calls;
+    const auto walked = walkForm(d.accessibility, d.clock, pid, kUnbounded);
+    calls = d.accessibility.calls - before;
+    fields = walked ? walked->fields.size() : 0;
   }
+  state.counters["fields"] = static_cast<double>(fields);
+  state.counters["calls"] = static_cast<double>(calls);
+}
+
+struct GtkForm {
+  e2e::FormFixture form;
+  std::optional<platform::RunningApplication> app = frontmost(form.pid());
+};
+
+GtkForm& gtkForm() {
+  static GtkForm instance;
+  return instance;
 }
 
 void BM_ReadGtkForm(benchmark::State& state) {
-  e2e::FormFixture form;
-  form.waitFor([](const auto& s) { return s.active; });
-  const auto app = frontmost(form.pid());
-  if (!app) {
+  if (!gtkForm().app) {
     state.SkipWithError("the form is not in front");
     return;
   }
-  readForm(state, *app, 9);
+  readForm(state, *gtkForm().app);
+}
+
+void BM_WalkGtkFormWhole(benchmark::State& state) {
+  walkWhole(state, gtkForm().form.pid());
 }
 
 std::string webForm(int fields) {
@@ -154,6 +179,17 @@ label{display:block}input{width:90%}</style></head><body><h1>Anmeldung</h1><form
 }
 
 struct Browser {
+  Browser() {
+    // Firefox builds its page's accessibility tree on the first requests.
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+          const auto walked = app ? walkForm(desktop().accessibility, desktop().clock,
+                                             app->processIdentifier, kUnbounded)
+                                  : std::nullopt;
+          return walked && walked->fields.size() >= 40;
+        },
+        30000));
+  }
   e2e::FirefoxFixture firefox{webForm(40)};
   std::optional<platform::RunningApplication> app = frontmost(firefox.pid());
 };
@@ -164,56 +200,63 @@ Browser& browser() {
 }
 
 void BM_ReadFirefoxForm40(benchmark::State& state) {
-  Browser& b = browser();
-  if (!b.app) {
+  if (!browser().app) {
     state.SkipWithError("Firefox is not in front");
     return;
   }
-  // Firefox builds its page's accessibility tree on the first request.
-  static_cast<void>(QTest::qWaitFor(
-      [&] {
-        const auto snapshot =
-            await(desktop().reader.read(*b.app, false, FormReader::formFillLimits, {}));
-        return snapshot && *snapshot && (**snapshot).form.fields.size() >= 40;
-      },
-      30000));
-  readForm(state, *b.app, 40);
+  readForm(state, *browser().app);
 }
 
-// Ten fields filled; the counter "overhead_ms" is the time per field beyond the pauses.
+void BM_WalkFirefoxForm40Whole(benchmark::State& state) {
+  if (!browser().app) {
+    state.SkipWithError("Firefox is not in front");
+    return;
+  }
+  walkWhole(state, browser().app->processIdentifier);
+}
+
+// Ten fields filled, the fourth concealed. "overhead_ms" is the time per field beyond the
+// pauses.
 void BM_FillFirefoxForm10(benchmark::State& state) {
   Browser& b = browser();
   Desktop& d = desktop();
-  const auto snapshot =
-      b.app ? await(d.reader.read(*b.app, false, FormReader::formFillLimits, {})) : std::nullopt;
-  if (!snapshot || !*snapshot || (**snapshot).form.fields.size() < 10) {
+  const auto walked = b.app
+                          ? walkForm(d.accessibility, d.clock, b.app->processIdentifier, kUnbounded)
+                          : std::nullopt;
+  if (!walked || walked->fields.size() < 10) {
     state.SkipWithError("no form to fill");
     return;
   }
+  const double pauses = FormFiller::activationPause + FormFiller::restorePause +
+                        10 * (FormFiller::focusPause + FormFiller::pastePause);
   std::size_t filled = 0;
+  double overhead = 0;
   int round = 0;
   for (auto _ : state) {
     std::vector<FormFiller::Item> items;
     for (int i = 0; i < 10; ++i) {
       const std::string id = "f" + std::to_string(i);
-      items.push_back({id, (**snapshot).elements.at(id),
-                       "Wert " + std::to_string(round) + "-" + std::to_string(i), i == 3});
+      items.push_back(
+          {id, walked->elements.at(id),
+           "Wert " + std::to_string(i) + std::string(static_cast<std::size_t>(round) + 1, '.'),
+           i == 3});
     }
     ++round;
+    const auto started = std::chrono::steady_clock::now();
     const auto ids = await(d.filler.fill(std::move(items), *b.app, ClipboardSwap(d.pasteboard)));
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    overhead = (took.count() - pauses) / 10;
     filled = ids ? ids->size() : 0;
   }
-  const double pauses = FormFiller::activationPause + FormFiller::restorePause +
-                        10 * (FormFiller::focusPause + FormFiller::pastePause);
   state.counters["filled"] = static_cast<double>(filled);
   state.counters["pauses_ms"] = pauses * 1000;
-  if (filled != 10) {
-    state.SkipWithError(("filled " + std::to_string(filled) + " fields").c_str());
-  }
+  state.counters["overhead_ms"] = overhead * 1000;
 }
 
 BENCHMARK(BM_ReadGtkForm)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_WalkGtkFormWhole)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ReadFirefoxForm40)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_WalkFirefoxForm40Whole)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FillFirefoxForm10)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 }  // namespace

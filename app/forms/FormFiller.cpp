@@ -13,6 +13,11 @@ using platform::Accessibility;
 using platform::AXElement;
 using platform::AXRange;
 
+// A character count that may be unknown.
+struct Count {
+  std::optional<std::int64_t> characters;
+};
+
 // The field's character count; never its text.
 std::optional<std::int64_t> characterCount(Accessibility& ax, const AXElement& field) {
   const platform::AXResult count = ax.copyAttribute(field, "AXNumberOfCharacters");
@@ -69,21 +74,23 @@ QCoro::Task<std::vector<std::string>> FormFiller::fill(std::vector<Item> items,
     co_await std::move(focus);
     co_await platform::pause(scheduler_, focusPause);
 
-    auto focusCheck =
-        reads_.read([field = item.element, pid = target.processIdentifier](Accessibility& ax) {
-          const platform::AXResult focused =
-              ax.copyAttribute(ax.application(pid), "AXFocusedUIElement");
-          const auto element =
-              focused.ok() ? platform::valueAs<AXElement>(*focused.value) : std::nullopt;
-          return element.has_value() && *element == field;
-        });
-    if (!co_await std::move(focusCheck)) {
+    // One read for both steps: each read waits for the event loop twice.
+    auto focusedAndSelected = reads_.read([field = item.element, pid = target.processIdentifier](
+                                              Accessibility& ax) -> std::optional<Count> {
+      const platform::AXResult focused =
+          ax.copyAttribute(ax.application(pid), "AXFocusedUIElement");
+      const auto element =
+          focused.ok() ? platform::valueAs<AXElement>(*focused.value) : std::nullopt;
+      if (!element || !(*element == field)) {
+        return std::nullopt;
+      }
+      return Count{selectAll(ax, field)};
+    });
+    const std::optional<Count> selected = co_await std::move(focusedAndSelected);
+    if (!selected) {
       continue;
     }
-
-    auto select =
-        reads_.read([field = item.element](Accessibility& ax) { return selectAll(ax, field); });
-    const std::optional<std::int64_t> before = co_await std::move(select);
+    const std::optional<std::int64_t> before = selected->characters;
 
     // A broken entry's stray bytes would reach each application differently, or not at all.
     const std::string text =
