@@ -43,8 +43,9 @@ class FormReader {
   using HostLookup = std::function<QCoro::Task<std::optional<std::string>>(std::string bundleID)>;
 
   // `ownProcess`: this process, whose windows are never read (the answers would have to
-  // come from our own main thread). `reads`, `clock` and `hostLookup`'s targets must
-  // outlive the reader and every walk still running.
+  // come from our own main thread). `hostLookup` may be empty for a reader whose reads
+  // never ask for the host. `reads`, `clock` and `hostLookup`'s targets must outlive the
+  // reader and every walk still running.
   FormReader(platform::AccessibilityReads& reads, const Clock& clock, pid_t ownProcess,
              HostLookup hostLookup);
 
