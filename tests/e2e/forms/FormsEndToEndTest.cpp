@@ -111,15 +111,9 @@ TEST_F(FormsEndToEnd, ReadsTheGtkFormAndFillsFourFieldsThroughTheClipboard) {
   ASSERT_TRUE(form->waitFor(
       [](const auto& state) { return state.fields.at("Straße") == "Alte Straße 1"; }));
 
-  // The budget is tested on fakes; here a read that ran out of it on a busy machine is
-  // made again.
-  std::optional<std::optional<FormReader::Snapshot>> snapshot;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    snapshot = await(reader.read(*target, false, FormReader::formFillLimits, {}));
-    if (!snapshot || !*snapshot || !(*snapshot)->form.wasCapped) {
-      break;
-    }
-  }
+  // The budget is tested on fakes; the read here must not depend on the machine's load
+  // (the sanitizer build runs this too).
+  const auto snapshot = await(reader.read(*target, false, {2.0, 2000}, {}));
   ASSERT_TRUE(snapshot && *snapshot) << "no snapshot";
   const FormContext& read = (*snapshot)->form;
   EXPECT_EQ(read.windowTitle, "Rechnungsadresse");
