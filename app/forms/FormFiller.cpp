@@ -102,11 +102,19 @@ QCoro::Task<std::vector<std::string>> FormFiller::fill(std::vector<Item> items,
 
     // Ctrl+V may have gone nowhere (a read-only field, a window that lost the keyboard):
     // only a changed count shows that the text arrived.
-    auto count = reads_.read(
-        [field = item.element](Accessibility& ax) { return characterCount(ax, field); });
-    const std::optional<std::int64_t> after = co_await std::move(count);
-    if (after && after != before && (before || *after > 0)) {
-      filled.push_back(std::move(item.fieldId));
+    // A busy application may still be fetching the clipboard: a count that has not
+    // changed yet is asked again a few times before the field counts as not reached.
+    for (int look = 0; look <= lateLooks; ++look) {
+      if (look > 0) {
+        co_await platform::pause(scheduler_, lateLookPause);
+      }
+      auto count = reads_.read(
+          [field = item.element](Accessibility& ax) { return characterCount(ax, field); });
+      const std::optional<std::int64_t> after = co_await std::move(count);
+      if (after && after != before && (before || *after > 0)) {
+        filled.push_back(std::move(item.fieldId));
+        break;
+      }
     }
   }
 

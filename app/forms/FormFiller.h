@@ -35,6 +35,10 @@ class FormFiller {
   static constexpr double focusPause = 0.08;
   static constexpr double pastePause = 0.3;
   static constexpr double restorePause = 0.6;
+  // When a field's count has not changed after the paste's pause, it is looked at again
+  // this many times, this far apart, before it counts as not reached.
+  static constexpr int lateLooks = 4;
+  static constexpr double lateLookPause = 0.05;
 
   // Everything given must outlive the filler and every fill it runs.
   FormFiller(platform::AccessibilityReads& reads, platform::Workspace& workspace,

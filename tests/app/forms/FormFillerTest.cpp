@@ -50,7 +50,7 @@ void PrintTo(const Paste& paste, std::ostream* out) {
 class PastingKeys final : public platform::KeyStrokePoster {
  public:
   PastingKeys(FakeAccessibility& ax, AXElement app, platform::FakeWorkspace& workspace,
-              const ManualScheduler& scheduler, const FakePasteboard& pasteboard)
+              ManualScheduler& scheduler, const FakePasteboard& pasteboard)
       : ax_(ax), app_(app), workspace_(workspace), scheduler_(scheduler), pasteboard_(pasteboard) {}
 
   void post(platform::VirtualKeyCode key, platform::ModifierFlags flags) override {
@@ -69,9 +69,16 @@ class PastingKeys final : public platform::KeyStrokePoster {
       const auto selected = ax_.copyAttribute(*field, "AXSelectedTextRange");
       const auto range = selected.ok() ? platform::valueAs<AXRange>(*selected.value) : std::nullopt;
       const auto kept = count.value_or(0) - (range ? range->length : 0);
-      ax_.set(*field, "AXNumberOfCharacters",
-              static_cast<double>(kept + static_cast<std::int64_t>(text::codePoints(text).size())));
+      const double pasted =
+          static_cast<double>(kept + static_cast<std::int64_t>(text::codePoints(text).size()));
       ax_.remove(*field, "AXSelectedTextRange");
+      if (late.contains(pastes.size() - 1)) {
+        lateWork.push_back(scheduler_.schedule(lateBy, [this, target = *field, pasted] {
+          ax_.set(target, "AXNumberOfCharacters", pasted);
+        }));
+      } else {
+        ax_.set(*field, "AXNumberOfCharacters", pasted);
+      }
     }
     simulating = false;
     if (afterPaste) {
@@ -81,6 +88,9 @@ class PastingKeys final : public platform::KeyStrokePoster {
 
   std::vector<Paste> pastes;
   std::set<std::size_t> readOnly;  // by paste number
+  std::set<std::size_t> late;      // handled `lateBy` seconds after Ctrl+V, by paste number
+  double lateBy = 0;
+  std::vector<ScheduledWork> lateWork;
   std::function<void(std::size_t)> afterPaste;
   bool simulating = false;
 
@@ -88,7 +98,7 @@ class PastingKeys final : public platform::KeyStrokePoster {
   FakeAccessibility& ax_;
   AXElement app_;
   platform::FakeWorkspace& workspace_;
-  const ManualScheduler& scheduler_;
+  ManualScheduler& scheduler_;
   const FakePasteboard& pasteboard_;
 };
 
@@ -198,6 +208,22 @@ TEST_F(FormFillerTest, FieldsNotReachedAndInterruptions) {
        [](FillRig& t) { t.ax.refuseFocus(t.fields[1]); },
        {"f0", "f2"},
        2,
+       "vom Nutzer"},
+      {"a paste that a busy application handles 0.45 s late still counts",
+       [](FillRig& t) {
+         t.keys.late = {1};
+         t.keys.lateBy = 0.45;
+       },
+       {"f0", "f1", "f2"},
+       3,
+       "vom Nutzer"},
+      {"one handled 0.6 s late does not",
+       [](FillRig& t) {
+         t.keys.late = {1};
+         t.keys.lateBy = 0.6;
+       },
+       {"f0", "f2"},
+       3,
        "vom Nutzer"},
       {"a field whose count does not change was not reached",
        [](FillRig& t) { t.keys.readOnly = {1}; },

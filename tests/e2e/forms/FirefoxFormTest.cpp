@@ -30,8 +30,9 @@ using ::testing::ElementsAre;
 
 constexpr int kStartMs = 60000;
 constexpr int kTimeoutMs = 15000;
-// The budget is tested on fakes; the page read here must not depend on the machine's load.
-constexpr FormReader::Limits kPatient{2.0, 2000};
+// The budget is tested on fakes; the page read here must not depend on the machine's load
+// (the sanitizer build runs this too): a third of it goes to finding the page.
+constexpr FormReader::Limits kPatient{6.0, 4000};
 
 constexpr const char* kPage = R"(<!doctype html>
 <html lang="de"><head><meta charset="utf-8"><title>Bestellung</title></head>
