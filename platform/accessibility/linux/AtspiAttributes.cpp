@@ -106,6 +106,9 @@ AXResult AtspiSession::copyOfObject(AtspiAccessible* object, std::string_view at
   if (attribute == "AXFocused") {
     return boolResult(hasState(object, ATSPI_STATE_FOCUSED));
   }
+  if (attribute == "AXHidden") {
+    return boolResult(isHidden(object));
+  }
   if (attribute == "AXChildren") {
     return childrenOf(object);
   }

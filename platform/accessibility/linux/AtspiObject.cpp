@@ -90,6 +90,15 @@ std::optional<bool> hasState(AtspiAccessible* object, AtspiStateType state) {
   return atspi_state_set_contains(states.get(), state) != FALSE;
 }
 
+std::optional<bool> isHidden(AtspiAccessible* object) {
+  StateSetPtr states(atspi_accessible_get_state_set(object));
+  if (states == nullptr || atspi_state_set_contains(states.get(), ATSPI_STATE_DEFUNCT)) {
+    return std::nullopt;
+  }
+  return !atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING) ||
+         !atspi_state_set_contains(states.get(), ATSPI_STATE_VISIBLE);
+}
+
 std::optional<AXRoles> axRolesOf(AtspiAccessible* object) {
   const auto role = roleOf(object);
   if (!role) {

@@ -22,6 +22,9 @@ std::string pathOf(AtspiAccessible* object);
 std::optional<AtspiRole> roleOf(AtspiAccessible* object);
 // Whether the object is in the state; none when its states cannot be read.
 std::optional<bool> hasState(AtspiAccessible* object, AtspiStateType state);
+// Not showing or not visible on the screen (an unmapped widget, an element of a page that
+// is hidden); none when its states cannot be read.
+std::optional<bool> isHidden(AtspiAccessible* object);
 std::optional<AXRoles> axRolesOf(AtspiAccessible* object);
 bool isPasswordField(AtspiAccessible* object);
 

@@ -61,7 +61,8 @@ bool AtspiSession::connect() {
   // Deliver libatspi's messages on this thread's context, never on the default one that the
   // application's main thread runs.
   atspi_set_main_context(context_);
-  setTimeout(0);
+  // A messaging timeout set before the first connection holds from the first call on.
+  atspi_set_timeout(timeoutMs_, timeoutMs_);
   connection_ = Connection::connected;
   startListening();
   return true;

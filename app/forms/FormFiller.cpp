@@ -1,0 +1,128 @@
+#include "app/forms/FormFiller.h"
+
+#include <utility>
+
+#include "core/text/Unicode.h"
+#include "platform/system/Pause.h"
+
+namespace textorra::app {
+
+namespace {
+
+using platform::Accessibility;
+using platform::AXElement;
+using platform::AXRange;
+
+// A character count that may be unknown.
+struct Count {
+  std::optional<std::int64_t> characters;
+};
+
+// The field's character count; never its text.
+std::optional<std::int64_t> characterCount(Accessibility& ax, const AXElement& field) {
+  const platform::AXResult count = ax.copyAttribute(field, "AXNumberOfCharacters");
+  return count.ok() ? platform::integerValue(*count.value) : std::nullopt;
+}
+
+// Selects the field's whole text so that the paste replaces it; an empty field is pasted
+// into at its caret. Gives the count the field had before the paste.
+std::optional<std::int64_t> selectAll(Accessibility& ax, const AXElement& field) {
+  auto length = characterCount(ax, field);
+  const std::optional<std::int64_t> before = length;
+  if (!length) {
+    const platform::AXResult value = ax.copyAttribute(field, "AXValue");
+    if (const auto text =
+            value.ok() ? platform::valueAs<std::string>(*value.value) : std::nullopt) {
+      // Offsets count characters here, as the count does.
+      length = static_cast<std::int64_t>(text::codePoints(*text).size());
+    }
+  }
+  if (length && *length >= 1) {
+    ax.setAttribute(field, "AXSelectedTextRange", AXRange{0, *length});
+  }
+  return before;
+}
+
+}  // namespace
+
+FormFiller::FormFiller(platform::AccessibilityReads& reads, platform::Workspace& workspace,
+                       platform::KeyStrokePoster& keys, Scheduler& scheduler)
+    : reads_(reads), workspace_(workspace), keys_(keys), scheduler_(scheduler) {}
+
+QCoro::Task<std::vector<std::string>> FormFiller::fill(std::vector<Item> items,
+                                                       platform::RunningApplication target,
+                                                       ClipboardSwap swap) {
+  std::vector<std::string> filled;
+  if (items.empty()) {
+    co_return filled;
+  }
+  workspace_.activate(target);
+  co_await platform::pause(scheduler_, activationPause);
+
+  std::optional<ClipboardToken> token;
+  for (Item& item : items) {
+    // Keystrokes go to the active window: once that is no longer the target's, Ctrl+V
+    // would paste the text somewhere else.
+    if (!workspace_.isActive(target)) {
+      break;
+    }
+    // Every read is named before it is awaited: g++ 12 destroys temporaries of a co_await
+    // twice.
+    auto focus = reads_.read([field = item.element](Accessibility& ax) {
+      return ax.setAttribute(field, "AXFocused", true);
+    });
+    co_await std::move(focus);
+    co_await platform::pause(scheduler_, focusPause);
+
+    // One read for both steps: each read waits for the event loop twice.
+    auto focusedAndSelected = reads_.read([field = item.element, pid = target.processIdentifier](
+                                              Accessibility& ax) -> std::optional<Count> {
+      const platform::AXResult focused =
+          ax.copyAttribute(ax.application(pid), "AXFocusedUIElement");
+      const auto element =
+          focused.ok() ? platform::valueAs<AXElement>(*focused.value) : std::nullopt;
+      if (!element || !(*element == field)) {
+        return std::nullopt;
+      }
+      return Count{selectAll(ax, field)};
+    });
+    const std::optional<Count> selected = co_await std::move(focusedAndSelected);
+    if (!selected) {
+      continue;
+    }
+    const std::optional<std::int64_t> before = selected->characters;
+
+    // A broken entry's stray bytes would reach each application differently, or not at all.
+    const std::string text =
+        text::isValidUtf8(item.text) ? item.text : text::decodeUtf8Lossy(item.text);
+    // Handing the previous token on keeps the user's own clipboard as the one to restore.
+    token = swap.put(text, item.concealed, token);
+    keys_.post(platform::VirtualKey::v, platform::ModifierFlag::command);
+    co_await platform::pause(scheduler_, pastePause);
+
+    // Ctrl+V may have gone nowhere (a read-only field, a window that lost the keyboard):
+    // only a changed count shows that the text arrived.
+    // A busy application may still be fetching the clipboard: a count that has not
+    // changed yet is asked again a few times before the field counts as not reached.
+    for (int look = 0; look <= lateLooks; ++look) {
+      if (look > 0) {
+        co_await platform::pause(scheduler_, lateLookPause);
+      }
+      auto count = reads_.read(
+          [field = item.element](Accessibility& ax) { return characterCount(ax, field); });
+      const std::optional<std::int64_t> after = co_await std::move(count);
+      if (after && after != before && (before || *after > 0)) {
+        filled.push_back(std::move(item.fieldId));
+        break;
+      }
+    }
+  }
+
+  co_await platform::pause(scheduler_, restorePause);
+  if (token) {
+    swap.restoreIfUnchanged(*token);
+  }
+  co_return filled;
+}
+
+}  // namespace textorra::app

@@ -1,0 +1,247 @@
+#include "app/forms/FormWalk.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "app/context/AttributeReader.h"
+
+namespace textorra::app {
+
+namespace {
+
+using platform::AXElement;
+using platform::AXError;
+using platform::valueAs;
+
+constexpr double kMessagingTimeout = 0.1;
+// The search for a browser's page: levels, elements per level, share of the budget.
+constexpr int kWebAreaLevels = 8;
+constexpr std::size_t kWebAreaLevelWidth = 400;
+constexpr double kWebAreaShare = 1.0 / 3.0;
+// One more field than a form keeps: enough to know that the form is capped.
+constexpr std::size_t kMostListed = FormContext::maxFields + 1;
+// Frames come from the toolkit rounded to whole pixels (and divided by the pixel ratio).
+constexpr double kFrameSlack = 1.0;
+
+bool isFieldRole(std::string_view role) {
+  static constexpr std::array<std::string_view, 3> kFieldRoles{"AXTextField", "AXTextArea",
+                                                               "AXComboBox"};
+  return std::find(kFieldRoles.begin(), kFieldRoles.end(), role) != kFieldRoles.end();
+}
+
+bool liesInside(const Rect& inner, const Rect& outer) {
+  return inner.minX() >= outer.minX() - kFrameSlack && inner.minY() >= outer.minY() - kFrameSlack &&
+         inner.maxX() <= outer.maxX() + kFrameSlack && inner.maxY() <= outer.maxY() + kFrameSlack;
+}
+
+class Walk {
+ public:
+  Walk(platform::Accessibility& accessibility, const Clock& clock, const FormWalkLimits& limits)
+      : reader_(accessibility), clock_(clock), limits_(limits) {}
+
+  std::optional<FormWalkResult> run(pid_t pid) {
+    platform::Accessibility& ax = reader_.accessibility();
+    ax.setMessagingTimeout(ax.systemWide(), kMessagingTimeout);
+    const AXElement application = ax.application(pid);
+    ax.setAttribute(application, "AXManualAccessibility", true);
+    const auto window = reader_.element(application, "AXFocusedWindow");
+    if (!window) {
+      return std::nullopt;
+    }
+    started_ = clock_.now();
+    FormWalkResult result;
+    result.windowTitle = reader_.string(*window, "AXTitle");
+    windowFrame_ = reader_.frame(*window);
+    const std::size_t windowNode = remember(*window);
+    collect(webArea(windowNode).value_or(windowNode), result);
+    return result;
+  }
+
+ private:
+  bool stalled() const { return reader_.gaveUp() || flagStalled_; }
+  double elapsed() const { return clock_.now() - started_; }
+
+  void collect(std::size_t root, FormWalkResult& result) {
+    std::vector<std::size_t> stack{root};
+    int visited = 0;
+    std::optional<std::string> section;
+    while (!stack.empty()) {
+      const std::size_t node = stack.back();
+      stack.pop_back();
+      if (visited >= limits_.maxVisited || elapsed() >= limits_.budget ||
+          result.fields.size() >= kMostListed || stalled()) {
+        result.truncated = true;
+        return;
+      }
+      ++visited;
+      const AXElement element = nodes_[node].element;
+      const std::optional<std::string> role = roleOf(node);
+      if (role == "AXHeading") {
+        if (auto text = heading(element)) {
+          section = std::move(text);
+        }
+      }
+      if (role && isFieldRole(*role)) {
+        // Text fields are leaves: their inner elements are never visited.
+        if (!isFillable(element)) {
+          continue;
+        }
+        FormField field;
+        field.id = "f" + std::to_string(result.fields.size());
+        field.role = role;
+        field.label = reader_.label(element);
+        field.placeholder = reader_.string(element, "AXPlaceholderValue");
+        field.section = section;
+        field.hasValue = hasValue(element);
+        // A field read only in part (its application stopped answering) is not listed:
+        // it might be hidden or hold text.
+        if (stalled()) {
+          result.truncated = true;
+          return;
+        }
+        result.elements.emplace(field.id, element);
+        result.fields.push_back(std::move(field));
+        continue;
+      }
+      const std::vector<std::size_t> children = childrenOf(node);
+      stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+    // A pass that stopped asking on a timeout may have missed the last elements.
+    result.truncated = stalled();
+  }
+
+  // The page of a browser window, so that the walk skips the browser's own toolbars and
+  // address field: breadth first, within a third of the budget.
+  std::optional<std::size_t> webArea(std::size_t window) {
+    std::vector<std::size_t> level{window};
+    for (int depth = 0; depth < kWebAreaLevels; ++depth) {
+      std::vector<std::size_t> next;
+      for (const std::size_t node : level) {
+        // Checked for each element: a wide level alone could use up the whole budget.
+        if (elapsed() >= limits_.budget * kWebAreaShare || stalled()) {
+          return std::nullopt;
+        }
+        if (roleOf(node) == "AXWebArea") {
+          return node;
+        }
+        const std::vector<std::size_t> children = childrenOf(node);
+        next.insert(next.end(), children.begin(), children.end());
+      }
+      if (next.empty() || next.size() > kWebAreaLevelWidth) {
+        return std::nullopt;
+      }
+      level = std::move(next);
+    }
+    return std::nullopt;
+  }
+
+  // The tree as far as this walk has read it: the search for the page and the walk read
+  // each element's role and children once.
+  struct Node {
+    AXElement element;
+    std::optional<std::optional<std::string>> role;
+    std::optional<std::vector<std::size_t>> children;
+  };
+
+  std::size_t remember(AXElement element) {
+    nodes_.push_back(Node{std::move(element), std::nullopt, std::nullopt});
+    return nodes_.size() - 1;
+  }
+
+  std::optional<std::string> roleOf(std::size_t node) {
+    if (!nodes_[node].role) {
+      nodes_[node].role = reader_.string(nodes_[node].element, "AXRole");
+    }
+    return *nodes_[node].role;
+  }
+
+  std::vector<std::size_t> childrenOf(std::size_t node) {
+    if (!nodes_[node].children) {
+      std::vector<std::size_t> children;
+      for (AXElement& child : reader_.children(nodes_[node].element)) {
+        children.push_back(remember(std::move(child)));
+      }
+      nodes_[node].children = std::move(children);
+    }
+    return *nodes_[node].children;
+  }
+
+  std::optional<std::string> headingText(const AXElement& element) {
+    for (const char* attribute : {"AXValue", "AXTitle", "AXDescription"}) {
+      if (auto text = reader_.string(element, attribute)) {
+        return text;
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::optional<std::string> heading(const AXElement& element) {
+    if (auto text = headingText(element)) {
+      return text;
+    }
+    for (const AXElement& child : reader_.children(element)) {
+      if (auto text = headingText(child)) {
+        return text;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // A boolean attribute; none when it cannot be read.
+  std::optional<bool> flag(const AXElement& element, std::string_view attribute) {
+    if (stalled()) {
+      return std::nullopt;
+    }
+    const platform::AXResult result = reader_.accessibility().copyAttribute(element, attribute);
+    if (result.error == AXError::cannotComplete) {
+      flagStalled_ = true;
+    }
+    return result.ok() ? valueAs<bool>(*result.value) : std::nullopt;
+  }
+
+  // Only fields the user can see are listed: a page must not collect a stored value
+  // through a hidden field or one placed outside the window.
+  bool isFillable(const AXElement& element) {
+    if (reader_.string(element, "AXSubrole") == "AXSecureTextField") {
+      return false;
+    }
+    if (flag(element, "AXEnabled") == false || flag(element, "AXHidden") == true) {
+      return false;
+    }
+    const auto frame = reader_.frame(element);
+    if (!frame) {
+      return true;
+    }
+    if (!(frame->width > 1 && frame->height > 1)) {
+      return false;
+    }
+    return !windowFrame_ || liesInside(*frame, *windowFrame_);
+  }
+
+  // From the character count where there is one: a field's text is read only when its
+  // application offers no count.
+  bool hasValue(const AXElement& element) {
+    if (const auto count = reader_.integer(element, "AXNumberOfCharacters")) {
+      return *count > 0;
+    }
+    return reader_.string(element, "AXValue").has_value();
+  }
+
+  AttributeReader reader_;
+  const Clock& clock_;
+  FormWalkLimits limits_;
+  double started_ = 0;
+  std::optional<Rect> windowFrame_;
+  bool flagStalled_ = false;
+  std::vector<Node> nodes_;
+};
+
+}  // namespace
+
+std::optional<FormWalkResult> walkForm(platform::Accessibility& accessibility, const Clock& clock,
+                                       pid_t pid, const FormWalkLimits& limits) {
+  return Walk(accessibility, clock, limits).run(pid);
+}
+
+}  // namespace textorra::app

@@ -1,0 +1,270 @@
+// Reading and filling real form windows on the X11 desktop: the GTK form
+// "Rechnungsadresse", and a 40-field web form in Firefox ESR served from loopback. Run it
+// under scripts/with-desktop. Besides the times it prints how many accessibility calls a
+// read made.
+#include <QApplication>
+#include <QClipboard>
+#include <QCoroTask>
+#include <QTest>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include "app/forms/FormFiller.h"
+#include "app/forms/FormReader.h"
+#include "platform/accessibility/linux/AtspiAccessibility.h"
+#include "platform/input/linux/XTestKeyStrokePoster.h"
+#include "platform/system/linux/ClipboardPasteboard.h"
+#include "platform/system/linux/QtScheduler.h"
+#include "platform/system/linux/ThreadPoolExecutor.h"
+#include "platform/workspace/linux/X11Workspace.h"
+#include "tests/e2e/accessibility/FirefoxFixture.h"
+#include "tests/fixtures/gtk/FormFixture.h"
+
+namespace {
+
+using namespace textorra;
+using namespace textorra::app;
+using platform::AXElement;
+using platform::AXError;
+using platform::AXResult;
+using platform::AXValue;
+
+// Counts the calls that reach the backend.
+class CountingAccessibility final : public platform::Accessibility {
+ public:
+  explicit CountingAccessibility(platform::Accessibility& inner) : inner_(inner) {}
+  AXElement systemWide() override { return inner_.systemWide(); }
+  AXElement application(pid_t pid) override { return inner_.application(pid); }
+  AXResult copyAttribute(const AXElement& element, std::string_view attribute) override {
+    ++calls;
+    return inner_.copyAttribute(element, attribute);
+  }
+  AXResult copyParameterizedAttribute(const AXElement& element, std::string_view attribute,
+                                      const AXValue& parameter) override {
+    ++calls;
+    return inner_.copyParameterizedAttribute(element, attribute, parameter);
+  }
+  AXError setAttribute(const AXElement& element, std::string_view attribute,
+                       const AXValue& value) override {
+    ++calls;
+    return inner_.setAttribute(element, attribute, value);
+  }
+  AXError setMessagingTimeout(const AXElement& element, double seconds) override {
+    return inner_.setMessagingTimeout(element, seconds);
+  }
+  bool isProcessTrusted() override { return inner_.isProcessTrusted(); }
+  bool requestTrust() override { return inner_.requestTrust(); }
+
+  std::atomic<long> calls{0};
+
+ private:
+  platform::Accessibility& inner_;
+};
+
+struct Desktop {
+  platform::AtspiAccessibility atspi;
+  CountingAccessibility accessibility{atspi};
+  platform::X11Workspace workspace;
+  std::unique_ptr<platform::XTestKeyStrokePoster> keys = platform::XTestKeyStrokePoster::open();
+  platform::ClipboardPasteboard pasteboard{*QApplication::clipboard()};
+  platform::QtScheduler scheduler;
+  platform::ThreadPoolExecutor executor{2};
+  platform::AccessibilityReads reads{accessibility, executor, scheduler};
+  SystemClock clock;
+  FormReader reader{reads, clock, getpid(), {}};
+  FormFiller filler{reads, workspace, *keys, scheduler};
+};
+
+Desktop& desktop() {
+  static Desktop instance;
+  return instance;
+}
+
+template <class T>
+std::optional<T> await(QCoro::Task<T> task) {
+  std::optional<T> result;
+  const auto body = [&]() -> QCoro::Task<> { result = co_await std::move(task); };
+  auto running = body();
+  static_cast<void>(QTest::qWaitFor([&] { return result.has_value(); }, 60000));
+  return result;
+}
+
+std::optional<platform::RunningApplication> frontmost(pid_t pid) {
+  std::optional<platform::RunningApplication> found;
+  static_cast<void>(QTest::qWaitFor(
+      [&] {
+        found = desktop().workspace.frontmostApplication();
+        return found && found->processIdentifier == pid;
+      },
+      20000));
+  return found && found->processIdentifier == pid ? found : std::nullopt;
+}
+
+// One read as the form-fill panel makes it, timed from the call to the snapshot. A read
+// that ran out of its budget lists fewer fields and says so ("capped").
+void readForm(benchmark::State& state, const platform::RunningApplication& app) {
+  Desktop& d = desktop();
+  long calls = 0;
+  std::size_t fields = 0;
+  bool capped = false;
+  for (auto _ : state) {
+    const long before = d.accessibility.calls;
+    const auto snapshot = await(d.reader.read(app, true, FormReader::formFillLimits, {}));
+    calls = d.accessibility.calls - before;
+    fields = snapshot && *snapshot ? (**snapshot).form.fields.size() : 0;
+    capped = snapshot && *snapshot && (**snapshot).form.wasCapped;
+  }
+  state.counters["fields"] = static_cast<double>(fields);
+  state.counters["calls"] = static_cast<double>(calls);
+  state.counters["capped"] = capped ? 1 : 0;
+}
+
+// The whole walk without the budget: what reading every field costs.
+constexpr FormWalkLimits kUnbounded{10.0, 5000};
+
+void walkWhole(benchmark::State& state, pid_t pid) {
+  Desktop& d = desktop();
+  long calls = 0;
+  std::size_t fields = 0;
+  for (auto _ : state) {
+    const long before = d.accessibility.calls;
+    const auto walked = walkForm(d.accessibility, d.clock, pid, kUnbounded);
+    calls = d.accessibility.calls - before;
+    fields = walked ? walked->fields.size() : 0;
+  }
+  state.counters["fields"] = static_cast<double>(fields);
+  state.counters["calls"] = static_cast<double>(calls);
+}
+
+struct GtkForm {
+  e2e::FormFixture form;
+  std::optional<platform::RunningApplication> app = frontmost(form.pid());
+};
+
+GtkForm& gtkForm() {
+  static GtkForm instance;
+  return instance;
+}
+
+void BM_ReadGtkForm(benchmark::State& state) {
+  if (!gtkForm().app) {
+    state.SkipWithError("the form is not in front");
+    return;
+  }
+  readForm(state, *gtkForm().app);
+}
+
+void BM_WalkGtkFormWhole(benchmark::State& state) {
+  walkWhole(state, gtkForm().form.pid());
+}
+
+std::string webForm(int fields) {
+  std::string html = R"(<!doctype html><html lang="de"><head><meta charset="utf-8">
+<title>Anmeldung</title><style>body{margin:8px;font:13px sans-serif}
+form{display:grid;grid-template-columns:repeat(4,1fr);gap:4px 12px}
+label{display:block}input{width:90%}</style></head><body><h1>Anmeldung</h1><form>)";
+  for (int i = 0; i < fields; ++i) {
+    const std::string id = "feld" + std::to_string(i);
+    html += "<label>Feld " + std::to_string(i) + " <input id=\"" + id + "\"" +
+            (i == 0 ? " autofocus" : "") + "></label>";
+  }
+  return html + "</form></body></html>";
+}
+
+struct Browser {
+  Browser() {
+    // Firefox builds its page's accessibility tree on the first requests.
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+          const auto walked = app ? walkForm(desktop().accessibility, desktop().clock,
+                                             app->processIdentifier, kUnbounded)
+                                  : std::nullopt;
+          return walked && walked->fields.size() >= 40;
+        },
+        30000));
+  }
+  e2e::FirefoxFixture firefox{webForm(40)};
+  std::optional<platform::RunningApplication> app = frontmost(firefox.pid());
+};
+
+Browser& browser() {
+  static Browser instance;
+  return instance;
+}
+
+void BM_ReadFirefoxForm40(benchmark::State& state) {
+  if (!browser().app) {
+    state.SkipWithError("Firefox is not in front");
+    return;
+  }
+  readForm(state, *browser().app);
+}
+
+void BM_WalkFirefoxForm40Whole(benchmark::State& state) {
+  if (!browser().app) {
+    state.SkipWithError("Firefox is not in front");
+    return;
+  }
+  walkWhole(state, browser().app->processIdentifier);
+}
+
+// Ten fields filled, the fourth concealed. "overhead_ms" is the time per field beyond the
+// pauses.
+void BM_FillFirefoxForm10(benchmark::State& state) {
+  Browser& b = browser();
+  Desktop& d = desktop();
+  const auto walked = b.app
+                          ? walkForm(d.accessibility, d.clock, b.app->processIdentifier, kUnbounded)
+                          : std::nullopt;
+  if (!walked || walked->fields.size() < 10) {
+    state.SkipWithError("no form to fill");
+    return;
+  }
+  const double pauses = FormFiller::activationPause + FormFiller::restorePause +
+                        10 * (FormFiller::focusPause + FormFiller::pastePause);
+  std::size_t filled = 0;
+  double overhead = 0;
+  int round = 0;
+  for (auto _ : state) {
+    std::vector<FormFiller::Item> items;
+    for (int i = 0; i < 10; ++i) {
+      const std::string id = "f" + std::to_string(i);
+      items.push_back(
+          {id, walked->elements.at(id),
+           "Wert " + std::to_string(i) + std::string(static_cast<std::size_t>(round) + 1, '.'),
+           i == 3});
+    }
+    ++round;
+    const auto started = std::chrono::steady_clock::now();
+    const auto ids = await(d.filler.fill(std::move(items), *b.app, ClipboardSwap(d.pasteboard)));
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    overhead = (took.count() - pauses) / 10;
+    filled = ids ? ids->size() : 0;
+  }
+  state.counters["filled"] = static_cast<double>(filled);
+  state.counters["pauses_ms"] = pauses * 1000;
+  state.counters["overhead_ms"] = overhead * 1000;
+}
+
+BENCHMARK(BM_ReadGtkForm)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_WalkGtkFormWhole)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ReadFirefoxForm40)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_WalkFirefoxForm40Whole)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FillFirefoxForm10)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

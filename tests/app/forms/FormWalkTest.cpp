@@ -1,0 +1,214 @@
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/forms/FormWalk.h"
+#include "platform/accessibility/fake/FakeAccessibility.h"
+#include "tests/support/ManualScheduler.h"
+
+namespace textorra::app {
+namespace {
+
+using platform::AXElement;
+using platform::AXError;
+using platform::AXPoint;
+using platform::AXSize;
+using platform::FakeAccessibility;
+using testing::ManualClock;
+using testing::ManualScheduler;
+using Attributes = FakeAccessibility::Attributes;
+
+constexpr pid_t kPid = 42;
+const FormWalkLimits kFill{0.3, 800};
+
+Attributes role(const std::string& name, Attributes more = {}) {
+  more.insert_or_assign("AXRole", name);
+  return more;
+}
+
+// A text field of 200 × 24 points at `y` inside the window below.
+Attributes textField(double y, Attributes more = {}) {
+  more.try_emplace("AXPosition", AXPoint{10, y});
+  more.try_emplace("AXSize", AXSize{200, 24});
+  return role("AXTextField", std::move(more));
+}
+
+FormField field(std::string id, std::optional<std::string> label,
+                std::optional<std::string> section, bool hasValue,
+                std::optional<std::string> placeholder = std::nullopt,
+                std::string role = "AXTextField") {
+  return {std::move(id),          std::move(role),    std::move(label),
+          std::move(placeholder), std::move(section), hasValue};
+}
+
+struct FormWalkTest : ::testing::Test {
+  FakeAccessibility ax;
+  ManualScheduler scheduler;
+  ManualClock clock{scheduler, 1000};
+  AXElement app = ax.addApplication(kPid);
+  AXElement window = ax.add(app, role("AXWindow", {{"AXTitle", std::string("Rechnungsadresse")},
+                                                   {"AXPosition", AXPoint{0, 0}},
+                                                   {"AXSize", AXSize{800, 600}}}));
+
+  FormWalkTest() { ax.set(app, "AXFocusedWindow", window); }
+
+  std::optional<FormWalkResult> walk(FormWalkLimits limits = kFill) {
+    return walkForm(ax, clock, kPid, limits);
+  }
+};
+
+TEST_F(FormWalkTest, ListsTheFieldsOfNestedGroupsInDocumentOrderWithTheirDescriptions) {
+  const AXElement address = ax.add(window, role("AXGroup"));
+  ax.add(address, role("AXHeading", {{"AXTitle", std::string("Rechnungsadresse")}}));
+  const AXElement nameLabel =
+      ax.add(address, role("AXStaticText", {{"AXValue", std::string("Name")}}));
+  ax.add(address, textField(40, {{"AXTitleUIElement", nameLabel},
+                                 {"AXNumberOfCharacters", 3.0},
+                                 {"AXPlaceholderValue", std::string("Vor- und Nachname")}}));
+  const AXElement row = ax.add(address, role("AXGroup"));
+  ax.add(row, textField(80, {{"AXTitle", std::string("Straße")}, {"AXValue", std::string("  ")}}));
+  ax.add(row, role("AXStaticText", {{"AXValue", std::string("PLZ")}}));
+  ax.add(row, textField(120, {{"AXNumberOfCharacters", 0.0}}));
+  // A heading without text keeps the section; one whose text sits in a child sets it.
+  ax.add(window, role("AXHeading"));
+  ax.add(window, textField(160, {{"AXDescription", std::string("Ort")}}));
+  const AXElement bank = ax.add(window, role("AXHeading"));
+  ax.add(bank, role("AXStaticText", {{"AXValue", std::string("Bankverbindung")}}));
+  const AXElement iban = ax.add(window, role("AXTextArea", {{"AXPosition", AXPoint{10, 200}},
+                                                            {"AXSize", AXSize{300, 60}},
+                                                            {"AXHelp", std::string("IBAN")}}));
+  // Text fields are leaves: what is inside one is never listed.
+  ax.add(iban, textField(210, {{"AXTitle", std::string("innen")}}));
+
+  const auto result = walk();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->windowTitle, "Rechnungsadresse");
+  EXPECT_FALSE(result->truncated);
+  EXPECT_THAT(result->fields,
+              ::testing::ElementsAre(
+                  field("f0", "Name", "Rechnungsadresse", true, "Vor- und Nachname"),
+                  field("f1", "Straße", "Rechnungsadresse", false),
+                  field("f2", "PLZ", "Rechnungsadresse", false),
+                  field("f3", "Ort", "Rechnungsadresse", false),
+                  field("f4", "IBAN", "Bankverbindung", false, std::nullopt, "AXTextArea")));
+  EXPECT_EQ(result->elements.size(), 5u);
+  EXPECT_EQ(result->elements.at("f4"), iban);
+}
+
+// Fields the user cannot see or use get no id, and the next field takes the next number.
+TEST_F(FormWalkTest, SkipsFieldsThatCannotBeFilledOrSeenWithoutGapsInTheIds) {
+  struct Case {
+    const char* name;
+    Attributes attributes;
+    bool listed;
+  };
+  const std::vector<Case> cases = {
+      {"disabled", textField(10, {{"AXEnabled", false}}), false},
+      {"secure",
+       textField(40, {{"AXSubrole", std::string("AXSecureTextField")},
+                      {"AXValue", std::string("geheim")}}),
+       false},
+      {"one point wide", textField(70, {{"AXSize", AXSize{1, 20}}}), false},
+      {"hidden", textField(100, {{"AXHidden", true}}), false},
+      {"below the window", textField(590), false},
+      {"left of the window", textField(100, {{"AXPosition", AXPoint{-300, 100}}}), false},
+      {"frame unreadable", role("AXTextField"), true},
+      {"enabled and shown", textField(130, {{"AXEnabled", true}, {"AXHidden", false}}), true},
+      {"combo box",
+       role("AXComboBox", {{"AXPosition", AXPoint{10, 160}}, {"AXSize", AXSize{90, 24}}}), true},
+  };
+  std::vector<AXElement> elements;
+  for (const Case& c : cases) {
+    elements.push_back(ax.add(window, c.attributes));
+  }
+  std::set<std::string> secureReads;
+  const AXElement secure = elements[1];
+  ax.onRead([&](const AXElement& element, std::string_view attribute) {
+    if (element == secure) {
+      secureReads.emplace(attribute);
+    }
+  });
+
+  const auto result = walk();
+  ASSERT_TRUE(result);
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto listed =
+        std::find_if(result->elements.begin(), result->elements.end(),
+                     [&](const auto& entry) { return entry.second == elements[i]; });
+    EXPECT_EQ(listed != result->elements.end(), cases[i].listed) << cases[i].name;
+    if (cases[i].listed && listed != result->elements.end()) {
+      EXPECT_EQ(listed->first, "f" + std::to_string(next++)) << cases[i].name;
+    }
+  }
+  EXPECT_FALSE(secureReads.contains("AXValue")) << "the secure field's text was read";
+  EXPECT_FALSE(secureReads.contains("AXNumberOfCharacters"));
+}
+
+TEST_F(FormWalkTest, ABrowserWindowIsWalkedFromItsPageOnly) {
+  const AXElement toolbar = ax.add(window, role("AXToolbar"));
+  ax.add(toolbar, textField(10, {{"AXTitle", std::string("Adresse")}}));
+  const AXElement content = ax.add(window, role("AXGroup"));
+  const AXElement page = ax.add(content, role(" AXWebArea "));  // trimmed when compared
+  ax.add(page, textField(200, {{"AXTitle", std::string("E-Mail")}}));
+
+  const auto result = walk();
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->fields.size(), 1u);
+  EXPECT_EQ(result->fields[0].label, "E-Mail");
+}
+
+TEST_F(FormWalkTest, StopsAtEachLimitWithWhatItFound) {
+  for (int i = 0; i < 45; ++i) {
+    ax.add(window, textField(10 + i * 12, {{"AXSize", AXSize{200, 10}}}));
+  }
+  const auto all = walk();
+  ASSERT_TRUE(all);
+  EXPECT_EQ(all->fields.size(), 41u) << "one more than a form keeps";
+  EXPECT_TRUE(all->truncated);
+
+  const auto fewVisited = walk({0.3, 6});
+  ASSERT_TRUE(fewVisited);
+  EXPECT_EQ(fewVisited->fields.size(), 5u) << "the window is the first element visited";
+  EXPECT_TRUE(fewVisited->truncated);
+
+  // Each read takes 2 ms: the budget of 0.12 s runs out in the middle of the form.
+  ax.onRead([&](const AXElement&, std::string_view) { clock.advance(0.002); });
+  const auto slow = walk({0.12, 300});
+  ASSERT_TRUE(slow);
+  EXPECT_GT(slow->fields.size(), 0u);
+  EXPECT_LT(slow->fields.size(), 41u);
+  EXPECT_TRUE(slow->truncated);
+}
+
+TEST_F(FormWalkTest, AnApplicationThatStopsAnsweringCostsOneTimeout) {
+  const AXElement first = ax.add(window, textField(10, {{"AXTitle", std::string("Vorname")}}));
+  const AXElement hung = ax.add(window, textField(40, {{"AXTitle", std::string("Nachname")}}));
+  ax.add(window, textField(70));
+  ax.fail(hung, "AXSubrole", AXError::cannotComplete);
+  int readsAfterTimeout = 0;
+  bool timedOut = false;
+  ax.onRead([&](const AXElement& element, std::string_view attribute) {
+    readsAfterTimeout += timedOut ? 1 : 0;
+    timedOut = timedOut || (element == hung && attribute == "AXSubrole");
+  });
+
+  const auto result = walk();
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->fields.size(), 1u) << "a field half read is not listed";
+  EXPECT_EQ(result->elements.at("f0"), first);
+  EXPECT_TRUE(result->truncated);
+  EXPECT_EQ(readsAfterTimeout, 0);
+  EXPECT_EQ(ax.messagingTimeout(ax.systemWide()), 0.1);
+}
+
+TEST_F(FormWalkTest, GivesNothingWithoutAFocusedWindow) {
+  ax.remove(app, "AXFocusedWindow");
+  EXPECT_FALSE(walk());
+}
+
+}  // namespace
+}  // namespace textorra::app

@@ -1,0 +1,168 @@
+// The form reader and the form filler on the X11 desktop: AT-SPI, the X11 workspace, XTest
+// strokes and the real clipboard, against the GTK form "Rechnungsadresse", with the user's
+// clipboard held by another application.
+#include <QCoroTask>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTest>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "app/forms/FormFiller.h"
+#include "app/forms/FormReader.h"
+#include "platform/accessibility/linux/AtspiAccessibility.h"
+#include "platform/input/linux/XTestKeyStrokePoster.h"
+#include "platform/system/linux/ClipboardPasteboard.h"
+#include "platform/system/linux/QtScheduler.h"
+#include "platform/system/linux/ThreadPoolExecutor.h"
+#include "platform/workspace/linux/X11Workspace.h"
+#include "tests/fixtures/gtk/FormFixture.h"
+
+namespace textorra::app {
+namespace {
+
+using platform::RunningApplication;
+using ::testing::ElementsAre;
+
+constexpr int kTimeoutMs = 15000;
+const std::string kUserText = "vom Nutzer kopiert ✓";
+
+template <class T>
+std::optional<T> await(QCoro::Task<T> task) {
+  std::optional<T> result;
+  const auto body = [&]() -> QCoro::Task<> { result = co_await std::move(task); };
+  auto running = body();
+  // A task still running afterwards shows as no result.
+  static_cast<void>(QTest::qWaitFor([&] { return result.has_value(); }, kTimeoutMs));
+  return result;
+}
+
+class FormsEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(keys) << "no X display with XTest: run under scripts/with-desktop";
+    form = std::make_unique<e2e::FormFixture>();
+    ASSERT_TRUE(form->waitFor([](const e2e::FormFixture::State& state) {
+      return state.active && state.focus == "Name";
+    })) << "the form did not take the keyboard";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          target = workspace.frontmostApplication();
+          return target && target->processIdentifier == form->pid();
+        },
+        kTimeoutMs))
+        << "the form is not the frontmost application";
+  }
+
+  void TearDown() override {
+    if (owner.state() != QProcess::NotRunning) {
+      owner.kill();
+      owner.waitForFinished();
+    }
+  }
+
+  // Another application takes the clipboard with text and an image.
+  void userCopies() {
+    const auto before = pasteboard.changeCount();
+    owner.start(TEXTORRA_CLIPBOARD_OWNER,
+                {"text/plain", QByteArray::fromStdString(kUserText).toHex(), "image/png",
+                 QByteArray("\x89PNG\r\n\x1a\n", 8).toHex()});
+    ASSERT_TRUE(owner.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.readAllStandardOutput().contains("owned"); },
+                                kTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pasteboard.changeCount() != before; }, kTimeoutMs));
+    userItems = pasteboard.snapshot();
+  }
+
+  std::unique_ptr<platform::XTestKeyStrokePoster> keys = platform::XTestKeyStrokePoster::open();
+  platform::AtspiAccessibility accessibility;
+  platform::X11Workspace workspace;
+  platform::ClipboardPasteboard pasteboard{*QGuiApplication::clipboard()};
+  platform::QtScheduler scheduler;
+  platform::ThreadPoolExecutor executor{2};
+  platform::AccessibilityReads reads{accessibility, executor, scheduler};
+  SystemClock clock;
+  FormReader reader{reads, clock, getpid(), {}};
+  FormFiller filler{reads, workspace, *keys, scheduler};
+  std::unique_ptr<e2e::FormFixture> form;
+  std::optional<RunningApplication> target;
+  QProcess owner;
+  std::vector<PasteboardItem> userItems;
+};
+
+std::optional<std::string> idOf(const FormReader::Snapshot& snapshot, const std::string& label) {
+  for (const FormField& field : snapshot.form.fields) {
+    if (field.label == label) {
+      return field.id;
+    }
+  }
+  return std::nullopt;
+}
+
+TEST_F(FormsEndToEnd, ReadsTheGtkFormAndFillsFourFieldsThroughTheClipboard) {
+  form->setEditable("Firma", false);
+  form->set("Straße", "Alte Straße 1");
+  ASSERT_TRUE(form->waitFor(
+      [](const auto& state) { return state.fields.at("Straße") == "Alte Straße 1"; }));
+
+  // The budget is tested on fakes; the read here must not depend on the machine's load
+  // (the sanitizer build runs this too).
+  const auto snapshot = await(reader.read(*target, false, {2.0, 2000}, {}));
+  ASSERT_TRUE(snapshot && *snapshot) << "no snapshot";
+  const FormContext& read = (*snapshot)->form;
+  EXPECT_EQ(read.windowTitle, "Rechnungsadresse");
+  EXPECT_FALSE(read.wasCapped);
+  std::vector<std::string> labels;
+  for (const FormField& field : read.fields) {
+    labels.push_back(field.label.value_or("?"));
+  }
+  // The password field is never listed.
+  EXPECT_THAT(labels, ElementsAre("Name", "Firma", "Straße", "PLZ", "Ort", "IBAN", "Steuernummer",
+                                  "E-Mail", "Bemerkungen"));
+  ASSERT_EQ(read.fields.size(), 9u);
+  EXPECT_EQ(read.fields[0].section, "Anschrift");
+  EXPECT_EQ(read.fields[5].section, "Zahlung");
+  EXPECT_EQ(read.fields[3].placeholder, "12345");
+  EXPECT_EQ(read.fields[3].role, "AXTextField");
+  EXPECT_EQ(read.fields[8].role, "AXTextArea");
+  EXPECT_TRUE(read.fields[2].hasValue);
+  EXPECT_FALSE(read.fields[0].hasValue);
+
+  userCopies();
+  const auto& elements = (*snapshot)->elements;
+  const auto item = [&](const std::string& label, std::string text, bool concealed) {
+    const std::string id = idOf(**snapshot, label).value_or("?");
+    return FormFiller::Item{id, elements.at(id), std::move(text), concealed};
+  };
+  std::vector<FormFiller::Item> items{
+      item("Name", "Jürgen Weiß", false),
+      item("Firma", "Müller & Söhne GmbH", false),
+      item("Straße", "Schloßstraße 5, Köln-Mülheim", false),
+      item("IBAN", "DE89 3704 0044 0532 0130 00", true),
+      item("Bemerkungen", "Bitte beim Empfang abgeben.", false),
+  };
+  const auto filled = await(filler.fill(std::move(items), *target, ClipboardSwap(pasteboard)));
+  ASSERT_TRUE(filled);
+  // The read-only field took the focus and Ctrl+V, but its text did not change.
+  EXPECT_THAT(*filled, ElementsAre("f0", "f2", "f5", "f8"));
+
+  ASSERT_TRUE(form->waitFor([](const auto& state) { return state.fields.at("IBAN") != ""; }));
+  const auto state = form->state();
+  EXPECT_EQ(state->fields.at("Name"), "Jürgen Weiß");
+  EXPECT_EQ(state->fields.at("Firma"), "");
+  EXPECT_EQ(state->fields.at("Straße"), "Schloßstraße 5, Köln-Mülheim");
+  EXPECT_EQ(state->fields.at("IBAN"), "DE89 3704 0044 0532 0130 00");
+  EXPECT_EQ(state->fields.at("Bemerkungen"), "Bitte beim Empfang abgeben.");
+  EXPECT_EQ(state->fields.at("PLZ"), "");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return pasteboard.snapshot() == userItems; }, kTimeoutMs))
+      << "the user's clipboard was not restored";
+}
+
+}  // namespace
+}  // namespace textorra::app
