@@ -123,6 +123,15 @@ void SnippetIndex::indexGroupsIDsAndTexts() {
   }
 }
 
+std::size_t SnippetIndex::positionAt(std::size_t offset) const {
+  const auto after = std::upper_bound(
+      searchTextSpans_.begin(), searchTextSpans_.end(), offset,
+      [](std::size_t wanted, const TextSpan& span) { return wanted < span.start; });
+  return after == searchTextSpans_.begin()
+             ? 0
+             : static_cast<std::size_t>(after - searchTextSpans_.begin()) - 1;
+}
+
 void SnippetIndex::appendSearchText(const PreparedSnippet& entry) {
   const NormalizedTexts& texts = entry.texts();
   TextSpan span{};

@@ -70,6 +70,15 @@ class SnippetIndex {
                       span.titleIsAscii};
   }
 
+  // The search texts of all entries one after the other (a scan of one text is faster than
+  // one per entry), and the position of the entry whose texts hold the byte at `offset`.
+  std::string_view allSearchTexts() const { return searchTexts_; }
+  std::size_t positionAt(std::size_t offset) const;
+  // Where the search texts of the entry at `position` start in allSearchTexts().
+  std::size_t searchTextStart(std::size_t position) const {
+    return searchTextSpans_[position].start;
+  }
+
   // Calls `visit` with the position of every entry whose id is `id` (more than one only in
   // a list that repeats an id).
   template <typename Visit>

@@ -35,7 +35,9 @@ struct AXResult {
 
 // Reading and writing the accessibility elements of other applications, by the attribute
 // names "AXRole", "AXValue", "AXFocusedUIElement", … Every call may block for at most the
-// messaging timeout. Implementations are safe to call from any thread.
+// messaging timeout. Implementations are safe to call from any thread; the main thread
+// never calls them while a paste may be in flight and awaits its reads through
+// AccessibilityReads instead (see there why).
 class Accessibility {
  public:
   virtual ~Accessibility() = default;

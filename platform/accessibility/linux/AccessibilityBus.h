@@ -5,7 +5,7 @@
 
 #include <gio/gio.h>
 
-#include "platform/accessibility/linux/GLibPtr.h"
+#include "platform/glib/GLibPtr.h"
 
 namespace textorra::platform::atspi {
 

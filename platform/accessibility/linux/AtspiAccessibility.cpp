@@ -9,6 +9,7 @@
 #include "platform/accessibility/linux/AtspiElementRef.h"
 #include "platform/accessibility/linux/AtspiSession.h"
 #include "platform/accessibility/linux/AtspiThread.h"
+#include "platform/x11/X11Display.h"
 
 namespace textorra::platform {
 
@@ -32,7 +33,7 @@ const AtspiElementRef* atspiRef(const AXElement& element) {
 }
 
 bool serverHasXTest() {
-  std::unique_ptr<Display, decltype(&XCloseDisplay)> display(XOpenDisplay(nullptr), &XCloseDisplay);
+  const auto display = x11::openDisplay();
   if (display == nullptr) {
     return false;
   }

@@ -11,6 +11,8 @@ namespace {
 // Lists longer than this are cut: reading each child is a call of its own.
 constexpr int kMostChildren = 2000;
 constexpr int kMostAncestors = 64;
+// Elements asked at most when walking a window for its focused element.
+constexpr int kMostWalked = 600;
 constexpr std::string_view kObjectReplacement = "\xEF\xBF\xBC";  // U+FFFC
 
 AXResult textResult(std::optional<std::string> text) {
@@ -57,7 +59,12 @@ AXResult AtspiSession::copyOfObject(AtspiAccessible* object, std::string_view at
     return textResult(descriptionOf(object));
   }
   if (attribute == "AXPlaceholderValue") {
-    return textResult(objectAttribute(object, "placeholder-text"));
+    std::optional<std::string> placeholder;
+    settleFirstRead(object, FirstRead::objectAttributes, [&] {
+      placeholder = placeholderOf(object);
+      return placeholder.has_value();
+    });
+    return textResult(std::move(placeholder));
   }
   if (attribute == "AXValue") {
     return valueOf(object);
@@ -77,7 +84,11 @@ AXResult AtspiSession::copyOfObject(AtspiAccessible* object, std::string_view at
     return range ? AXResult::of(*range) : AXResult::failed(AXError::noValue);
   }
   if (attribute == "AXPosition" || attribute == "AXSize" || attribute == "AXFrame") {
-    const auto frame = frameOf(object, pixelRatio);
+    std::optional<AXRect> frame;
+    settleFirstRead(object, FirstRead::frame, [&] {
+      frame = frameOf(object, pixelRatio);
+      return frame.has_value();
+    });
     if (!frame) {
       return AXResult::failed(AXError::noValue);
     }
@@ -205,7 +216,13 @@ AccessiblePtr AtspiSession::focusedElementOf(AtspiAccessible* root) {
   // still on its way must not make us answer with the element before.
   AccessiblePtr window = focusedWindowOf(root);
   if (window != nullptr && hasState(window.get(), ATSPI_STATE_ACTIVE) == true) {
-    if (AccessiblePtr focused = firstDescendantInState(window.get(), ATSPI_STATE_FOCUSED)) {
+    AccessiblePtr focused = firstDescendantInState(window.get(), ATSPI_STATE_FOCUSED);
+    // Without a focus event since our start and without the query (some toolkits do not
+    // offer it), the focused element is looked for among the window's showing elements.
+    if (focused == nullptr && known == nullptr) {
+      focused = firstShowingDescendantInState(window.get(), ATSPI_STATE_FOCUSED, kMostWalked);
+    }
+    if (focused != nullptr) {
       remember(focusedByApplication_, focused.get());
       return focused;
     }

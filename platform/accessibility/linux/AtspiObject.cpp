@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "platform/accessibility/linux/Geometry.h"
 
@@ -22,8 +23,8 @@ std::optional<std::string> nonEmpty(gchar* text) {
 }
 
 template <class T>
-std::unique_ptr<T, glib::Free> owned(T* boxed) {
-  return std::unique_ptr<T, glib::Free>(boxed);
+glib::Owned<T, g_free> owned(T* boxed) {
+  return glib::Owned<T, g_free>(boxed);
 }
 
 std::optional<AXRect> rectInPoints(AtspiRect* raw, double ratio) {
@@ -31,7 +32,7 @@ std::optional<AXRect> rectInPoints(AtspiRect* raw, double ratio) {
   if (rect == nullptr) {
     return std::nullopt;
   }
-  return toPoints({rect->x, rect->y, rect->width, rect->height}, ratio);
+  return knownRectInPoints({rect->x, rect->y, rect->width, rect->height}, ratio);
 }
 
 gint clampOffset(std::int64_t offset) {
@@ -128,6 +129,35 @@ std::optional<std::string> descriptionOf(AtspiAccessible* object) {
     return std::nullopt;
   }
   return text;
+}
+
+std::optional<std::string> placeholderOf(AtspiAccessible* object) {
+  if (auto placeholder = objectAttribute(object, "placeholder-text")) {
+    return placeholder;
+  }
+  const auto role = roleOf(object);
+  if (role != ATSPI_ROLE_TEXT && role != ATSPI_ROLE_ENTRY) {
+    return std::nullopt;
+  }
+  if (toolkitOf(object) != "Qt") {
+    return std::nullopt;
+  }
+  return descriptionOf(object);
+}
+
+std::optional<std::string> toolkitOf(AtspiAccessible* object) {
+  // Only an application's root names its toolkit.
+  glib::ErrorOut error;
+  const AccessiblePtr application(atspi_accessible_get_application(object, error.out()));
+  if (error || application == nullptr) {
+    return std::nullopt;
+  }
+  std::string toolkit =
+      glib::takeString(atspi_accessible_get_toolkit_name(application.get(), error.out()));
+  if (error) {
+    return std::nullopt;
+  }
+  return toolkit;
 }
 
 std::optional<std::string> objectAttribute(AtspiAccessible* object, const char* name) {
@@ -259,8 +289,15 @@ std::optional<AXRect> boundsOfRange(AtspiAccessible* object, AXRange range,
     }
     return rectInPoints(extents, devicePixelRatio);
   }
+  // Only characters that exist are asked for: the caret at the end has none at its
+  // offset, and some toolkits warn about such a request.
+  glib::ErrorOut countError;
+  const gint length = atspi_text_get_character_count(text.get(), countError.out());
+  if (countError || length < 0) {
+    return std::nullopt;
+  }
   auto characterBox = [&](std::int64_t offset) -> std::optional<AXRect> {
-    if (offset < 0) {
+    if (offset < 0 || offset >= length) {
       return std::nullopt;
     }
     glib::ErrorOut error;
@@ -343,6 +380,42 @@ AccessiblePtr labelledBy(AtspiAccessible* object) {
         atspi_relation_get_relation_type(relation) == ATSPI_RELATION_LABELLED_BY &&
         atspi_relation_get_n_targets(relation) > 0) {
       return AccessiblePtr(atspi_relation_get_target(relation, 0));
+    }
+  }
+  return nullptr;
+}
+
+AccessiblePtr firstShowingDescendantInState(AtspiAccessible* object, AtspiStateType state,
+                                            int mostVisited) {
+  constexpr int kMostDepth = 64;
+  struct Level {
+    AccessiblePtr parent;
+    int next = 0;
+    int count = 0;
+  };
+  std::vector<Level> path;
+  path.push_back({glib::ref(object), 0, childCount(object).value_or(0)});
+  int visited = 0;
+  while (!path.empty() && visited < mostVisited) {
+    Level& level = path.back();
+    if (level.next >= level.count) {
+      path.pop_back();
+      continue;
+    }
+    AccessiblePtr child = childAt(level.parent.get(), level.next++);
+    ++visited;
+    if (child == nullptr || hasState(child.get(), ATSPI_STATE_SHOWING) != true) {
+      continue;
+    }
+    if (hasState(child.get(), state) == true) {
+      return child;
+    }
+    // The insides of an editable field are the field's own.
+    if (path.size() < kMostDepth && hasState(child.get(), ATSPI_STATE_EDITABLE) != true) {
+      const int count = childCount(child.get()).value_or(0);
+      if (count > 0) {
+        path.push_back({std::move(child), 0, count});
+      }
     }
   }
   return nullptr;

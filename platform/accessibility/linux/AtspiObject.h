@@ -7,8 +7,8 @@
 #include <atspi/atspi.h>
 
 #include "platform/accessibility/AXValue.h"
-#include "platform/accessibility/linux/GLibPtr.h"
 #include "platform/accessibility/linux/RoleTable.h"
+#include "platform/glib/GLibPtr.h"
 
 // Reads of one AT-SPI object, each a call to its application. Only the AT-SPI thread
 // calls these.
@@ -29,6 +29,12 @@ bool isPasswordField(AtspiAccessible* object);
 std::optional<std::string> nameOf(AtspiAccessible* object);
 std::optional<std::string> descriptionOf(AtspiAccessible* object);
 std::optional<std::string> objectAttribute(AtspiAccessible* object, const char* name);
+// The placeholder of a text field: its "placeholder-text" attribute, or in Qt applications
+// (which offer no such attribute) the description, which Qt fills with the placeholder
+// when the field has no description of its own.
+std::optional<std::string> placeholderOf(AtspiAccessible* object);
+// The toolkit that the element's application names ("GTK", "Qt", "Gecko", …), if any.
+std::optional<std::string> toolkitOf(AtspiAccessible* object);
 std::optional<std::string> documentAttribute(AtspiAccessible* object, const char* name);
 
 std::optional<AXRect> frameOf(AtspiAccessible* object, double devicePixelRatio);
@@ -53,5 +59,9 @@ AccessiblePtr childAt(AtspiAccessible* object, int index);
 AccessiblePtr labelledBy(AtspiAccessible* object);
 // The first descendant in the given state, found by the application itself.
 AccessiblePtr firstDescendantInState(AtspiAccessible* object, AtspiStateType state);
+// The same, found by asking the showing descendants one by one in document order, for
+// applications that offer no such query; gives up after `mostVisited` elements.
+AccessiblePtr firstShowingDescendantInState(AtspiAccessible* object, AtspiStateType state,
+                                            int mostVisited);
 
 }  // namespace textorra::platform::atspi

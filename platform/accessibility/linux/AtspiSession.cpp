@@ -14,6 +14,9 @@ constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
 constexpr gint kDefaultTimeoutMs = 800;
 constexpr int kMostApplications = 512;
 constexpr gulong kFocusPollMicroseconds = 5000;
+// How long a first read without a value is asked again, and how often.
+constexpr auto kFirstReadSettling = std::chrono::milliseconds(600);
+constexpr gulong kFirstReadPollMicroseconds = 20000;
 
 struct EventFree {
   void operator()(AtspiEvent* event) const { g_boxed_free(ATSPI_TYPE_EVENT, event); }
@@ -291,8 +294,44 @@ AXResult AtspiSession::copyParameterized(const AtspiElementRef& element, std::st
     auto text = textBetween(object.get(), range->location, range->location + range->length);
     return text ? AXResult::of(std::move(*text)) : AXResult::failed(AXError::noValue);
   }
-  auto bounds = boundsOfRange(object.get(), *range, pixelRatio);
+  std::optional<AXRect> bounds;
+  settleFirstRead(object.get(), FirstRead::textBounds, [&] {
+    bounds = boundsOfRange(object.get(), *range, pixelRatio);
+    return bounds.has_value();
+  });
   return bounds ? AXResult::of(*bounds) : AXResult::failed(AXError::noValue);
+}
+
+void AtspiSession::settleFirstRead(AtspiAccessible* object, FirstRead kind,
+                                   const std::function<bool()>& read) {
+  if (read()) {
+    return;
+  }
+  // Only the web engine answers its first reads of a kind before it has the data; anywhere
+  // else an empty answer is the answer, and waiting would only delay every first opening.
+  if (toolkitOf(object) != "Gecko") {
+    return;
+  }
+  const std::string busName = busNameOf(object);
+  if (firstReadsDone_.size() >= kMostApplications && !firstReadsDone_.contains(busName)) {
+    firstReadsDone_.clear();
+  }
+  unsigned& done = firstReadsDone_[busName];
+  const auto bit = static_cast<unsigned>(kind);
+  if ((done & bit) != 0) {
+    return;
+  }
+  done |= bit;
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::min<std::chrono::milliseconds>(kFirstReadSettling,
+                                                            std::chrono::milliseconds(timeoutMs_));
+  while (std::chrono::steady_clock::now() < deadline) {
+    g_usleep(kFirstReadPollMicroseconds);
+    atspi_accessible_clear_cache(object);
+    if (read()) {
+      return;
+    }
+  }
 }
 
 AXError AtspiSession::set(const AtspiElementRef& element, std::string_view attribute,

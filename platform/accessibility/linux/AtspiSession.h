@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,14 @@ class AtspiSession {
   AccessiblePtr focusedWindowOf(AtspiAccessible* root);
   AXError focus(AtspiAccessible* object);
 
+  // Reads that some applications answer with "no value" the first time they are asked
+  // for them (they fetch the data only then); the same read a moment later is right.
+  enum class FirstRead : unsigned { frame = 1, objectAttributes = 2, textBounds = 4 };
+  // Runs `read`, which tells whether it got a value. When it got none, the object belongs
+  // to the web engine, and its application was never asked this kind of read before, asks
+  // again for a moment.
+  void settleFirstRead(AtspiAccessible* object, FirstRead kind, const std::function<bool()>& read);
+
   static void onFocusEvent(AtspiEvent* event, void* session);
   static void onWindowActivated(AtspiEvent* event, void* session);
   void remember(std::unordered_map<std::string, AccessiblePtr>& byApplication,
@@ -85,6 +94,7 @@ class AtspiSession {
   std::unordered_map<std::string, AccessiblePtr> focusedByApplication_;
   std::unordered_map<std::string, AccessiblePtr> activeWindowByApplication_;
   AccessiblePtr lastFocused_;
+  std::unordered_map<std::string, unsigned> firstReadsDone_;  // by bus name
   glib::ObjectPtr<AtspiEventListener> focusListener_;
   glib::ObjectPtr<AtspiEventListener> windowListener_;
 };

@@ -7,6 +7,13 @@ AXRect toPoints(const DeviceRect& rect, double devicePixelRatio) {
   return {rect.x / ratio, rect.y / ratio, rect.width / ratio, rect.height / ratio};
 }
 
+std::optional<AXRect> knownRectInPoints(const DeviceRect& rect, double devicePixelRatio) {
+  if (rect.width < 0 || rect.height < 0) {
+    return std::nullopt;
+  }
+  return toPoints(rect, devicePixelRatio);
+}
+
 std::optional<AXRect> caretBounds(const std::optional<AXRect>& characterAtOffset,
                                   const std::optional<AXRect>& characterBefore) {
   if (characterAtOffset && characterAtOffset->height > 0) {

@@ -19,6 +19,10 @@ struct DeviceRect {
 // that is not positive counts as 1).
 AXRect toPoints(const DeviceRect& rect, double devicePixelRatio);
 
+// As toPoints, but none for an answer that only says there is no geometry yet: a negative
+// size, as in the (-1, -1, -1, -1) some applications give before they have laid out.
+std::optional<AXRect> knownRectInPoints(const DeviceRect& rect, double devicePixelRatio);
+
 // The bounds of the caret at an offset: a zero-width rectangle at the leading edge of the
 // character at the offset, or at the trailing edge of the character before it (the caret
 // at the end of the text). None when neither box has a height.

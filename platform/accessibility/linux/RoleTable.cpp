@@ -140,11 +140,13 @@ AXRoles axRolesFor(const RoleFacts& facts) {
     case ATSPI_ROLE_ENTRY:
       return {facts.multiLine ? kTextArea : kTextField, ""};
     case ATSPI_ROLE_TEXT:
-      if (facts.singleLine) {
-        return {kTextField, ""};
-      }
-      if (facts.multiLine || facts.editable) {
+      // The multi-line state decides: some toolkits set neither line state on a
+      // single-line field, but every multi-line one says so.
+      if (facts.multiLine) {
         return {kTextArea, ""};
+      }
+      if (facts.singleLine || facts.editable) {
+        return {kTextField, ""};
       }
       return {"AXStaticText", ""};
     case ATSPI_ROLE_COMBO_BOX:

@@ -15,7 +15,9 @@
 
 #include "platform/input/KeyTable.h"
 #include "platform/input/ModifierMapping.h"
-#include "platform/input/linux/X11Handles.h"
+#include "platform/x11/ErrorTrap.h"
+#include "platform/x11/Keyboard.h"
+#include "platform/x11/X11Display.h"
 
 namespace textorra::platform {
 

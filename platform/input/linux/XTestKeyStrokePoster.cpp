@@ -13,7 +13,7 @@
 
 #include "platform/input/KeyTable.h"
 #include "platform/input/ModifierMapping.h"
-#include "platform/input/linux/X11Handles.h"
+#include "platform/x11/ErrorTrap.h"
 
 namespace textorra::platform {
 

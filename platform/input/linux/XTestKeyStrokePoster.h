@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/input/KeyStrokePoster.h"
-#include "platform/input/linux/X11Connection.h"
+#include "platform/x11/X11Display.h"
 
 namespace textorra::platform {
 

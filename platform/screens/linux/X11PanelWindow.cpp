@@ -6,7 +6,9 @@
 
 #include <X11/Xatom.h>
 
-#include "platform/input/linux/X11Handles.h"
+#include "platform/x11/ErrorTrap.h"
+#include "platform/x11/Properties.h"
+#include "platform/x11/Windows.h"
 
 namespace textorra::platform {
 
@@ -14,13 +16,11 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPanel, "textorra.screens.panel")
 
+using x11::atom;
+
 constexpr long kAllDesktops = 0xFFFFFFFF;
 constexpr long kStateAdd = 1;
 constexpr long kSourceUser = 2;  // a request on the user's behalf (EWMH source indication)
-
-Atom atom(Display* display, const char* name) {
-  return XInternAtom(display, name, False);
-}
 
 void sendToWindowManager(Display* display, Window window, Atom message,
                          const std::array<long, 5>& data) {
@@ -34,19 +34,6 @@ void sendToWindowManager(Display* display, Window window, Atom message,
   }
   XSendEvent(display, DefaultRootWindow(display), False,
              SubstructureRedirectMask | SubstructureNotifyMask, &event);
-}
-
-bool windowManagerRuns(Display* display) {
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long remaining = 0;
-  unsigned char* raw = nullptr;
-  const int status = XGetWindowProperty(display, DefaultRootWindow(display),
-                                        atom(display, "_NET_SUPPORTING_WM_CHECK"), 0, 1, False,
-                                        XA_WINDOW, &type, &format, &count, &remaining, &raw);
-  const x11::XPointer<unsigned char> data(raw);
-  return status == Success && type == XA_WINDOW && count == 1;
 }
 
 }  // namespace
@@ -67,7 +54,7 @@ X11PanelWindow::X11PanelWindow(x11::DisplayConnection display) : display_(std::m
 
 void X11PanelWindow::markShown(unsigned long window) {
   Display* display = display_.get();
-  if (!windowManagerRuns(display)) {
+  if (!x11::hasWindowManager(display)) {
     return;
   }
   const auto atomValue = [display](const char* name) {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "platform/glib/GLibPtr.h"
 #include "platform/input/KeyTable.h"
-#include "platform/system/linux/GLibHandles.h"
 #include "platform/system/linux/GnomeAccelerator.h"
 #include "platform/system/linux/GnomeInputSourceSettings.h"
 
@@ -38,7 +38,7 @@ std::vector<std::string> stringList(GSettingsSchema* schema, GSettings* settings
                             G_VARIANT_TYPE_STRING_ARRAY)) {
     return {};
   }
-  const glib::StringArray values(g_settings_get_strv(settings, key));
+  const glib::StringArrayPtr values(g_settings_get_strv(settings, key));
   std::vector<std::string> list;
   for (gchar** value = values.get(); value != nullptr && *value != nullptr; ++value) {
     list.emplace_back(*value);
@@ -79,7 +79,7 @@ std::optional<InputSourceAccelerators> readInputSourceAccelerators(GSettingsSche
   if (schema == nullptr) {
     return std::nullopt;
   }
-  const glib::Object<GSettings> settings(g_settings_new_full(schema.get(), backend, nullptr));
+  const glib::ObjectPtr<GSettings> settings(g_settings_new_full(schema.get(), backend, nullptr));
   return InputSourceAccelerators{stringList(schema.get(), settings.get(), kNextKey),
                                  stringList(schema.get(), settings.get(), kPreviousKey)};
 }

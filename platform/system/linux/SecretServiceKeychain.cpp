@@ -7,7 +7,7 @@
 #include <libsecret/secret.h>
 
 #include "core/text/Unicode.h"
-#include "platform/system/linux/GLibHandles.h"
+#include "platform/glib/GLibPtr.h"
 
 namespace textorra::platform {
 
@@ -31,22 +31,11 @@ const SecretSchema& itemSchema() {
   return schema;
 }
 
-struct SecretValueUnref {
-  void operator()(SecretValue* value) const { secret_value_unref(value); }
-};
-using SecretValueHandle = std::unique_ptr<SecretValue, SecretValueUnref>;
+using SecretValueHandle = glib::Owned<SecretValue, secret_value_unref>;
+using glib::HashTablePtr;
+using glib::ObjectListPtr;
 
-struct ObjectListFree {
-  void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
-};
-using ObjectList = std::unique_ptr<GList, ObjectListFree>;
-
-struct HashTableUnref {
-  void operator()(GHashTable* table) const { g_hash_table_unref(table); }
-};
-using HashTable = std::unique_ptr<GHashTable, HashTableUnref>;
-
-KeychainStatus failure(const glib::ErrorSlot& error) {
+KeychainStatus failure(const glib::ErrorOut& error) {
   if (!error) {
     return {kUnspecifiedFailure, "Der Schlüsselbund hat die Anfrage nicht ausgeführt."};
   }
@@ -67,8 +56,8 @@ class Address {
   bool isText() const { return text::isValidUtf8(service_) && text::isValidUtf8(account_); }
   std::string label() const { return service_ + "/" + account_; }
 
-  HashTable attributes() const {
-    HashTable table(g_hash_table_new(g_str_hash, g_str_equal));
+  HashTablePtr attributes() const {
+    HashTablePtr table(g_hash_table_new(g_str_hash, g_str_equal));
     g_hash_table_insert(table.get(), const_cast<char*>("service"),
                         const_cast<char*>(service_.c_str()));
     g_hash_table_insert(table.get(), const_cast<char*>("account"),
@@ -86,13 +75,13 @@ KeychainStatus notText() {
 }
 
 struct Connection {
-  glib::Object<SecretService> service;
+  glib::ObjectPtr<SecretService> service;
   KeychainStatus status;  // why there is no service
 };
 
 Connection connect() {
-  glib::ErrorSlot error;
-  glib::Object<SecretService> service(
+  glib::ErrorOut error;
+  glib::ObjectPtr<SecretService> service(
       secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, error.out()));
   if (service == nullptr) {
     return {nullptr, failure(error)};
@@ -102,10 +91,10 @@ Connection connect() {
 
 // Every item at `address`, locked or not. Never unlocks anything, so never prompts.
 std::optional<KeychainStatus> findItems(SecretService* service, const Address& address,
-                                        bool loadSecrets, ObjectList& items) {
+                                        bool loadSecrets, ObjectListPtr& items) {
   const auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL |
                                                     (loadSecrets ? SECRET_SEARCH_LOAD_SECRETS : 0));
-  glib::ErrorSlot error;
+  glib::ErrorOut error;
   items.reset(secret_service_search_sync(service, &itemSchema(), address.attributes().get(), flags,
                                          nullptr, error.out()));
   if (error) {
@@ -126,7 +115,7 @@ KeychainRead SecretServiceKeychain::read(std::string_view serviceName,
   if (connection.service == nullptr) {
     return KeychainRead::failed(connection.status);
   }
-  ObjectList items;
+  ObjectListPtr items;
   if (auto failed = findItems(connection.service.get(), address, true, items)) {
     return KeychainRead::failed(std::move(*failed));
   }
@@ -162,8 +151,8 @@ KeychainStatus SecretServiceKeychain::save(std::string_view serviceName,
   if (connection.service == nullptr) {
     return connection.status;
   }
-  glib::ErrorSlot error;
-  const glib::Object<SecretCollection> collection(
+  glib::ErrorOut error;
+  const glib::ObjectPtr<SecretCollection> collection(
       secret_collection_for_alias_sync(connection.service.get(), SECRET_COLLECTION_DEFAULT,
                                        SECRET_COLLECTION_NONE, nullptr, error.out()));
   if (error) {
@@ -179,7 +168,7 @@ KeychainStatus SecretServiceKeychain::save(std::string_view serviceName,
                                                   static_cast<gssize>(value.size()), "text/plain"));
   // The service replaces an item with the same attributes in this one call, so a failed
   // save leaves the previous value in place.
-  const glib::Object<SecretItem> item(secret_item_create_sync(
+  const glib::ObjectPtr<SecretItem> item(secret_item_create_sync(
       collection.get(), &itemSchema(), address.attributes().get(), address.label().c_str(),
       secret.get(), SECRET_ITEM_CREATE_REPLACE, nullptr, error.out()));
   if (item == nullptr) {
@@ -198,7 +187,7 @@ KeychainStatus SecretServiceKeychain::remove(std::string_view serviceName,
   if (connection.service == nullptr) {
     return connection.status;
   }
-  ObjectList items;
+  ObjectListPtr items;
   if (auto failed = findItems(connection.service.get(), address, false, items)) {
     return std::move(*failed);
   }
@@ -208,7 +197,7 @@ KeychainStatus SecretServiceKeychain::remove(std::string_view serviceName,
     }
   }
   for (GList* node = items.get(); node != nullptr; node = node->next) {
-    glib::ErrorSlot error;
+    glib::ErrorOut error;
     if (!secret_item_delete_sync(SECRET_ITEM(node->data), nullptr, error.out())) {
       return failure(error);
     }

@@ -1,27 +1,15 @@
 #include "platform/workspace/linux/GioDesktopEntries.h"
 
-#include <memory>
 #include <string>
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
+#include "platform/glib/GLibPtr.h"
+
 namespace textorra::platform::x11 {
 
 namespace {
-
-struct ObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-struct ListFree {
-  void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
-};
-struct KeyFileFree {
-  void operator()(GKeyFile* file) const { g_key_file_unref(file); }
-};
-struct Free {
-  void operator()(gpointer memory) const { g_free(memory); }
-};
 
 DesktopEntry entryOf(GDesktopAppInfo* info) {
   std::string id = g_app_info_get_id(G_APP_INFO(info)) ? g_app_info_get_id(G_APP_INFO(info)) : "";
@@ -40,7 +28,7 @@ DesktopEntry entryOf(GDesktopAppInfo* info) {
 
 std::optional<DesktopEntry> GioDesktopEntries::byId(std::string_view id) {
   const std::string file = std::string(id) + ".desktop";
-  std::unique_ptr<GDesktopAppInfo, ObjectUnref> info(g_desktop_app_info_new(file.c_str()));
+  const glib::ObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new(file.c_str()));
   if (info == nullptr) {
     return std::nullopt;
   }
@@ -48,7 +36,7 @@ std::optional<DesktopEntry> GioDesktopEntries::byId(std::string_view id) {
 }
 
 std::optional<DesktopEntry> GioDesktopEntries::byStartupWindowClass(std::string_view windowClass) {
-  std::unique_ptr<GList, ListFree> all(g_app_info_get_all());
+  const glib::ObjectListPtr all(g_app_info_get_all());
   for (GList* item = all.get(); item != nullptr; item = item->next) {
     if (!G_IS_DESKTOP_APP_INFO(item->data)) {
       continue;
@@ -64,12 +52,11 @@ std::optional<DesktopEntry> GioDesktopEntries::byStartupWindowClass(std::string_
 
 std::optional<std::string> flatpakIdOf(int pid) {
   const std::string path = "/proc/" + std::to_string(pid) + "/root/.flatpak-info";
-  std::unique_ptr<GKeyFile, KeyFileFree> file(g_key_file_new());
+  const glib::KeyFilePtr file(g_key_file_new());
   if (!g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_NONE, nullptr)) {
     return std::nullopt;
   }
-  std::unique_ptr<gchar, Free> name(
-      g_key_file_get_string(file.get(), "Application", "name", nullptr));
+  const glib::CharPtr name(g_key_file_get_string(file.get(), "Application", "name", nullptr));
   if (name == nullptr || *name == '\0') {
     return std::nullopt;
   }

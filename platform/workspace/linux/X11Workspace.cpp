@@ -10,7 +10,9 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include "platform/workspace/linux/X11Windows.h"
+#include "platform/x11/ErrorTrap.h"
+#include "platform/x11/Properties.h"
+#include "platform/x11/Windows.h"
 
 namespace textorra::platform {
 
@@ -29,8 +31,7 @@ bool isOurs(std::optional<pid_t> pid) {
 
 }  // namespace
 
-X11Workspace::X11Workspace()
-    : display_(x11::openWorkspaceDisplay()), watchDisplay_(x11::openWorkspaceDisplay()) {
+X11Workspace::X11Workspace() : display_(x11::openDisplay()), watchDisplay_(x11::openDisplay()) {
   if (display_ == nullptr || watchDisplay_ == nullptr) {
     return;
   }
@@ -96,7 +97,7 @@ void X11Workspace::noteActiveWindow(Display* display) {
   }
 }
 
-RunningApplication X11Workspace::describe(Window window, pid_t pid) {
+RunningApplication X11Workspace::describe(WindowId window, pid_t pid) {
   Display* display = display_.get();
   auto known = identities_.find(window);
   if (known == identities_.end()) {
@@ -127,7 +128,7 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() {
   return describe(remembered_.window, remembered_.pid);
 }
 
-std::vector<Window> X11Workspace::clientsTopFirst() {
+std::vector<X11Workspace::WindowId> X11Workspace::clientsTopFirst() {
   Display* display = display_.get();
   auto clients = x11::cardinals(display, DefaultRootWindow(display),
                                 atom(display, "_NET_CLIENT_LIST_STACKING"), XA_WINDOW);
@@ -188,7 +189,7 @@ bool X11Workspace::isActive(const RunningApplication& application) {
   return application.processIdentifier > 0 && pid == application.processIdentifier;
 }
 
-Time X11Workspace::serverTime() {
+unsigned long X11Workspace::serverTime() {
   // The server stamps a property change with its time; that is the current time of the
   // X server, which window managers compare activation requests against.
   Display* display = display_.get();
@@ -225,7 +226,7 @@ bool X11Workspace::activate(const RunningApplication& application) {
     return false;
   }
   const Time now = serverTime();
-  x11::XErrorTrap trap(display);
+  x11::ErrorTrap trap(display);
   if (x11::hasWindowManager(display) && x11::windowManagerSupports(display, "_NET_ACTIVE_WINDOW")) {
     XEvent message{};
     message.xclient.type = ClientMessage;
@@ -242,7 +243,7 @@ bool X11Workspace::activate(const RunningApplication& application) {
     XSetInputFocus(display, target, RevertToParent, now);
   }
   XFlush(display);
-  return !trap.failed();
+  return !trap.sync();
 }
 
 }  // namespace textorra::platform

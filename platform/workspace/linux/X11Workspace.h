@@ -4,12 +4,12 @@
 #include <mutex>
 #include <thread>
 
-#include <X11/Xlib.h>
+#include <sys/types.h>
 
 #include "platform/workspace/Workspace.h"
 #include "platform/workspace/linux/ApplicationIdentity.h"
 #include "platform/workspace/linux/GioDesktopEntries.h"
-#include "platform/workspace/linux/XDisplay.h"
+#include "platform/x11/X11Display.h"
 
 namespace textorra::platform {
 
@@ -32,24 +32,26 @@ class X11Workspace final : public Workspace {
   bool activate(const RunningApplication& application) override;
 
  private:
+  using WindowId = unsigned long;  // an X window
+
   struct Remembered {
-    Window window = None;
+    WindowId window = 0;
     pid_t pid = 0;
   };
 
   void watch();
-  void noteActiveWindow(Display* display);
-  RunningApplication describe(Window window, pid_t pid);
-  std::vector<Window> clientsTopFirst();
-  Time serverTime();
+  void noteActiveWindow(_XDisplay* display);
+  RunningApplication describe(WindowId window, pid_t pid);
+  std::vector<WindowId> clientsTopFirst();
+  unsigned long serverTime();
 
   std::mutex mutex_;  // guards everything below but the watcher's own display
-  x11::DisplayPtr display_;
+  x11::DisplayConnection display_;
   Remembered remembered_;
-  std::map<Window, x11::ApplicationIdentity> identities_;
+  std::map<WindowId, x11::ApplicationIdentity> identities_;
   x11::GioDesktopEntries entries_;
 
-  x11::DisplayPtr watchDisplay_;
+  x11::DisplayConnection watchDisplay_;
   int wakeUp_ = -1;
   std::thread watcher_;
 };

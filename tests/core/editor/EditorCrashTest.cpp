@@ -131,11 +131,6 @@ class MemoryFolder {
 };
 
 TEST(EditorCrashTest, KilledDuringTheAutosaveLeavesTheLastOrTheNextState) {
-#if defined(__SANITIZE_ADDRESS__)
-  // Forking a sanitised process 200 times takes half a minute, and the sanitisers find
-  // nothing here the other tests of the save do not; the plain build runs it.
-  GTEST_SKIP() << "runs in the build without sanitisers";
-#endif
   MemoryFolder temp;
   const fs::path file = temp / "snippets.json";
   SnippetDocument current = startingDocument();

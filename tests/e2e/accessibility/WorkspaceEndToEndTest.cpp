@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/workspace/linux/X11Windows.h"
 #include "platform/workspace/linux/X11Workspace.h"
-#include "platform/workspace/linux/XDisplay.h"
+#include "platform/x11/Properties.h"
+#include "platform/x11/Windows.h"
+#include "platform/x11/X11Display.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 
 namespace textorra::e2e {
@@ -69,7 +70,7 @@ TEST_F(WorkspaceEndToEnd, OurOwnWindowTakingTheKeyboardLeavesTheFrontmostApplica
   ASSERT_TRUE(frontmostIs(form.pid()));
   const RunningApplication target = *workspace.frontmostApplication();
 
-  const auto display = platform::x11::openWorkspaceDisplay();
+  const auto display = platform::x11::openDisplay();
   ASSERT_NE(display, nullptr);
   const Window own = XCreateSimpleWindow(display.get(), DefaultRootWindow(display.get()), 100, 100,
                                          200, 100, 0, 0, 0);

@@ -8,7 +8,10 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
 
-#include "platform/input/linux/X11Handles.h"
+#include "platform/x11/ErrorTrap.h"
+#include "platform/x11/Keyboard.h"
+#include "platform/x11/Properties.h"
+#include "platform/x11/X11Display.h"
 
 namespace textorra::e2e {
 

@@ -13,7 +13,7 @@
 #include "platform/screens/linux/QtScreens.h"
 #include "platform/system/linux/QtScheduler.h"
 #include "tests/app/panel/FakePanelPermissions.h"
-#include "tests/e2e/accessibility/DesktopReading.h"
+#include "tests/contract/AccessibilityReading.h"
 #include "tests/e2e/input/DesktopProbe.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 #include "tests/support/Fakes.h"
@@ -149,9 +149,9 @@ TEST_F(PanelEndToEnd, TheViewsNamesAndHintsAreReadableThroughTheAccessibilityBus
   // Every element's title and description, depth first.
   std::function<void(const platform::AXElement&, int, std::vector<std::string>&)> walk =
       [&](const platform::AXElement& element, int depth, std::vector<std::string>& texts) {
-        texts.push_back(e2e::textOf(ax, element, "AXRole").value_or("") + "|" +
-                        e2e::textOf(ax, element, "AXTitle").value_or("") + "|" +
-                        e2e::textOf(ax, element, "AXDescription").value_or(""));
+        texts.push_back(contract::textOf(ax, element, "AXRole").value_or("") + "|" +
+                        contract::textOf(ax, element, "AXTitle").value_or("") + "|" +
+                        contract::textOf(ax, element, "AXDescription").value_or(""));
         const auto children = ax.copyAttribute(element, "AXChildren");
         if (depth > 14 || !children.ok()) {
           return;

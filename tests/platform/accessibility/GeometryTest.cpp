@@ -16,6 +16,14 @@ TEST(Geometry, ARatioThatIsNotPositiveCountsAsOne) {
   EXPECT_EQ(toPoints({200, 100, 50, 30}, -2.0), (AXRect{200, 100, 50, 30}));
 }
 
+TEST(Geometry, ANegativeSizeMeansNoGeometryYet) {
+  EXPECT_EQ(knownRectInPoints({-1, -1, -1, -1}, 1.0), std::nullopt);
+  EXPECT_EQ(knownRectInPoints({10, 10, -1, 5}, 1.0), std::nullopt);
+  // A window partly left of the screen is real; so is an empty box.
+  EXPECT_EQ(knownRectInPoints({-20, 10, 40, 30}, 2.0), (AXRect{-10, 5, 20, 15}));
+  EXPECT_EQ(knownRectInPoints({0, 0, 0, 0}, 1.0), (AXRect{0, 0, 0, 0}));
+}
+
 TEST(Geometry, CaretSitsAtTheLeadingEdgeOfTheCharacterAtItsOffset) {
   EXPECT_EQ(caretBounds(AXRect{40, 10, 8, 17}, AXRect{32, 10, 8, 17}), (AXRect{40, 10, 0, 17}));
 }

@@ -23,6 +23,10 @@ INSTANTIATE_TEST_SUITE_P(
         RoleCase{"entry", {ATSPI_ROLE_ENTRY, true, false, true}, {"AXTextField", ""}},
         RoleCase{"singleLineText", {ATSPI_ROLE_TEXT, true, false, true}, {"AXTextField", ""}},
         RoleCase{"multiLineText", {ATSPI_ROLE_TEXT, true, true, false}, {"AXTextArea", ""}},
+        // A line edit that sets neither line state is still a single-line field.
+        RoleCase{"editableTextWithoutLineState",
+                 {ATSPI_ROLE_TEXT, true, false, false},
+                 {"AXTextField", ""}},
         RoleCase{"multiLineEntry", {ATSPI_ROLE_ENTRY, true, true, false}, {"AXTextArea", ""}},
         RoleCase{"readOnlyText", {ATSPI_ROLE_TEXT, false, false, false}, {"AXStaticText", ""}},
         RoleCase{"password",

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/services/SystemHotkeyConflict.h"
-#include "platform/system/linux/GLibHandles.h"
+#include "platform/glib/GLibPtr.h"
 #include "platform/system/linux/GnomeAccelerator.h"
 #include "platform/system/linux/GnomeInputSourceSettings.h"
 #include "tests/support/TempFolder.h"
@@ -80,7 +80,7 @@ class GnomeSettingsTest : public ::testing::Test {
 )";
     const std::string compile = "glib-compile-schemas '" + folder_.path().string() + "'";
     ASSERT_EQ(std::system(compile.c_str()), 0);
-    glib::ErrorSlot error;
+    glib::ErrorOut error;
     source_ = g_settings_schema_source_new_from_directory(folder_.path().c_str(), nullptr, TRUE,
                                                           error.out());
     ASSERT_NE(source_, nullptr) << error.get()->message;
@@ -93,7 +93,7 @@ class GnomeSettingsTest : public ::testing::Test {
 
   textorra::testing::TempFolder folder_;
   GSettingsSchemaSource* source_ = nullptr;
-  glib::Object<GSettingsBackend> backend_{g_memory_settings_backend_new()};
+  glib::ObjectPtr<GSettingsBackend> backend_{g_memory_settings_backend_new()};
 };
 
 TEST_F(GnomeSettingsTest, ReadsBothKeysAsTheUserSetThem) {
@@ -103,7 +103,7 @@ TEST_F(GnomeSettingsTest, ReadsBothKeysAsTheUserSetThem) {
 
   GSettingsSchema* schema =
       g_settings_schema_source_lookup(source_, "org.gnome.desktop.wm.keybindings", FALSE);
-  const glib::Object<GSettings> settings(g_settings_new_full(schema, backend_.get(), nullptr));
+  const glib::ObjectPtr<GSettings> settings(g_settings_new_full(schema, backend_.get(), nullptr));
   g_settings_schema_unref(schema);
   const gchar* const changed[] = {"<Control>space", nullptr};
   const gchar* const none[] = {nullptr};

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/system/linux/GLibHandles.h"
+#include "platform/glib/GLibPtr.h"
 
 namespace textorra::testing {
 
@@ -17,7 +17,7 @@ constexpr int kTimeoutMs = 10000;
 
 GVariant* call(GDBusConnection* bus, const char* path, const char* interface, const char* method,
                GVariant* arguments, const char* replyType) {
-  platform::glib::ErrorSlot error;
+  platform::glib::ErrorOut error;
   return g_dbus_connection_call_sync(bus, kService, path, interface, method, arguments,
                                      G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE, kTimeoutMs,
                                      nullptr, error.out());
@@ -59,6 +59,11 @@ LockedKeyring::LockedKeyring() : bus_(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr
 }
 
 LockedKeyring::~LockedKeyring() {
+  // New items go where they went before; an alias left on the deleted collection would
+  // make every later save of the session fail.
+  if (!previousDefault_.empty()) {
+    setDefault(previousDefault_);
+  }
   if (!path_.empty()) {
     if (GVariant* unlocked = call(bus_, kServicePath, kKeyringService, "UnlockWithMasterPassword",
                                   g_variant_new("(o@(oayays))", path_.c_str(), master()), "()")) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
 
-#include "platform/system/linux/GLibHandles.h"
+#include "platform/glib/GLibPtr.h"
 #include "platform/system/linux/SecretServiceKeychain.h"
 #include "platform/system/linux/SystemRandomSource.h"
 #include "tests/platform/system/LockedKeyring.h"
@@ -18,7 +18,7 @@ int itemCount(std::string_view service, std::string_view account) {
   GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
   g_hash_table_insert(attributes, const_cast<char*>("service"), serviceText.data());
   g_hash_table_insert(attributes, const_cast<char*>("account"), accountText.data());
-  glib::ErrorSlot error;
+  glib::ErrorOut error;
   GList* items = secret_service_search_sync(nullptr, nullptr, attributes, SECRET_SEARCH_ALL,
                                             nullptr, error.out());
   g_hash_table_unref(attributes);
@@ -109,7 +109,7 @@ TEST_F(SecretServiceKeychainTest, ALockedItemIsAFailureNotAMissingItem) {
     made.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
     return made;
   }();
-  glib::ErrorSlot error;
+  glib::ErrorOut error;
   ASSERT_TRUE(secret_password_store_sync(&schema, keyring.path().c_str(), "locked item", "old",
                                          nullptr, error.out(), "service", kService.data(),
                                          "account", name.c_str(), nullptr))

@@ -1,0 +1,73 @@
+#pragma once
+
+// The small readers of another application's accessibility elements, shared by the
+// context reader and the form reader. Every value that cannot be read, is missing, has
+// another type or is empty after trimming counts as absent; nothing is reported.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/geometry/Geometry.h"
+#include "platform/accessibility/Accessibility.h"
+
+namespace textorra::app {
+
+// Reads for one pass over one application (one context read, one form walk). Once the
+// application has not answered in time, every further read of this pass is absent at
+// once, so a frozen application costs one timeout and not one per attribute.
+//
+// Plain blocking calls: run a pass on whichever thread may wait for the application (never
+// the main thread while a paste may be in flight). One object per pass and thread.
+class AttributeReader {
+ public:
+  explicit AttributeReader(platform::Accessibility& accessibility);
+
+  // The attribute when it holds an element.
+  std::optional<platform::AXElement> element(const platform::AXElement& element,
+                                             std::string_view attribute);
+  // The attribute when it holds text, trimmed of white space and line breaks, not empty.
+  // Text that is not valid UTF-8 has the bad bytes replaced.
+  std::optional<std::string> string(const platform::AXElement& element, std::string_view attribute);
+  // "AXPosition" and "AXSize", both required; accessibility screen coordinates.
+  std::optional<Rect> frame(const platform::AXElement& element);
+  // "AXChildren"; empty when it is not a list of elements.
+  platform::AXElementList children(const platform::AXElement& element);
+  // The first of: "AXTitle"; the "AXValue" of the "AXTitleUIElement", then its "AXTitle";
+  // "AXDescription"; "AXHelp"; the text of one of the three siblings before the element.
+  std::optional<std::string> label(const platform::AXElement& element);
+
+  // "AXSelectedTextRange".
+  std::optional<platform::AXRange> selectedRange(const platform::AXElement& element);
+  // A whole number ("AXNumberOfCharacters").
+  std::optional<std::int64_t> integer(const platform::AXElement& element,
+                                      std::string_view attribute);
+  // "AXStringForRange", trimmed, not empty.
+  std::optional<std::string> string(const platform::AXElement& element, platform::AXRange range);
+  // The caret's rectangle ("AXBoundsForRange" of the selection): only with a height, at
+  // least 1 point wide.
+  std::optional<Rect> caretBounds(const platform::AXElement& element);
+
+  // Whether the application failed to answer in time during this pass.
+  bool gaveUp() const { return gaveUp_; }
+
+  platform::Accessibility& accessibility() { return accessibility_; }
+
+ private:
+  std::optional<platform::AXValue> copy(const platform::AXElement& element,
+                                        std::string_view attribute);
+  std::optional<platform::AXValue> copy(const platform::AXElement& element,
+                                        std::string_view attribute,
+                                        const platform::AXValue& parameter);
+  std::optional<platform::AXValue> kept(platform::AXResult result);
+  std::optional<std::string> precedingSiblingText(const platform::AXElement& element);
+
+  platform::Accessibility& accessibility_;
+  bool gaveUp_ = false;
+};
+
+// Trimmed, with invalid UTF-8 replaced; none when nothing is left.
+std::optional<std::string> trimmedText(std::string_view text);
+
+}  // namespace textorra::app

@@ -1,0 +1,77 @@
+#include "app/context/ContextReader.h"
+
+#include "app/context/AttributeReader.h"
+#include "app/context/NearbyText.h"
+#include "core/picker/PanelPlacement.h"
+#include "core/text/Unicode.h"
+
+namespace textorra::app {
+
+namespace {
+
+constexpr std::string_view kSecureTextField = "AXSecureTextField";
+
+std::string validText(const std::optional<std::string>& text) {
+  return text ? text::decodeUtf8Lossy(*text) : std::string();
+}
+
+}  // namespace
+
+ContextReader::ContextReader(platform::Accessibility& accessibility, const Clock& clock,
+                             pid_t ownProcess)
+    : accessibility_(accessibility), clock_(clock), ownProcess_(ownProcess) {}
+
+ContextReading ContextReader::read(
+    const std::optional<platform::RunningApplication>& frontmost) const {
+  ContextReading reading;
+  if (!accessibility_.isProcessTrusted() || !frontmost) {
+    return reading;
+  }
+  const double started = clock_.now();
+  InsertionContext context;
+  context.appName = validText(frontmost->localizedName);
+  context.bundleID = validText(frontmost->bundleIdentifier);
+  if (frontmost->processIdentifier == ownProcess_) {
+    reading.context = std::move(context);
+    return reading;
+  }
+
+  accessibility_.setMessagingTimeout(accessibility_.systemWide(), messagingTimeout);
+  AttributeReader reader(accessibility_);
+  const platform::AXElement application = accessibility_.application(frontmost->processIdentifier);
+  accessibility_.setAttribute(application, "AXManualAccessibility", platform::AXValue(true));
+
+  if (const auto window = reader.element(application, "AXFocusedWindow")) {
+    context.windowTitle = reader.string(*window, "AXTitle");
+  }
+  const auto focused = reader.element(application, "AXFocusedUIElement");
+  if (!focused) {
+    reading.context = std::move(context);
+    return reading;
+  }
+
+  const auto frame = reader.frame(*focused);
+  reading.lastAnchor =
+      frame && PanelPlacement::isUsableAnchor(*frame) ? frame : reader.caretBounds(*focused);
+
+  context.fieldRole = reader.string(*focused, "AXRole");
+  const auto subrole = reader.string(*focused, "AXSubrole");
+  context.isSecureField = subrole == kSecureTextField || context.fieldRole == kSecureTextField;
+  context.fieldLabel = reader.label(*focused);
+  context.fieldPlaceholder = reader.string(*focused, "AXPlaceholderValue");
+  if (!context.isSecureField) {
+    context.nearbyText = NearbyText(reader, clock_, started).around(*focused);
+  }
+  reading.context = std::move(context);
+  return reading;
+}
+
+CallbackAwaitable<ContextReading> readContext(const ContextReader& reader,
+                                              std::optional<platform::RunningApplication> frontmost,
+                                              Executor& executor, Scheduler& scheduler) {
+  return awaitOffMainThread<ContextReading>(
+      executor, scheduler,
+      [&reader, frontmost = std::move(frontmost)] { return reader.read(frontmost); });
+}
+
+}  // namespace textorra::app

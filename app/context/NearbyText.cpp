@@ -1,0 +1,159 @@
+#include "app/context/NearbyText.h"
+
+#include <algorithm>
+#include <set>
+
+#include "core/matching/InsertionContext.h"
+#include "core/text/Unicode.h"
+
+namespace textorra::app {
+
+namespace {
+
+using platform::AXElement;
+
+constexpr std::string_view kSeparator = " · ";
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const auto& part : parts) {
+    if (!text.empty()) {
+      text += kSeparator;
+    }
+    text += part;
+  }
+  return text;
+}
+
+// Byte offset of the code point `index` of `utf8` (its size when there are fewer).
+std::size_t offsetOfCodePoint(std::string_view utf8, std::int64_t index) {
+  std::size_t at = 0;
+  for (std::int64_t seen = 0; at < utf8.size() && seen < index; ++seen) {
+    ++at;
+    while (at < utf8.size() && (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80) {
+      ++at;
+    }
+  }
+  return at;
+}
+
+std::int64_t codePointCount(std::string_view utf8) {
+  return static_cast<std::int64_t>(std::count_if(utf8.begin(), utf8.end(), [](char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  }));
+}
+
+}  // namespace
+
+NearbyText::NearbyText(AttributeReader& reader, const Clock& clock, double started)
+    : reader_(reader), clock_(clock), started_(started) {}
+
+bool NearbyText::overBudget() const {
+  return clock_.now() - started_ >= budgetSeconds;
+}
+
+std::optional<std::string> NearbyText::around(const AXElement& focused) {
+  if (auto own = fieldTextAroundCursor(focused)) {
+    parts_.push_back(std::move(*own));
+  }
+  AXElement current = focused;
+  for (int step = 0; step < mostAncestors; ++step) {
+    if (overBudget()) {
+      break;
+    }
+    const auto parent = reader_.element(current, "AXParent");
+    if (!parent) {
+      break;
+    }
+    Counts counts{};
+    collectTexts(*parent, 0, counts);
+    previous_ = parent;
+    previousCounts_ = counts;
+    current = *parent;
+    if (text::graphemeCount(joined(parts_)) >= InsertionContext::nearbyTextLimit) {
+      break;
+    }
+  }
+  // Ancestors contain one another, so the same text is met more than once.
+  std::set<std::string_view> seen;
+  std::vector<std::string> distinct;
+  for (const auto& part : parts_) {
+    if (seen.insert(part).second) {
+      distinct.push_back(part);
+    }
+  }
+  const std::string text = joined(distinct);
+  if (text.empty()) {
+    return std::nullopt;
+  }
+  return std::string(text::firstGraphemes(text, InsertionContext::nearbyTextLimit));
+}
+
+void NearbyText::collectTexts(const AXElement& element, int depth, Counts& counts) {
+  if (depth > deepestLevel || visited_ >= mostVisited || overBudget()) {
+    return;
+  }
+  if (previous_ && element == *previous_) {
+    // Walked already, one level deeper than it would be now, so every text it could give
+    // is collected. It is not asked again, but counted as if it were: the limit of visited
+    // elements stays where it would be.
+    for (int old = 0; old + depth <= deepestLevel; ++old) {
+      const int skipped = previousCounts_[static_cast<std::size_t>(old)];
+      visited_ += skipped;
+      counts[static_cast<std::size_t>(old + depth)] += skipped;
+    }
+    return;
+  }
+  ++visited_;
+  ++counts[static_cast<std::size_t>(depth)];
+  const auto role = reader_.string(element, "AXRole");
+  if (role == "AXStaticText" || role == "AXHeading") {
+    for (const char* attribute : {"AXValue", "AXTitle", "AXDescription"}) {
+      if (auto text = reader_.string(element, attribute)) {
+        parts_.push_back(std::move(*text));
+        break;
+      }
+    }
+  }
+  for (const AXElement& child : reader_.children(element)) {
+    collectTexts(child, depth + 1, counts);
+  }
+}
+
+std::optional<std::string> NearbyText::fieldTextAroundCursor(const AXElement& field) {
+  const auto selection = reader_.selectedRange(field);
+  if (const auto count = reader_.integer(field, "AXNumberOfCharacters")) {
+    std::optional<std::string> windowText;
+    if (selection) {
+      // The offsets come from another application: clamp them before any arithmetic, so
+      // a "no selection" value near the largest integer cannot overflow.
+      const std::int64_t length = std::max<std::int64_t>(*count, 0);
+      const std::int64_t caret = std::clamp<std::int64_t>(selection->location, 0, length);
+      const std::int64_t start = caret - std::min(caret, aroundCaret);
+      const std::int64_t end = caret + std::min(length - caret, aroundCaret);
+      if (end > start) {
+        windowText = reader_.string(field, platform::AXRange{start, end - start});
+      }
+    }
+    if (windowText) {
+      return windowText;
+    }
+    if (*count > largeField) {
+      return std::nullopt;
+    }
+  }
+  const auto value = reader_.string(field, "AXValue");
+  if (!value) {
+    return std::nullopt;
+  }
+  const std::int64_t length = codePointCount(*value);
+  if (selection && selection->location >= 0 && selection->location <= length) {
+    const std::int64_t caret = selection->location;
+    const std::size_t from = offsetOfCodePoint(*value, caret - std::min(caret, aroundCaret));
+    const std::size_t to = offsetOfCodePoint(*value, caret + std::min(length - caret, aroundCaret));
+    return value->substr(from, to - from);
+  }
+  return std::string(text::lastGraphemes(*value, InsertionContext::nearbyTextLimit));
+}
+
+}  // namespace textorra::app

@@ -1,0 +1,58 @@
+#pragma once
+
+// The text around a focused field that tells what it is for: the field's own text around
+// the caret, then the static texts and headings of up to three ancestors.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/context/AttributeReader.h"
+#include "core/seams/Clock.h"
+
+namespace textorra::app {
+
+class NearbyText {
+ public:
+  // Time a read may spend on collecting nearby text, counted from its start.
+  static constexpr double budgetSeconds = 0.15;
+  static constexpr int mostAncestors = 3;
+  static constexpr int deepestLevel = 3;
+  static constexpr int mostVisited = 80;
+  // Characters before and after the caret taken from the field's own text.
+  static constexpr std::int64_t aroundCaret = 250;
+  // A field with more characters is read only around its caret, never whole.
+  static constexpr std::int64_t largeField = 5000;
+
+  // `started`: the read's start on `clock`.
+  NearbyText(AttributeReader& reader, const Clock& clock, double started);
+
+  // The collected texts without repeats, joined by " · ", at most 500 characters.
+  std::optional<std::string> around(const platform::AXElement& focused);
+
+  // The field's text from 250 characters before the caret to 250 after it (offsets in
+  // characters as the accessibility interface counts them: code points).
+  std::optional<std::string> fieldTextAroundCursor(const platform::AXElement& field);
+
+ private:
+  // Elements visited per depth by one ancestor's walk.
+  using Counts = std::array<int, deepestLevel + 1>;
+
+  void collectTexts(const platform::AXElement& element, int depth, Counts& counts);
+  bool overBudget() const;
+
+  AttributeReader& reader_;
+  const Clock& clock_;
+  double started_;
+  int visited_ = 0;
+  std::vector<std::string> parts_;
+  // The ancestor walked before and what its walk visited: each ancestor contains the one
+  // before, whose texts are known already.
+  std::optional<platform::AXElement> previous_;
+  Counts previousCounts_{};
+};
+
+}  // namespace textorra::app

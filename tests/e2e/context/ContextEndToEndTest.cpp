@@ -1,0 +1,131 @@
+// The context of the GTK form's fields, read through the AT-SPI backend.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "app/context/ContextReader.h"
+#include "platform/accessibility/linux/AtspiAccessibility.h"
+#include "platform/workspace/linux/X11Workspace.h"
+#include "tests/fixtures/gtk/FormFixture.h"
+
+namespace textorra::e2e {
+namespace {
+
+using app::ContextReader;
+using app::ContextReading;
+
+class ContextEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(form.waitFor([](const FormFixture::State& s) {
+      return s.active && s.focus == "Name";
+    })) << "the form window never became active";
+    ASSERT_TRUE(eventually([&] {
+      const auto front = workspace.frontmostApplication();
+      return front && front->processIdentifier == form.pid();
+    })) << "the form never became the frontmost application";
+  }
+
+  // The read once it describes the field labelled `label` (the focus moves a moment after
+  // the form reports it).
+  ContextReading readField(const std::string& label) {
+    ContextReading reading;
+    EXPECT_TRUE(eventually([&] {
+      reading = reader.read(workspace.frontmostApplication());
+      return reading.context && reading.context->fieldLabel == label;
+    })) << "the read never described "
+        << label;
+    return reading;
+  }
+
+  FormFixture form;
+  platform::AtspiAccessibility ax;
+  platform::X11Workspace workspace;
+  SystemClock clock;
+  ContextReader reader{ax, clock, getpid()};
+};
+
+bool inside(const Rect& inner, const Rect& outer) {
+  return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() &&
+         inner.minY() >= outer.minY() && inner.maxY() <= outer.maxY();
+}
+
+TEST_F(ContextEndToEnd, TheFocusedFieldWithItsApplicationWindowLabelAndNearbyText) {
+  form.set("Name", "Ada Lovelace");
+  ASSERT_TRUE(form.waitFor([](const auto& s) { return s.fields.at("Name") == "Ada Lovelace"; }));
+  form.placeCaret("Name", 3);
+
+  const ContextReading reading = readField("Name");
+
+  ASSERT_TRUE(reading.context);
+  const InsertionContext& context = *reading.context;
+  EXPECT_EQ(context.bundleID, "org.textorra.FormFixture");
+  EXPECT_FALSE(context.appName.empty());
+  EXPECT_EQ(context.windowTitle, "Rechnungsadresse");
+  EXPECT_EQ(context.fieldRole, "AXTextField");
+  EXPECT_FALSE(context.isSecureField);
+  ASSERT_TRUE(context.nearbyText);
+  EXPECT_EQ(context.nearbyText->rfind("Ada Lovelace", 0), 0u) << *context.nearbyText;
+  EXPECT_NE(context.nearbyText->find("Anschrift"), std::string::npos) << *context.nearbyText;
+  ASSERT_TRUE(reading.lastAnchor);
+  EXPECT_GT(reading.lastAnchor->width, 0);
+  EXPECT_GT(reading.lastAnchor->height, 0);
+  EXPECT_LE(reading.lastAnchor->height, 200);
+}
+
+TEST_F(ContextEndToEnd, LabelsAndPlaceholdersOfTheFields) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> fields{
+      {"Straße", "Musterstraße 1"},
+      {"PLZ", "12345"},
+      {"Ort", std::nullopt},
+      {"IBAN", "DE00 0000 0000 0000 0000 00"},
+      {"E-Mail", "name@example.de"}};
+  for (const auto& [label, placeholder] : fields) {
+    SCOPED_TRACE(label);
+    form.focus(label);
+    const ContextReading reading = readField(label);
+    ASSERT_TRUE(reading.context);
+    EXPECT_EQ(reading.context->fieldPlaceholder, placeholder);
+    EXPECT_TRUE(reading.lastAnchor);
+  }
+}
+
+TEST_F(ContextEndToEnd, PasswordFieldIsSecureAndGivesNoNearbyText) {
+  form.set("Kennwort", "geheim");
+  form.focus("Kennwort");
+  const ContextReading reading = readField("Kennwort");
+  ASSERT_TRUE(reading.context);
+  EXPECT_TRUE(reading.context->isSecureField);
+  EXPECT_FALSE(reading.context->nearbyText);
+  EXPECT_EQ(reading.context->toJson().dump().find("geheim"), std::string::npos);
+}
+
+// The notes field is taller than an anchor may be: the caret marks the place, inside the
+// field.
+TEST_F(ContextEndToEnd, TallFieldIsAnchoredAtTheCaretInsideIt) {
+  form.set("Bemerkungen", "Erste Zeile\nZweite Zeile");
+  form.focus("Bemerkungen");
+  ASSERT_TRUE(form.waitFor([](const auto& s) { return s.focus == "Bemerkungen"; }));
+  form.placeCaret("Bemerkungen", 14);
+
+  const ContextReading reading = readField("Bemerkungen");
+
+  ASSERT_TRUE(reading.context);
+  EXPECT_EQ(reading.context->fieldRole, "AXTextArea");
+  EXPECT_EQ(reading.context->nearbyText.value_or("").rfind("Erste Zeile\nZweite Zeile", 0), 0u);
+  const auto focused = ax.copyAttribute(
+      *platform::valueAs<platform::AXElement>(
+          *ax.copyAttribute(ax.application(form.pid()), "AXFocusedUIElement").value),
+      "AXFrame");
+  ASSERT_TRUE(focused.ok());
+  const auto frame = *platform::valueAs<platform::AXRect>(*focused.value);
+  const Rect field{frame.x, frame.y, frame.width, frame.height};
+  EXPECT_GT(field.height, 200);
+  ASSERT_TRUE(reading.lastAnchor);
+  EXPECT_TRUE(inside(*reading.lastAnchor, field))
+      << reading.lastAnchor->x << "," << reading.lastAnchor->y << " " << reading.lastAnchor->width
+      << "x" << reading.lastAnchor->height << " in " << field.x << "," << field.y << " "
+      << field.width << "x" << field.height;
+}
+
+}  // namespace
+}  // namespace textorra::e2e

@@ -1,0 +1,132 @@
+// The context and page host of a web form shown by Firefox, read through the AT-SPI
+// backend.
+#include <QCoreApplication>
+#include <QCoroTask>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "app/context/ContextReader.h"
+#include "app/context/URLHostReader.h"
+#include "platform/accessibility/linux/AtspiAccessibility.h"
+#include "platform/system/linux/QtScheduler.h"
+#include "platform/system/linux/ThreadPoolExecutor.h"
+#include "platform/workspace/linux/X11Workspace.h"
+#include "tests/contract/AccessibilityReading.h"
+#include "tests/fixtures/gtk/FormFixture.h"
+#include "tests/fixtures/webpage/FirefoxPage.h"
+
+namespace textorra::e2e {
+namespace {
+
+using app::ContextReader;
+using app::ContextReading;
+using contract::elementOf;
+using contract::findAll;
+using contract::textOf;
+using platform::AXElement;
+
+// Firefox's first start in a fresh profile takes a while.
+constexpr auto kStartBound = std::chrono::seconds(60);
+
+QCoro::Task<> hostInto(std::optional<std::optional<std::string>>& host, app::URLHostReader& reader,
+                       std::string bundleID) {
+  host = co_await reader.host(bundleID);
+}
+
+class FirefoxEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ax.setMessagingTimeout(ax.systemWide(), 0.5);
+    ASSERT_TRUE(eventually(
+        [&] {
+          const auto front = workspace.frontmostApplication();
+          return front && front->bundleIdentifier == "firefox-esr";
+        },
+        kStartBound))
+        << "Firefox never became the frontmost application";
+  }
+
+  // The read once it describes the field labelled `label` and places the picker (a page
+  // that has just loaded may answer its first reads without geometry).
+  ContextReading readField(const std::string& label) {
+    ContextReading reading;
+    EXPECT_TRUE(eventually(
+        [&] {
+          reading = reader.read(workspace.frontmostApplication());
+          return reading.context && reading.context->fieldLabel == label && reading.lastAnchor;
+        },
+        kStartBound))
+        << "the read never described " << label << "; last label: "
+        << (reading.context ? reading.context->fieldLabel.value_or("(none)") : "(no context)");
+    return reading;
+  }
+
+  FirefoxPage page;
+  platform::AtspiAccessibility ax;
+  platform::X11Workspace workspace;
+  SystemClock clock;
+  ContextReader reader{ax, clock, getpid()};
+};
+
+// Nearby text is not asked for: how much of it fits into the read's 0.15 s depends on how
+// quickly Firefox answers on a loaded machine.
+TEST_F(FirefoxEndToEnd, PageFieldsGiveTheirLabelsPlaceholdersAndAnAnchor) {
+  const ContextReading first = readField("Vollständiger Name");
+  ASSERT_TRUE(first.context);
+  EXPECT_EQ(first.context->bundleID, "firefox-esr");
+  EXPECT_NE(first.context->windowTitle.value_or("").find("Bestellung"), std::string::npos);
+  EXPECT_EQ(first.context->fieldRole, "AXTextField");
+  EXPECT_FALSE(first.context->fieldPlaceholder);
+  ASSERT_TRUE(first.lastAnchor);
+  EXPECT_GT(first.lastAnchor->width, 0);
+  EXPECT_GE(first.lastAnchor->x, 0);
+  EXPECT_GE(first.lastAnchor->y, 0);
+
+  const auto focused =
+      elementOf(ax, ax.application(workspace.frontmostApplication()->processIdentifier),
+                "AXFocusedUIElement");
+  ASSERT_TRUE(focused);
+  std::optional<AXElement> pageArea;
+  for (auto at = elementOf(ax, *focused, "AXParent"); at; at = elementOf(ax, *at, "AXParent")) {
+    if (textOf(ax, *at, "AXRole") == "AXWebArea") {
+      pageArea = at;
+    }
+  }
+  ASSERT_TRUE(pageArea) << "no web document above the focused field";
+  const auto fields = findAll(ax, *pageArea, {"AXTextField"});
+  ASSERT_EQ(fields.size(), 3u);
+
+  const std::vector<std::pair<std::string, std::string>> expected{
+      {"Postleitzahl", "12345"}, {"E-Mail-Adresse", "name@example.de"}};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(expected[i].first);
+    ax.setAttribute(fields[i + 1].element, "AXFocused", platform::AXValue(true));
+    const ContextReading reading = readField(expected[i].first);
+    ASSERT_TRUE(reading.context);
+    EXPECT_EQ(reading.context->fieldPlaceholder, expected[i].second);
+  }
+}
+
+TEST_F(FirefoxEndToEnd, PageHostIsTheLoopbackAddress) {
+  readField("Vollständiger Name");
+  platform::ThreadPoolExecutor executor(1);
+  platform::QtScheduler scheduler;
+  app::URLHostReader hosts(ax, workspace, clock, executor, scheduler);
+
+  // A lookup gives up after 0.4 s; on a loaded machine one may, so a few are allowed.
+  std::optional<std::string> found;
+  for (int attempt = 0; attempt < 5 && !found; ++attempt) {
+    std::optional<std::optional<std::string>> host;
+    auto task = hostInto(host, hosts, "firefox-esr");
+    ASSERT_TRUE(eventually([&] {
+      QCoreApplication::processEvents();
+      return host.has_value();
+    }));
+    found = *host;
+  }
+  EXPECT_EQ(found, std::optional<std::string>("127.0.0.1"));
+}
+
+}  // namespace
+}  // namespace textorra::e2e
