@@ -49,7 +49,7 @@ AppController::AppController(const AppControllerServices& services)
              services.fileWatcher, services.scheduler),
       usage_(services.usageFile, services.clock),
       settings_(services.defaults),
-      permissions_(services.permissions),
+      permissions_(services.accessibility, services.browsers),
       panelModel_(TavoThresholds::standard, services.random, services.clock),
       shortcuts_(services.defaults, services.hotkeys),
       hotkey_(shortcuts_),
@@ -117,13 +117,13 @@ void AppController::openPanel() {
 
   opening_ = true;
   const WeakSelf self = self_;
-  contextSource_.read(targetApp_, [self, opening](ContextSource::Reading reading) {
+  contextSource_.read(targetApp_, [self, opening](ContextReading reading) {
     ifAlive(self, [&](AppController& controller) {
       if (!controller.opening_ || controller.openingNumber_ != opening) {
         return;
       }
       controller.opening_ = false;
-      controller.finishOpening(std::move(reading.context), reading.anchor);
+      controller.finishOpening(std::move(reading.context), reading.lastAnchor);
     });
   });
 }
@@ -151,7 +151,7 @@ void AppController::buildPanel() {
   const WeakSelf self = self_;
   auto cancel = [self] { ifAlive(self, [](AppController& c) { c.closePanel(); }); };
   panel_ = std::make_unique<PanelController>(
-      panelModel_, permissions_, screens_,
+      panelModel_, pickerPermissions_, screens_,
       [self](const Snippet& snippet) {
         ifAlive(self, [&](AppController& c) { c.choose(snippet); });
       },

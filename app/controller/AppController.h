@@ -16,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "app/context/BrowserProbe.h"
+#include "app/context/Permissions.h"
 #include "app/controller/ContextSource.h"
-#include "app/controller/ControllerPermissions.h"
+#include "app/controller/PickerPermissions.h"
 #include "app/insert/Inserter.h"
 #include "app/panel/PanelController.h"
 #include "app/shell/AppWindows.h"
@@ -38,6 +40,7 @@
 #include "core/seams/Scheduler.h"
 #include "core/services/AppSettings.h"
 #include "core/store/SnippetStore.h"
+#include "platform/accessibility/Accessibility.h"
 #include "platform/input/HotkeyRegistrar.h"
 #include "platform/input/KeyStrokePoster.h"
 #include "platform/input/ShortcutCenter.h"
@@ -61,7 +64,8 @@ struct AppControllerServices {
   platform::HotkeyRegistrar& hotkeys;
   platform::Workspace& workspace;
   const platform::Screens& screens;
-  ControllerPermissions& permissions;
+  platform::Accessibility& accessibility;
+  BrowserProbe& browsers;
   ContextSource& contextSource;
   AppWindows& windows;
   // Shows a short message to the user (the application's toast).
@@ -80,7 +84,7 @@ class AppController {
   SnippetStore& store() { return store_; }
   UsageStore& usage() { return usage_; }
   AppSettings& settings() { return settings_; }
-  ControllerPermissions& permissions() { return permissions_; }
+  Permissions& permissions() { return permissions_; }
   PanelModel& panelModel() { return panelModel_; }
   // Made over the store on first use and kept for the run; the editor window and the
   // picker's create-entry action share it.
@@ -165,7 +169,8 @@ class AppController {
   SnippetStore store_;
   UsageStore usage_;
   AppSettings settings_;
-  ControllerPermissions& permissions_;
+  Permissions permissions_;
+  PickerPermissions pickerPermissions_{permissions_};
   PanelModel panelModel_;
   std::unique_ptr<EditorModel> editorModel_;
   Property<std::optional<InsertionContext>> lastContext_;

@@ -7,24 +7,16 @@
 #include <functional>
 #include <optional>
 
-#include "core/geometry/Geometry.h"
-#include "core/matching/InsertionContext.h"
+#include "app/context/ContextReader.h"
+#include "core/seams/Executor.h"
+#include "core/seams/Scheduler.h"
 #include "platform/workspace/Workspace.h"
 
 namespace textorra::app {
 
 class ContextSource {
  public:
-  struct Reading {
-    // None without accessibility trust or without a frontmost application.
-    std::optional<InsertionContext> context;
-    // The focused field's frame or its caret's bounds, in accessibility coordinates; none
-    // when neither is known.
-    std::optional<Rect> anchor;
-
-    bool operator==(const Reading&) const = default;
-  };
-  using Deliver = std::function<void(Reading)>;
+  using Deliver = std::function<void(ContextReading)>;
 
   virtual ~ContextSource() = default;
 
@@ -32,6 +24,22 @@ class ContextSource {
   // `deliver` once with the result, on the main thread and never inside this call.
   virtual void read(const std::optional<platform::RunningApplication>& frontmost,
                     Deliver deliver) = 0;
+};
+
+// The context reader's read on `executor`, delivered through `scheduler`, so the event
+// loop keeps serving the clipboard to an application that is pasting meanwhile.
+class ReaderContextSource final : public ContextSource {
+ public:
+  // All three must outlive every read started here.
+  ReaderContextSource(const ContextReader& reader, Executor& executor, Scheduler& scheduler)
+      : reader_(reader), executor_(executor), scheduler_(scheduler) {}
+
+  void read(const std::optional<platform::RunningApplication>& frontmost, Deliver deliver) override;
+
+ private:
+  const ContextReader& reader_;
+  Executor& executor_;
+  Scheduler& scheduler_;
 };
 
 }  // namespace textorra::app

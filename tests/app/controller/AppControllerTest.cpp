@@ -12,6 +12,7 @@
 
 #include "app/AppIdentity.h"
 #include "app/controller/AppController.h"
+#include "platform/accessibility/fake/FakeAccessibility.h"
 #include "platform/input/fake/FakeHotkeyRegistrar.h"
 #include "platform/screens/fake/FakeScreens.h"
 #include "platform/workspace/fake/FakeWorkspace.h"
@@ -26,7 +27,6 @@ namespace {
 using platform::RunningApplication;
 using ::testing::ElementsAre;
 using testing::FakeContextSource;
-using testing::FakeControllerPermissions;
 
 const RunningApplication kEditor{42, "org.example.Editor", "Editor", 4201};
 const RunningApplication kKeePass{77, "org.keepassxc.KeePassXC", "KeePassXC", 7701};
@@ -85,8 +85,8 @@ class AppControllerTest : public ::testing::Test {
     workspace.setFrontmost(kEditor);
     controller = std::make_unique<AppController>(AppControllerServices{
         folder / "snippets.json", folder / "usage.json", keychain, watcher, scheduler, clock,
-        random, defaults, pasteboard, keys, hotkeys, workspace, screens, permissions, context,
-        windows, [this](const std::string& message) { toasts.push_back(message); }});
+        random, defaults, pasteboard, keys, hotkeys, workspace, screens, accessibility, browsers,
+        context, windows, [this](const std::string& message) { toasts.push_back(message); }});
   }
 
   void setSecret(const std::string& id, const std::string& value) {
@@ -130,7 +130,8 @@ class AppControllerTest : public ::testing::Test {
   platform::FakeHotkeyRegistrar hotkeys;
   platform::FakeWorkspace workspace;
   platform::FakeScreens screens;
-  FakeControllerPermissions permissions{true, true};
+  platform::FakeAccessibility accessibility;
+  testing::NoBrowsers browsers;
   FakeContextSource context;
   testing::RecordingActivationPolicy policy;
   AppWindows windows{policy, scheduler};
@@ -139,11 +140,13 @@ class AppControllerTest : public ::testing::Test {
 };
 
 TEST_F(AppControllerTest, TheShortcutOpensAfterTheReadClosesAndReopensWithANewSession) {
+  accessibility.setTrusted(false);
   start({entry("iban", "DE02 1203"), entry("name", "Erika")});
+  accessibility.setTrusted(true);
   ASSERT_TRUE(hotkeys.press({platform::VirtualKey::space, platform::ModifierFlag::control}));
   ASSERT_THAT(context.reads, ElementsAre(kEditor));
   EXPECT_FALSE(panelShown()) << "nothing shows before the field is read";
-  EXPECT_EQ(permissions.refreshes, 1);
+  EXPECT_TRUE(controller->permissions().accessibilityGranted()) << "trust read again";
 
   InsertionContext field;
   field.appName = "Editor";
@@ -212,10 +215,11 @@ TEST_F(AppControllerTest, PastingNeedsTrustNowAndAtLaunchAndATarget) {
   };
   for (const PermissionCase& c : cases) {
     SCOPED_TRACE(c.name);
-    permissions = FakeControllerPermissions(c.grantedNow, c.grantedAtLaunch);
     keys.pastes.clear();
     toasts.clear();
+    accessibility.setTrusted(c.grantedAtLaunch);
     start({entry("a", "Text A")});
+    accessibility.setTrusted(c.grantedNow);
     workspace.setFrontmost(c.hasTarget ? std::optional(kEditor) : std::nullopt);
     openWith();
     chooseByID("a");

@@ -3,10 +3,9 @@
 #include <optional>
 #include <vector>
 
+#include "app/context/BrowserProbe.h"
 #include "app/controller/ContextSource.h"
-#include "app/controller/ControllerPermissions.h"
 #include "app/shell/ActivationPolicy.h"
-#include "core/observe/Property.h"
 
 namespace textorra::testing {
 
@@ -20,7 +19,7 @@ class FakeContextSource final : public app::ContextSource {
     pending.push_back(std::move(deliver));
   }
   // Delivers the oldest waiting read.
-  void deliver(Reading reading) {
+  void deliver(app::ContextReading reading) {
     Deliver next = std::move(pending.front());
     pending.erase(pending.begin());
     next(std::move(reading));
@@ -30,27 +29,13 @@ class FakeContextSource final : public app::ContextSource {
   std::vector<Deliver> pending;
 };
 
-// Trust as the test sets it: `now` is what the next refresh reads.
-class FakeControllerPermissions final : public app::ControllerPermissions {
+// No supported browser is installed.
+class NoBrowsers final : public app::BrowserProbe {
  public:
-  FakeControllerPermissions(bool granted, bool grantedAtLaunch)
-      : now(granted), granted_(granted), atLaunch_(grantedAtLaunch) {}
-
-  bool accessibilityGranted() const override { return granted_.get(); }
-  Signal<bool>& accessibilityGrantedChanged() override { return granted_.changed; }
-  void requestAccessibility() override {}
-  void refreshAccessibility() override {
-    ++refreshes;
-    granted_.set(now);
+  bool isInstalled(const app::BrowserAutomation::Browser&) override { return false; }
+  AutomationStatus status(const app::BrowserAutomation::Browser&) override {
+    return AutomationStatus::denied();
   }
-  bool accessibilityGrantedAtLaunch() const override { return atLaunch_; }
-
-  bool now;
-  int refreshes = 0;
-
- private:
-  Property<bool> granted_;
-  bool atLaunch_;
 };
 
 class RecordingActivationPolicy final : public ActivationPolicy {
