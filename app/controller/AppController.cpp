@@ -84,7 +84,7 @@ void AppController::togglePanel() {
     showToast_("Formular wird gerade ausgefüllt …");
     return;
   }
-  if (opening_ || (panel_ && panel_->isVisible())) {
+  if (opening_ || isPanelVisible()) {
     closePanel();
     return;
   }
@@ -122,10 +122,25 @@ void AppController::openPanel() {
       if (!controller.opening_ || controller.openingNumber_ != opening) {
         return;
       }
-      controller.opening_ = false;
       controller.finishOpening(std::move(reading.context), reading.lastAnchor);
+      controller.openingEnded();
     });
   });
+}
+
+void AppController::whenOpened(std::function<void()> done) {
+  if (opening_) {
+    openingWaiters_.push_back(std::move(done));
+  } else {
+    done();
+  }
+}
+
+void AppController::openingEnded() {
+  opening_ = false;
+  for (const auto& done : std::exchange(openingWaiters_, {})) {
+    done();
+  }
 }
 
 void AppController::finishOpening(std::optional<InsertionContext> context,
@@ -170,11 +185,13 @@ void AppController::buildPanel() {
 }
 
 void AppController::closePanel() {
-  opening_ = false;
   cancelSessionTasks();
   panelModel_.close();
   if (panel_) {
     panel_->hide();
+  }
+  if (opening_) {
+    openingEnded();
   }
 }
 

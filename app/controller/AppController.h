@@ -104,9 +104,16 @@ class AppController {
   // Reads the field in front (off the main thread) and shows the picker next to it with
   // the entries ranked for it. Does nothing while an opening is under way.
   void openPanel();
+  // Calls `done` once the opening under way has shown the picker or was dropped; at once
+  // when none is under way. For callers that go on in the opened session.
+  void whenOpened(std::function<void()> done);
+  bool isOpening() const { return opening_; }
+  bool isPanelVisible() const { return panel_ && panel_->isVisible(); }
   // Ends the picker session and hides the window; an opening still reading the field is
   // dropped. A paste under way goes on.
   void closePanel();
+  // While a form is being filled the picker stays shut: its keys would land in the form.
+  bool isFillingForm() const;
   // The user's choice in the picker: asks its questions first, if any, else inserts it.
   // Ignored unless the picker is open without questions.
   void choose(const Snippet& snippet);
@@ -135,6 +142,7 @@ class AppController {
   using WeakSelf = std::weak_ptr<AppController*>;
 
   void buildPanel();
+  void openingEnded();
   void finishOpening(std::optional<InsertionContext> context, std::optional<Rect> anchor);
   void submitAnswers();
   // The entry's template text; shows why not and gives nothing when its keyring value
@@ -156,7 +164,6 @@ class AppController {
   void startFormHint(const Uuid& session);
   void cancelSessionTasks();
   void openFormFill();
-  bool isFillingForm() const;
 
   const Clock& clock_;
   PasteboardLike& pasteboard_;
@@ -184,6 +191,7 @@ class AppController {
   std::uint64_t openingNumber_ = 0;
   // The newest opening is still reading the field.
   bool opening_ = false;
+  std::vector<std::function<void()>> openingWaiters_;
   Connection preparingEntries_;
   // Reset first on destruction, so late callbacks find the controller gone.
   std::shared_ptr<AppController*> self_ = std::make_shared<AppController*>(this);

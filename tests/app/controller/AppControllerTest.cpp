@@ -146,6 +146,9 @@ TEST_F(AppControllerTest, TheShortcutOpensAfterTheReadClosesAndReopensWithANewSe
   ASSERT_TRUE(hotkeys.press({platform::VirtualKey::space, platform::ModifierFlag::control}));
   ASSERT_THAT(context.reads, ElementsAre(kEditor));
   EXPECT_FALSE(panelShown()) << "nothing shows before the field is read";
+  bool sessionOpen = false;
+  controller->whenOpened([&] { sessionOpen = controller->panelModel().isOpen(); });
+  EXPECT_FALSE(sessionOpen);
   EXPECT_TRUE(controller->permissions().accessibilityGranted()) << "trust read again";
 
   InsertionContext field;
@@ -154,6 +157,7 @@ TEST_F(AppControllerTest, TheShortcutOpensAfterTheReadClosesAndReopensWithANewSe
   field.fieldLabel = "Name";
   context.deliver({field, Rect{100, 100, 200, 24}});
   EXPECT_TRUE(panelShown());
+  EXPECT_TRUE(sessionOpen) << "waiters go on in the opened session";
   EXPECT_EQ(controller->lastContext(), field);
   EXPECT_EQ(controller->targetApp(), kEditor);
   EXPECT_EQ(controller->panelModel().items().front().id(), "name") << "ranked for the field";
@@ -174,7 +178,10 @@ TEST_F(AppControllerTest, ClosingWhileTheFieldIsReadDropsTheOpening) {
   controller->togglePanel();
   controller->openPanel();
   EXPECT_EQ(context.reads.size(), 1u) << "one read per opening";
+  int waiters = 0;
+  controller->whenOpened([&] { ++waiters; });
   controller->togglePanel();
+  EXPECT_EQ(waiters, 1) << "a dropped opening lets its waiters go on";
   context.deliver({InsertionContext{}, std::nullopt});
   EXPECT_FALSE(panelShown());
   EXPECT_FALSE(controller->panelModel().isOpen());
