@@ -352,10 +352,19 @@ void AppController::moveSensitiveToKeychain() {
 }
 
 void AppController::copyLastContext() {
-  if (!lastContext()) {
-    return;
+  if (lastContext()) {
+    copyJson(lastContext()->toJson());
   }
-  const json::EncodeResult encoded = json::encode(lastContext()->toJson(), json::Layout::pretty);
+}
+
+void AppController::copyLastFormContext() {
+  if (lastFormContext()) {
+    copyJson(lastFormContext()->toJson());
+  }
+}
+
+void AppController::copyJson(const nlohmann::json& value) {
+  const json::EncodeResult encoded = json::encode(value, json::Layout::pretty);
   if (!encoded.ok()) {
     return;
   }

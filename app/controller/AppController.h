@@ -25,6 +25,7 @@
 #include "app/shell/AppWindows.h"
 #include "app/shell/HotkeyService.h"
 #include "app/shell/Updates.h"
+#include "core/assistant/FormContext.h"
 #include "core/editor/EditorModel.h"
 #include "core/matching/InsertionContext.h"
 #include "core/observe/Property.h"
@@ -137,6 +138,15 @@ class AppController {
   // nothing at all without one.
   void copyLastContext();
 
+  // The form of the last form reading. Notifies only when the value changes.
+  const std::optional<FormContext>& lastFormContext() const { return lastFormContext_.get(); }
+  void setLastFormContext(std::optional<FormContext> context) {
+    lastFormContext_.set(std::move(context));
+  }
+  Signal<std::optional<FormContext>>& lastFormContextChanged() { return lastFormContext_.changed; }
+  // As copyLastContext(), for the last form.
+  void copyLastFormContext();
+
  private:
   // A way to reach the controller from callbacks that may outlive it.
   using WeakSelf = std::weak_ptr<AppController*>;
@@ -158,6 +168,7 @@ class AppController {
               std::map<std::string, std::string> answers);
   const Snippet* firstSnippet(std::string_view id) const;
   std::map<std::string, std::string> groupTitles() const;
+  void copyJson(const nlohmann::json& value);
 
   // The assistant and form filling's part of the picker road (their own file).
   void startTavo(const std::optional<InsertionContext>& context, const Uuid& session);
@@ -181,6 +192,7 @@ class AppController {
   PanelModel panelModel_;
   std::unique_ptr<EditorModel> editorModel_;
   Property<std::optional<InsertionContext>> lastContext_;
+  Property<std::optional<FormContext>> lastFormContext_;
   platform::ShortcutCenter shortcuts_;
   HotkeyService hotkey_;
   Updates updates_;

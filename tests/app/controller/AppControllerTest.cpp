@@ -359,11 +359,12 @@ TEST_F(AppControllerTest, MovingMaskedEntriesIntoTheKeyringCountsThem) {
   EXPECT_EQ(controller->sensitiveSnippetsInFile().size(), 1u) << "nothing moved";
 }
 
-TEST_F(AppControllerTest, TheLastContextIsCopiedAsSortedPrettyJsonOnlyWhenThereIsOne) {
+TEST_F(AppControllerTest, TheLastContextsAreCopiedAsSortedPrettyJsonOnlyWhenThereIsOne) {
   start({entry("a", "A")});
   pasteboard.userCopies("vom Nutzer");
   const auto before = pasteboard.changeCount();
   controller->copyLastContext();
+  controller->copyLastFormContext();
   EXPECT_EQ(pasteboard.changeCount(), before);
 
   int notices = 0;
@@ -382,6 +383,13 @@ TEST_F(AppControllerTest, TheLastContextIsCopiedAsSortedPrettyJsonOnlyWhenThereI
             "{\n  \"appName\": \"Firefox\",\n  \"bundleID\": \"firefox\",\n  \"isSecureField\": "
             "false,\n  \"urlHost\": \"example.org/a\"\n}");
   EXPECT_FALSE(pasteboard.items().at(0).contains(kConcealed));
+
+  controller->setLastFormContext(
+      FormContext::capped("Firefox", "firefox", "Rechnung", std::nullopt, {}, false));
+  controller->copyLastFormContext();
+  EXPECT_EQ(pasteboard.items().at(0).at(kPlain),
+            "{\n  \"appName\": \"Firefox\",\n  \"bundleID\": \"firefox\",\n  \"fields\": [],\n  "
+            "\"wasCapped\": false,\n  \"windowTitle\": \"Rechnung\"\n}");
 }
 
 TEST_F(AppControllerTest, GroupTitlesTakeTheFirstGroupOfAnID) {
