@@ -108,7 +108,6 @@ class AppController {
   // Calls `done` once the opening under way has shown the picker or was dropped; at once
   // when none is under way. For callers that go on in the opened session.
   void whenOpened(std::function<void()> done);
-  bool isOpening() const { return opening_; }
   bool isPanelVisible() const { return panel_ && panel_->isVisible(); }
   // Ends the picker session and hides the window; an opening still reading the field is
   // dropped. A paste under way goes on.

@@ -187,15 +187,23 @@ TEST_F(ControllerEndToEnd, TheShortcutOpensNextToTheFieldAndReturnPastesTheFirst
   // Next to the field: the field's own frame, read the same way, in screen pixels.
   const ContextReading field = reader.read(workspace.frontmostApplication());
   ASSERT_TRUE(field.lastAnchor);
-  const QRect panel = controller->panel()->window().frameGeometry();
   const Rect& anchor = *field.lastAnchor;
-  EXPECT_LT(panel.left(), anchor.maxX());
-  EXPECT_GT(panel.right(), anchor.minX());
-  const double below = panel.top() - anchor.maxY();
-  const double above = anchor.minY() - panel.bottom();
-  EXPECT_TRUE((below >= 0 && below <= 20) || (above >= 0 && above <= 20))
-      << "panel " << panel.top() << "–" << panel.bottom() << ", field " << anchor.minY() << "–"
-      << anchor.maxY();
+  const auto window = controller->panel()->window().winId();
+  QPoint at;
+  // The window manager moves the window a moment after it is shown: below the field with
+  // its left edge, or above it where the screen ends.
+  const bool nextToField = QTest::qWaitFor(
+      [&] {
+        at = probe.rootPosition(window).value_or(QPoint(-1, -1));
+        const double height = controller->panel()->window().height();
+        const double below = at.y() - anchor.maxY();
+        const double above = anchor.minY() - (at.y() + height);
+        return at.x() >= anchor.minX() - 1 && at.x() < anchor.maxX() &&
+               ((below >= 0 && below <= 20) || (above >= 0 && above <= 20));
+      },
+      kTimeoutMs);
+  EXPECT_TRUE(nextToField) << "panel at " << at.x() << "," << at.y() << ", field " << anchor.minX()
+                           << "," << anchor.minY() << "–" << anchor.maxX() << "," << anchor.maxY();
 
   keys->post(VirtualKey::returnKey, 0);
   EXPECT_TRUE(waitForField("Name", "Erika Mustermann"))
