@@ -34,12 +34,35 @@ Uuid PanelModel::open(const std::optional<InsertionContext>& context,
                       const std::vector<Snippet>& snippets,
                       const std::map<std::string, UsageEntry>& usage,
                       const std::map<std::string, std::string>& groupTitles) {
+  snippets_.update(snippets);
+  preparedRevision_.reset();
+  return openPrepared(context, usage, groupTitles);
+}
+
+Uuid PanelModel::open(const std::optional<InsertionContext>& context,
+                      const std::vector<Snippet>& snippets, std::int64_t revision,
+                      const std::map<std::string, UsageEntry>& usage,
+                      const std::map<std::string, std::string>& groupTitles) {
+  prepare(snippets, revision);
+  return openPrepared(context, usage, groupTitles);
+}
+
+void PanelModel::prepare(const std::vector<Snippet>& snippets, std::int64_t revision) {
+  if (preparedRevision_ == revision) {
+    return;
+  }
+  snippets_.update(snippets);
+  preparedRevision_ = revision;
+}
+
+Uuid PanelModel::openPrepared(const std::optional<InsertionContext>& context,
+                              const std::map<std::string, UsageEntry>& usage,
+                              const std::map<std::string, std::string>& groupTitles) {
   groupTitles_.set(groupTitles);
   const Uuid session = Uuid::random(random_);
   sessionID_.set(session);
   cancelQuestions();
   context_.set(context);
-  snippets_.update(snippets);
   suggestion_.reset();
   badges_.set({});
   // Clearing the query of the last session is not the user's doing.

@@ -42,6 +42,15 @@ class PanelModel {
   Uuid open(const std::optional<InsertionContext>& context, const std::vector<Snippet>& snippets,
             const std::map<std::string, UsageEntry>& usage,
             const std::map<std::string, std::string>& groupTitles);
+  // As above for a list whose every change comes with a new `revision` (the snippet
+  // store's): a list prepared under the same revision is used as it is, without being
+  // compared with `snippets` again.
+  Uuid open(const std::optional<InsertionContext>& context, const std::vector<Snippet>& snippets,
+            std::int64_t revision, const std::map<std::string, UsageEntry>& usage,
+            const std::map<std::string, std::string>& groupTitles);
+  // Prepares `snippets` for ranking and search ahead of the next opening, so that the
+  // first opening after a start or a reload does not pay for it. Changes nothing visible.
+  void prepare(const std::vector<Snippet>& snippets, std::int64_t revision);
   // Ends the session; the rows stay as they were until the next opening.
   void close();
   bool isOpen() const { return sessionID_->has_value(); }
@@ -104,6 +113,10 @@ class PanelModel {
   Signal<std::optional<Snippet>>& questionSnippetChanged() { return questionSnippet_.changed; }
 
  private:
+  // Starts a session over the entries in `snippets_`.
+  Uuid openPrepared(const std::optional<InsertionContext>& context,
+                    const std::map<std::string, UsageEntry>& usage,
+                    const std::map<std::string, std::string>& groupTitles);
   void applySuggestion(const TavoSuggestion& suggestion);
 
   Property<std::vector<RankedSnippet>> items_;
@@ -118,6 +131,8 @@ class PanelModel {
   // The session's snippets, kept prepared across openings: reopening with unchanged
   // entries normalises nothing again, and the rows share the entries instead of copying.
   SnippetIndex snippets_;
+  // The revision `snippets_` was prepared under; absent after an opening without one.
+  std::optional<std::int64_t> preparedRevision_;
   Property<std::map<std::string, std::string>> groupTitles_;
   // The rows without a search: the context ranking, possibly re-ordered by the assistant.
   std::vector<RankedSnippet> baseItems_;

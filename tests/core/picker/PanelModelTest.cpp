@@ -376,6 +376,32 @@ TEST_F(PanelModelTest, ReopeningAfterAnEditShowsAndFindsTheEditedEntry) {
   EXPECT_EQ(model.selectedSnippet(), snippets[2]);
 }
 
+// Entries prepared when the store publishes them: preparing shows nothing, a new revision
+// brings the edited list, and an opening without a revision never takes a stale one.
+TEST_F(PanelModelTest, PreparedEntriesFollowTheRevision) {
+  int itemNotices = 0;
+  const Connection counting = model.itemsChanged().connect([&](const auto&) { ++itemNotices; });
+  model.prepare(snippets, 1);
+  EXPECT_EQ(itemNotices, 0);
+  EXPECT_FALSE(model.isOpen());
+
+  model.open(contextWithLabel("Konto"), snippets, 1, usage, groups);
+  EXPECT_EQ(rowIDs(), (std::vector<std::string>{"konto", "iban", "name"}));
+
+  snippets[2] = makeSnippet("name", "Konto Name");
+  model.prepare(snippets, 2);
+  model.open(contextWithLabel("Konto"), snippets, 2, usage, groups);
+  EXPECT_EQ(rowIDs(), (std::vector<std::string>{"konto", "name", "iban"}));
+
+  snippets.pop_back();
+  open(contextWithLabel("Konto"));
+  EXPECT_EQ(rowIDs(), (std::vector<std::string>{"konto", "iban"}));
+  snippets.push_back(makeSnippet("name", "Konto Name"));
+  model.open(contextWithLabel("Konto"), snippets, 2, usage, groups);
+  EXPECT_EQ(rowIDs(), (std::vector<std::string>{"konto", "name", "iban"}))
+      << "an opening without a revision forgets the prepared one";
+}
+
 TEST_F(PanelModelTest, GroupTitles) {
   open();
   EXPECT_EQ(model.groupTitle(snippets[0]), "Bankdaten");

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/context/Permissions.h"
+#include "app/panel/PanelPermissions.h"
+
+namespace textorra::app {
+
+// The application's permissions as the picker sees them. Asking switches the desktop's
+// accessibility on directly; this desktop has no prompt and no settings page to show.
+class PickerPermissions final : public PanelPermissions {
+ public:
+  // `permissions` must outlive this object.
+  explicit PickerPermissions(Permissions& permissions) : permissions_(permissions) {}
+
+  bool accessibilityGranted() const override { return permissions_.accessibilityGranted(); }
+  Signal<bool>& accessibilityGrantedChanged() override {
+    return permissions_.accessibilityGrantedChanged();
+  }
+  void requestAccessibility() override { permissions_.requestAccessibility(); }
+
+ private:
+  Permissions& permissions_;
+};
+
+}  // namespace textorra::app

@@ -1,0 +1,417 @@
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/AppIdentity.h"
+#include "app/controller/AppController.h"
+#include "platform/accessibility/fake/FakeAccessibility.h"
+#include "platform/input/fake/FakeHotkeyRegistrar.h"
+#include "platform/screens/fake/FakeScreens.h"
+#include "platform/workspace/fake/FakeWorkspace.h"
+#include "tests/app/controller/ControllerFakes.h"
+#include "tests/support/Fakes.h"
+#include "tests/support/ManualScheduler.h"
+#include "tests/support/TempFolder.h"
+
+namespace textorra::app {
+namespace {
+
+using platform::RunningApplication;
+using ::testing::ElementsAre;
+using testing::FakeContextSource;
+
+const RunningApplication kEditor{42, "org.example.Editor", "Editor", 4201};
+const RunningApplication kKeePass{77, "org.keepassxc.KeePassXC", "KeePassXC", 7701};
+const std::string kPlain(pasteboard::kPlainTextType);
+const std::string kConcealed(pasteboard::kConcealedType);
+constexpr std::string_view kShortNotice = "In der Zwischenablage – mit Strg+V einfügen";
+constexpr std::string_view kRestartNotice =
+    "In der Zwischenablage – mit Strg+V einfügen. Starte Textorra einmal neu (Symbol im "
+    "Systembereich), dann fügt es direkt ein.";
+
+Snippet entry(std::string id, std::string value, ProtectionLevel protection = {},
+              std::optional<std::string> group = std::nullopt) {
+  Snippet snippet(
+      id, "Titel " + id, {}, std::nullopt, std::move(group), std::move(value),
+      protection != ProtectionLevel::normal,
+      protection == ProtectionLevel::keychain ? SnippetStorage::keychain : SnippetStorage::file);
+  return snippet;
+}
+
+// What the target application would paste at each Ctrl+V: the clipboard's text and
+// whether it was marked concealed.
+struct Paste {
+  std::string text;
+  bool concealed = false;
+  bool operator==(const Paste&) const = default;
+};
+
+void PrintTo(const Paste& paste, std::ostream* out) {
+  *out << "{\"" << paste.text << "\"" << (paste.concealed ? ", concealed" : "") << "}";
+}
+
+class PastingKeys final : public platform::KeyStrokePoster {
+ public:
+  explicit PastingKeys(const testing::FakePasteboard& pasteboard) : pasteboard_(pasteboard) {}
+  void post(platform::VirtualKeyCode key, platform::ModifierFlags flags) override {
+    if (key != platform::VirtualKey::v || flags != platform::ModifierFlag::command) {
+      ++otherStrokes;
+      return;
+    }
+    const PasteboardItem& item = pasteboard_.items().at(0);
+    pastes.push_back({item.at(kPlain), item.contains(kConcealed)});
+  }
+  std::vector<Paste> pastes;
+  int otherStrokes = 0;
+
+ private:
+  const testing::FakePasteboard& pasteboard_;
+};
+
+class AppControllerTest : public ::testing::Test {
+ protected:
+  void start(std::vector<Snippet> snippets, std::vector<SnippetGroup> groups = {}) {
+    std::ofstream(folder / "snippets.json")
+        << SnippetDocument{std::move(groups), std::move(snippets)}.encoded();
+    screens.all = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1050}}};
+    workspace.setFrontmost(kEditor);
+    controller = std::make_unique<AppController>(AppControllerServices{
+        folder / "snippets.json", folder / "usage.json", keychain, watcher, scheduler, clock,
+        random, defaults, pasteboard, keys, hotkeys, workspace, screens, accessibility, browsers,
+        context, windows, [this](const std::string& message) { toasts.push_back(message); }});
+  }
+
+  void setSecret(const std::string& id, const std::string& value) {
+    keychain.items[{std::string(snippetKeychainService()), id}] = value;
+  }
+
+  // Opens the picker with a read that found `fieldContext`.
+  void openWith(std::optional<InsertionContext> fieldContext = std::nullopt,
+                std::optional<Rect> anchor = std::nullopt) {
+    controller->togglePanel();
+    context.deliver({std::move(fieldContext), anchor});
+  }
+
+  void chooseByID(const std::string& id) {
+    for (const RankedSnippet& row : controller->panelModel().items()) {
+      if (row.id() == id) {
+        controller->choose(row.snippet());
+        return;
+      }
+    }
+    FAIL() << "no row " << id;
+  }
+
+  bool panelShown() { return controller->panel() && controller->panel()->isVisible(); }
+
+  std::int64_t uses(const std::string& id) {
+    const auto& entries = controller->usage().entries();
+    const auto found = entries.find(id);
+    return found == entries.end() ? 0 : found->second.count;
+  }
+
+  testing::TempFolder folder;
+  testing::FakeKeychainBackend keychain;
+  testing::FakeFileWatcher watcher;
+  testing::ManualScheduler scheduler;
+  testing::ManualClock clock{scheduler, 800'000'000};
+  testing::CountingRandomSource random;
+  testing::FakeDefaultsStore defaults;
+  testing::FakePasteboard pasteboard;
+  PastingKeys keys{pasteboard};
+  platform::FakeHotkeyRegistrar hotkeys;
+  platform::FakeWorkspace workspace;
+  platform::FakeScreens screens;
+  platform::FakeAccessibility accessibility;
+  testing::NoBrowsers browsers;
+  FakeContextSource context;
+  testing::RecordingActivationPolicy policy;
+  AppWindows windows{policy, scheduler};
+  std::vector<std::string> toasts;
+  std::unique_ptr<AppController> controller;
+};
+
+TEST_F(AppControllerTest, TheShortcutOpensAfterTheReadClosesAndReopensWithANewSession) {
+  accessibility.setTrusted(false);
+  start({entry("iban", "DE02 1203"), entry("name", "Erika")});
+  accessibility.setTrusted(true);
+  ASSERT_TRUE(hotkeys.press({platform::VirtualKey::space, platform::ModifierFlag::control}));
+  ASSERT_THAT(context.reads, ElementsAre(kEditor));
+  EXPECT_FALSE(panelShown()) << "nothing shows before the field is read";
+  bool sessionOpen = false;
+  controller->whenOpened([&] { sessionOpen = controller->panelModel().isOpen(); });
+  EXPECT_FALSE(sessionOpen);
+  EXPECT_TRUE(controller->permissions().accessibilityGranted()) << "trust read again";
+
+  InsertionContext field;
+  field.appName = "Editor";
+  field.bundleID = "org.example.Editor";
+  field.fieldLabel = "Name";
+  context.deliver({field, Rect{100, 100, 200, 24}});
+  EXPECT_TRUE(panelShown());
+  EXPECT_TRUE(sessionOpen) << "waiters go on in the opened session";
+  EXPECT_EQ(controller->lastContext(), field);
+  EXPECT_EQ(controller->targetApp(), kEditor);
+  EXPECT_EQ(controller->panelModel().items().front().id(), "name") << "ranked for the field";
+  const auto first = controller->panelModel().sessionID();
+
+  controller->togglePanel();
+  EXPECT_FALSE(panelShown());
+  EXPECT_FALSE(controller->panelModel().isOpen());
+
+  openWith();
+  EXPECT_TRUE(panelShown());
+  EXPECT_NE(controller->panelModel().sessionID(), first);
+  EXPECT_EQ(controller->lastContext(), std::nullopt);
+}
+
+TEST_F(AppControllerTest, ClosingWhileTheFieldIsReadDropsTheOpening) {
+  start({entry("a", "A")});
+  controller->togglePanel();
+  controller->openPanel();
+  EXPECT_EQ(context.reads.size(), 1u) << "one read per opening";
+  int waiters = 0;
+  controller->whenOpened([&] { ++waiters; });
+  controller->togglePanel();
+  EXPECT_EQ(waiters, 1) << "a dropped opening lets its waiters go on";
+  context.deliver({InsertionContext{}, std::nullopt});
+  EXPECT_FALSE(panelShown());
+  EXPECT_FALSE(controller->panelModel().isOpen());
+  EXPECT_EQ(controller->lastContext(), std::nullopt);
+}
+
+TEST_F(AppControllerTest, AnExcludedApplicationIsNotReadAndGetsOnlyItsName) {
+  start({entry("a", "A")});
+  workspace.setFrontmost(kKeePass);
+  screens.all.push_back({{1920, 0, 1920, 1080}, {1920, 0, 1920, 1080}});
+  screens.mouse = {2500, 500};
+  controller->togglePanel();
+  EXPECT_TRUE(context.reads.empty());
+  EXPECT_TRUE(panelShown());
+  InsertionContext minimal;
+  minimal.appName = "KeePassXC";
+  minimal.bundleID = "org.keepassxc.KeePassXC";
+  EXPECT_EQ(controller->lastContext(), minimal);
+  EXPECT_GE(controller->panel()->window().frame().x, 1920) << "on the mouse's screen";
+}
+
+struct PermissionCase {
+  const char* name;
+  bool grantedNow;
+  bool grantedAtLaunch;
+  bool hasTarget;
+  bool pastes;
+  std::string_view notice;  // empty: none
+};
+
+TEST_F(AppControllerTest, PastingNeedsTrustNowAndAtLaunchAndATarget) {
+  const PermissionCase cases[] = {
+      {"trusted, target", true, true, true, true, ""},
+      {"trusted, no target", true, true, false, false, kShortNotice},
+      {"trusted only since launch", true, false, true, false, kRestartNotice},
+      {"trust lost since launch", false, true, true, false, kShortNotice},
+      {"never trusted", false, false, true, false, kShortNotice},
+  };
+  for (const PermissionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    keys.pastes.clear();
+    toasts.clear();
+    accessibility.setTrusted(c.grantedAtLaunch);
+    start({entry("a", "Text A")});
+    accessibility.setTrusted(c.grantedNow);
+    workspace.setFrontmost(c.hasTarget ? std::optional(kEditor) : std::nullopt);
+    openWith();
+    chooseByID("a");
+    scheduler.advance(2);
+    if (c.pastes) {
+      EXPECT_THAT(keys.pastes, ElementsAre(Paste{"Text A", false}));
+      EXPECT_TRUE(toasts.empty());
+    } else {
+      EXPECT_TRUE(keys.pastes.empty());
+      EXPECT_THAT(toasts, ElementsAre(std::string(c.notice)));
+      EXPECT_EQ(pasteboard.items().at(0).at(kPlain), "Text A") << "left on the clipboard";
+    }
+    EXPECT_FALSE(panelShown());
+    controller.reset();
+  }
+}
+
+TEST_F(AppControllerTest, ProtectedEntriesPulledInOrACopiedSecretConcealTheText) {
+  setSecret("pin", "1234");
+  start({entry("brief", "PIN {{snippet:pin}}, IBAN {{snippet:iban}}"),
+         entry("pin", "", ProtectionLevel::keychain),
+         entry("iban", "DE02", ProtectionLevel::masked),
+         entry("plain", "Kopie: {{zwischenablage}}"), entry("fixed", "Fest")});
+  pasteboard.userCopiesItems({{{kPlain, "geheim"}, {kConcealed, ""}}});
+
+  openWith();
+  chooseByID("brief");
+  scheduler.advance(2);
+  openWith();
+  chooseByID("plain");
+  scheduler.advance(2);
+  openWith();
+  chooseByID("fixed");
+  scheduler.advance(2);
+
+  EXPECT_THAT(keys.pastes, ElementsAre(Paste{"PIN 1234, IBAN DE02", true},
+                                       Paste{"Kopie: geheim", true}, Paste{"Fest", false}));
+  EXPECT_EQ(uses("brief"), 1) << "the chosen entry is counted";
+  EXPECT_EQ(uses("pin"), 0) << "entries it pulled in are not";
+  EXPECT_EQ(uses("iban"), 0);
+  EXPECT_EQ(pasteboard.items().at(0).at(kPlain), "geheim") << "the user's clipboard is back";
+}
+
+TEST_F(AppControllerTest, QuestionsAreAskedOnceAndTheAnswersInserted) {
+  start({entry("gruss", "Hallo {{frage:Name}}!"), entry("b", "B")});
+  openWith();
+  chooseByID("gruss");
+  EXPECT_THAT(controller->panelModel().questions(), ElementsAre("Name"));
+  chooseByID("b");
+  EXPECT_THAT(controller->panelModel().questions(), ElementsAre("Name")) << "second choice ignored";
+  EXPECT_TRUE(panelShown());
+
+  controller->panelModel().setAnswer("Erika", "Name");
+  auto* submit = controller->panel()->window().findChild<QPushButton*>("submitAnswers");
+  ASSERT_NE(submit, nullptr);
+  submit->click();
+  scheduler.advance(2);
+  EXPECT_THAT(keys.pastes, ElementsAre(Paste{"Hallo Erika!", false}));
+  EXPECT_EQ(uses("gruss"), 1);
+  EXPECT_EQ(uses("b"), 0);
+  EXPECT_FALSE(panelShown());
+}
+
+TEST_F(AppControllerTest, AMissingKeyringValueInsertsNothing) {
+  const std::string missing = "Wert für „Titel pin“ fehlt im Schlüsselbund";
+  start({entry("pin", "", ProtectionLevel::keychain), entry("brief", "PIN {{snippet:pin}}"),
+         entry("frage", "{{frage:Wer}} {{snippet:pin}}")});
+  pasteboard.userCopies("vom Nutzer");
+
+  openWith();
+  chooseByID("pin");
+  EXPECT_THAT(toasts, ElementsAre(missing));
+  EXPECT_FALSE(panelShown()) << "chosen from the list: the picker closes";
+
+  openWith();
+  chooseByID("brief");
+  EXPECT_THAT(toasts, ElementsAre(missing, missing)) << "pulled in: no literal placeholder";
+
+  keychain.failReads = true;  // a locked keyring counts the same
+  openWith();
+  chooseByID("frage");
+  EXPECT_THAT(controller->panelModel().questions(), ElementsAre("Wer"));
+  controller->panelModel().setAnswer("Ich", "Wer");
+  controller->panel()->window().findChild<QPushButton*>("submitAnswers")->click();
+  EXPECT_EQ(toasts.size(), 3u);
+  EXPECT_EQ(toasts.back(), missing);
+
+  scheduler.advance(2);
+  EXPECT_TRUE(keys.pastes.empty());
+  EXPECT_EQ(pasteboard.items().at(0).at(kPlain), "vom Nutzer") << "clipboard untouched";
+  EXPECT_TRUE(controller->usage().entries().empty());
+}
+
+TEST_F(AppControllerTest, MovingMaskedEntriesIntoTheKeyringCountsThem) {
+  struct Case {
+    const char* name;
+    std::vector<Snippet> snippets;
+    std::string toast;
+  };
+  const std::vector<Case> cases = {
+      {"none",
+       {entry("a", "A"), entry("k", "", ProtectionLevel::keychain)},
+       "0 Einträge liegen jetzt im Schlüsselbund"},
+      {"one",
+       {entry("a", "A"), entry("m", "geheim", ProtectionLevel::masked)},
+       "1 Eintrag liegt jetzt im Schlüsselbund"},
+      {"three",
+       {entry("m1", "1", ProtectionLevel::masked), entry("m2", "2", ProtectionLevel::masked),
+        entry("m3", "3", ProtectionLevel::masked)},
+       "3 Einträge liegen jetzt im Schlüsselbund"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    toasts.clear();
+    start(c.snippets);
+    controller->moveSensitiveToKeychain();
+    EXPECT_THAT(toasts, ElementsAre(c.toast));
+    EXPECT_TRUE(controller->sensitiveSnippetsInFile().empty());
+    controller.reset();
+  }
+  EXPECT_EQ(keychain.stored(snippetKeychainService(), "m"), "geheim");
+  EXPECT_EQ(keychain.stored(snippetKeychainService(), "m3"), "3");
+
+  toasts.clear();
+  keychain.failSaves = true;
+  start({entry("m", "neu", ProtectionLevel::masked)});
+  controller->moveSensitiveToKeychain();
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_THAT(toasts[0], ::testing::StartsWith("Verschieben fehlgeschlagen: "));
+  EXPECT_EQ(controller->sensitiveSnippetsInFile().size(), 1u) << "nothing moved";
+}
+
+TEST_F(AppControllerTest, TheLastContextsAreCopiedAsSortedPrettyJsonOnlyWhenThereIsOne) {
+  start({entry("a", "A")});
+  pasteboard.userCopies("vom Nutzer");
+  const auto before = pasteboard.changeCount();
+  controller->copyLastContext();
+  controller->copyLastFormContext();
+  EXPECT_EQ(pasteboard.changeCount(), before);
+
+  int notices = 0;
+  const Connection counting =
+      controller->lastContextChanged().connect([&](const auto&) { ++notices; });
+  InsertionContext field;
+  field.appName = "Firefox";
+  field.bundleID = "firefox";
+  field.urlHost = "example.org/a";
+  openWith(field);
+  controller->setLastContext(field);
+  EXPECT_EQ(notices, 1) << "an equal context notifies nobody";
+
+  controller->copyLastContext();
+  EXPECT_EQ(pasteboard.items().at(0).at(kPlain),
+            "{\n  \"appName\": \"Firefox\",\n  \"bundleID\": \"firefox\",\n  \"isSecureField\": "
+            "false,\n  \"urlHost\": \"example.org/a\"\n}");
+  EXPECT_FALSE(pasteboard.items().at(0).contains(kConcealed));
+
+  controller->setLastFormContext(
+      FormContext::capped("Firefox", "firefox", "Rechnung", std::nullopt, {}, false));
+  controller->copyLastFormContext();
+  EXPECT_EQ(pasteboard.items().at(0).at(kPlain),
+            "{\n  \"appName\": \"Firefox\",\n  \"bundleID\": \"firefox\",\n  \"fields\": [],\n  "
+            "\"wasCapped\": false,\n  \"windowTitle\": \"Rechnung\"\n}");
+}
+
+TEST_F(AppControllerTest, GroupTitlesTakeTheFirstGroupOfAnID) {
+  start({entry("a", "A", {}, "g")}, {{"g", "Erste"}, {"g", "Zweite"}, {"h", "Andere"}});
+  openWith();
+  EXPECT_EQ(controller->panelModel().groupTitle(controller->panelModel().items().front().snippet()),
+            "Erste");
+}
+
+TEST_F(AppControllerTest, CreatingAnEntryClosesThePickerAndOpensTheEditor) {
+  start({entry("a", "A")});
+  openWith();
+  controller->createEntry("Steuernummer");
+  EXPECT_FALSE(panelShown());
+  const auto& snippets = controller->editorModel().document().snippets;
+  ASSERT_EQ(snippets.size(), 2u);
+  EXPECT_EQ(snippets.back()->title, "Steuernummer");
+  EXPECT_EQ(policy.regular, 1) << "the editor window was opened";
+
+  controller->createEntry("");
+  EXPECT_EQ(controller->editorModel().document().snippets.back()->title, "");
+}
+
+}  // namespace
+}  // namespace textorra::app
