@@ -96,7 +96,9 @@ void ImportController::setBusy(bool busy) {
   progress->setRange(0, 0);
   progress->setMinimumDuration(0);
   progress->setWindowModality(Qt::WindowModal);
+  // The button says "canceled"; Escape only rejects the dialog.
   connect(progress, &QProgressDialog::canceled, this, [this] { loader_.cancel(); });
+  connect(progress, &QDialog::rejected, this, [this] { loader_.cancel(); });
   progress_ = progress;
   progress->show();
 }

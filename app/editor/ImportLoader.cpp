@@ -134,10 +134,11 @@ QCoro::Task<ImportOutcome> ImportLoader::load(ImportSource source) {
   state->endBusy();
   const std::uint64_t generation = ++state->generation;
 
-  const std::optional<fs::path> file =
-      co_await CallbackAwaitable<std::optional<fs::path>>([&picker, source](auto deliver) {
-        picker.pickFile(importNameFilters(source), std::move(deliver));
-      });
+  // The awaitables are named: g++ 12 mishandles temporaries with captures inside co_await.
+  CallbackAwaitable<std::optional<fs::path>> picking([&picker, source](auto deliver) {
+    picker.pickFile(importNameFilters(source), std::move(deliver));
+  });
+  const std::optional<fs::path> file = co_await std::move(picking);
   if (state->generation != generation || !file) {
     co_return ImportCancelled{};
   }
@@ -152,9 +153,11 @@ QCoro::Task<ImportOutcome> ImportLoader::load(ImportSource source) {
           }
         }
       });
-  ImportOutcome outcome = co_await awaitOffMainThread<ImportOutcome>(
-      executor, scheduler,
-      [source, path = *file, &random] { return readImport(source, path, random); });
+  std::function<ImportOutcome()> read = [source, path = *file, &random] {
+    return readImport(source, path, random);
+  };
+  auto reading = awaitOffMainThread<ImportOutcome>(executor, scheduler, std::move(read));
+  ImportOutcome outcome = co_await std::move(reading);
   if (state->generation != generation) {
     co_return ImportCancelled{};
   }

@@ -23,6 +23,8 @@ struct ImportRequest {
   Uuid id;  // new for every load
   ImportSource source;
   std::vector<ImportCandidate> candidates;  // in the order of the source; may be empty
+
+  bool operator==(const ImportRequest&) const = default;
 };
 
 }  // namespace textorra::app::editor
