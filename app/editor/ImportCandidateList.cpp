@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 
 #include "app/editor/EditorLook.h"
+#include "app/shell/Brand.h"
 #include "app/shell/TextStyles.h"
 
 namespace textorra::app::editor {
@@ -17,6 +18,8 @@ constexpr int verticalPadding = 5;
 constexpr int lineSpacing = 3;
 constexpr int markSpacing = 6;
 constexpr int checkSpacing = 8;
+constexpr int checkSize = 16;
+constexpr int leftInset = 12;
 
 QString qt(const std::string& text) {
   return QString::fromStdString(text);
@@ -56,6 +59,35 @@ void paintMark(QPainter& painter, const QRect& rect, const QString& text, const 
   painter.restore();
 }
 
+// A rounded box: outlined in the secondary colour when off, filled with the brand colour
+// and a check mark when on.
+void paintCheck(QPainter& painter, const QRect& rect, bool on, const QPalette& palette) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+  const QColor brand = Color::brand(palette);
+  if (on) {
+    painter.setPen(QPen(brand, 1));
+    painter.setBrush(brand);
+  } else {
+    painter.setPen(QPen(TextStyles::secondary(palette), 1));
+    painter.setBrush(palette.color(QPalette::Base));
+  }
+  painter.drawRoundedRect(box, 3.5, 3.5);
+  if (on) {
+    // The dark palette's brand colour is light: a dark mark reads on it, white does not.
+    painter.setPen(QPen(brand.lightness() > 160 ? QColor(20, 20, 20) : QColor(Qt::white), 2,
+                        Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath mark;
+    mark.moveTo(box.left() + box.width() * 0.24, box.top() + box.height() * 0.52);
+    mark.lineTo(box.left() + box.width() * 0.43, box.top() + box.height() * 0.72);
+    mark.lineTo(box.left() + box.width() * 0.77, box.top() + box.height() * 0.3);
+    painter.drawPath(mark);
+  }
+  painter.restore();
+}
+
 class CandidateRowDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -65,13 +97,18 @@ class CandidateRowDelegate : public QStyledItemDelegate {
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
     item.text.clear();
+    // The tick box is drawn here: the style's own is hard to see on a dark list.
+    item.features &= ~QStyleOptionViewItem::HasCheckIndicator;
     QStyle* style = option.widget ? option.widget->style() : nullptr;
     if (!style) {
       return;
     }
     style->drawControl(QStyle::CE_ItemViewItem, &item, painter, option.widget);
-    const QRect check =
-        style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &item, option.widget);
+    const QRect check(option.rect.left() + leftInset,
+                      option.rect.top() + verticalPadding +
+                          (QFontMetrics(titleFont(option.font)).height() - checkSize) / 2,
+                      checkSize, checkSize);
+    paintCheck(*painter, check, item.checkState == Qt::Checked, option.palette);
     const QRect area(check.right() + checkSpacing, option.rect.top() + verticalPadding,
                      option.rect.right() - check.right() - checkSpacing - 6,
                      option.rect.height() - 2 * verticalPadding);

@@ -1,5 +1,6 @@
 #include "app/editor/ImportController.h"
 
+#include <QGridLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -9,6 +10,23 @@
 #include "app/editor/ImportSheet.h"
 
 namespace textorra::app::editor {
+
+QMessageBox* makeImportErrorAlert(const QString& message, QWidget* parent) {
+  auto* alert =
+      new QMessageBox(QMessageBox::Warning, QStringLiteral("Import nicht möglich"),
+                      QStringLiteral("Import nicht möglich"), QMessageBox::NoButton, parent);
+  alert->setObjectName(QStringLiteral("importErrorAlert"));
+  alert->setInformativeText(message);
+  alert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
+  // Without a width of its own the box wraps the message after a few words.
+  if (auto* grid = qobject_cast<QGridLayout*>(alert->layout())) {
+    grid->addItem(new QSpacerItem(380, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
+  alert->setWindowModality(Qt::WindowModal);
+  alert->setAttribute(Qt::WA_DeleteOnClose);
+  return alert;
+}
 
 ImportController::ImportController(EditorWindow& window, EditorModel& model,
                                    std::unique_ptr<ImportFilePicker> picker, Executor& executor,
@@ -63,14 +81,7 @@ void ImportController::finish(const ImportOutcome& outcome) {
     sheet_ = sheet;
     sheet->open();
   } else if (const auto* failure = std::get_if<ImportFailure>(&outcome)) {
-    auto* alert =
-        new QMessageBox(QMessageBox::Warning, QStringLiteral("Import nicht möglich"),
-                        QStringLiteral("Import nicht möglich"), QMessageBox::NoButton, &window_);
-    alert->setObjectName(QStringLiteral("importErrorAlert"));
-    alert->setInformativeText(QString::fromStdString(failure->message));
-    alert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
-    alert->setWindowModality(Qt::WindowModal);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
+    auto* alert = makeImportErrorAlert(QString::fromStdString(failure->message), &window_);
     alert_ = alert;
     alert->open();
   }

@@ -13,6 +13,8 @@
 #include "core/editor/EditorModel.h"
 
 class QMenu;
+class QString;
+class QWidget;
 class QMessageBox;
 class QProgressDialog;
 
@@ -20,6 +22,10 @@ namespace textorra::app::editor {
 
 class EditorWindow;
 class ImportSheet;
+
+// The alert "Import nicht möglich" with `message`, window-modal over `parent`, deleted when
+// closed; not yet shown.
+QMessageBox* makeImportErrorAlert(const QString& message, QWidget* parent);
 
 class ImportController : public QObject {
   Q_OBJECT

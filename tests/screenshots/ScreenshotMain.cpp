@@ -19,7 +19,8 @@ Scenes allScenes() {
   Scenes all;
   for (Scenes (*scenes)() :
        {&textorra::screenshots::panelScenes, &textorra::screenshots::shellScenes,
-        &textorra::screenshots::trayScenes, &textorra::screenshots::editorScenes}) {
+        &textorra::screenshots::trayScenes, &textorra::screenshots::editorScenes,
+        &textorra::screenshots::importScenes}) {
     for (auto& scene : scenes()) {
       all.push_back(std::move(scene));
     }
