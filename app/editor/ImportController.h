@@ -38,11 +38,10 @@ class ImportController : public QObject {
                    Scheduler& scheduler, RandomSource& random);
   ~ImportController() override;
 
-  // What each item of the menu does.
-  void startImport(ImportSource source);
-
  private:
   void showMenu();
+  // What each item of the menu does.
+  void startImport(ImportSource source);
   void finish(const ImportOutcome& outcome);
   void setBusy(bool busy);
   void stop();
