@@ -129,6 +129,31 @@ TEST_F(ImportSheetTest, ACSVWithADuplicateIsImportedWhereChosenAndUndoneInOneSte
   EXPECT_EQ(document(), QString::fromStdString(before));
 }
 
+TEST_F(ImportSheetTest, AGroupWhoseIdLooksLikeNewGroupIsAGroupLikeAnyOther) {
+  window.reset();
+  open(R"({"version": 2, "groups": [{"id": "__neu__", "title": "Neuigkeiten"}], "snippets": []})");
+  makeWindow();
+  auto fake = std::make_unique<testing::FakeFilePicker>();
+  picker = fake.get();
+  new ImportController(*window, *model, std::move(fake), executor, scheduler, random);
+  testing::writeBytes(temp / "export.csv", testing::kImportCSV);
+  importFrom("importCSVItem", temp / "export.csv");
+  ImportSheet* shown = sheet();
+  ASSERT_NE(shown, nullptr);
+  auto* target = shown->findChild<QComboBox*>("importTarget");
+  target->setFocus();
+  QTest::keyClick(target, Qt::Key_Down);
+  QTest::keyClick(target, Qt::Key_Down);
+  EXPECT_EQ(target->currentText(), QStringLiteral("Neuigkeiten"));
+  QTest::keyClick(shown, Qt::Key_Return);
+  settle();
+  ASSERT_EQ(model->document().groups.size(), 1U) << "no new group";
+  ASSERT_EQ(ids().size(), 4U);
+  for (const std::string& id : ids()) {
+    EXPECT_EQ(entry(id).group, std::optional<std::string>("__neu__")) << id;
+  }
+}
+
 TEST_F(ImportSheetTest, ADatabaseWithoutEntriesShowsTheEmptySheetAndEscapeImportsNothing) {
   testing::writeDatabase(temp / "TextReplacements.db", "(1, 1, 'alt', 'gelöscht')");
   importFrom("importDatabaseItem", temp / "TextReplacements.db");
