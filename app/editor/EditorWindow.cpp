@@ -176,6 +176,11 @@ void EditorWindow::setImportHandler(std::function<void()> handler) {
   import_->setEnabled(static_cast<bool>(importHandler_));
 }
 
+QWidget* EditorWindow::importButton() const {
+  const auto* toolbar = findChild<QToolBar*>(QStringLiteral("editorToolbar"));
+  return toolbar ? toolbar->widgetForAction(import_) : nullptr;
+}
+
 void EditorWindow::refreshActions() {
   undo_->setEnabled(model_.canUndo());
   redo_->setEnabled(model_.canRedo());

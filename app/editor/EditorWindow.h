@@ -45,6 +45,8 @@ class EditorWindow : public QMainWindow {
 
   // What "Importieren" does; the action stays disabled until one is set.
   void setImportHandler(std::function<void()> handler);
+  // The toolbar's "Importieren" button, for placing what the handler shows below it.
+  QWidget* importButton() const;
 
   // Deletes at once, or asks first when a value of the entries is in the keychain.
   void requestDelete(const std::set<std::string>& ids);

@@ -29,5 +29,8 @@ Scenes trayScenes();
 // The editor: the sample, empty and large files, each kind of entry, save problems, the
 // placeholder help.
 Scenes editorScenes();
+// The import sheet with candidates (duplicates, macros, abbreviations), without any, and
+// the alert of a failed import.
+Scenes importScenes();
 
 }  // namespace textorra::screenshots

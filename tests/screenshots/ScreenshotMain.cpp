@@ -27,6 +27,7 @@ Scenes allScenes() {
            &lists::privacyScenes,
            &lists::trayScenes,
            &lists::editorScenes,
+           &lists::importScenes,
        }) {
     for (auto& scene : scenes()) {
       all.push_back(std::move(scene));
