@@ -18,14 +18,17 @@
 
 #include "app/context/BrowserProbe.h"
 #include "app/context/Permissions.h"
+#include "app/context/URLHostReader.h"
 #include "app/controller/ContextSource.h"
 #include "app/controller/PickerPermissions.h"
+#include "app/forms/FormReader.h"
 #include "app/insert/Inserter.h"
 #include "app/panel/PanelController.h"
 #include "app/shell/AppWindows.h"
 #include "app/shell/HotkeyService.h"
 #include "app/shell/Updates.h"
 #include "core/assistant/FormContext.h"
+#include "core/assistant/TavoTransport.h"
 #include "core/editor/EditorModel.h"
 #include "core/matching/InsertionContext.h"
 #include "core/observe/Property.h"
@@ -34,6 +37,7 @@
 #include "core/placeholders/PlaceholderContext.h"
 #include "core/seams/Clock.h"
 #include "core/seams/DefaultsStore.h"
+#include "core/seams/Executor.h"
 #include "core/seams/FileWatcher.h"
 #include "core/seams/KeychainBackend.h"
 #include "core/seams/PasteboardLike.h"
@@ -71,6 +75,10 @@ struct AppControllerServices {
   AppWindows& windows;
   // Shows a short message to the user (the application's toast).
   std::function<void(const std::string&)> showToast;
+  // Sends the assistant's requests; each request gets a client of its own.
+  TavoTransport& tavoTransport;
+  // Runs the blocking reads (keyring, page host, form walk) off the main thread.
+  Executor& executor;
 };
 
 class AppController {
@@ -174,6 +182,14 @@ class AppController {
   void startFormHint(const Uuid& session);
   void cancelSessionTasks();
   void openFormFill();
+  // One task of the picker session; closing the picker cancels it.
+  struct SessionTask;
+  static QCoro::Task<> runTavo(WeakSelf self, std::shared_ptr<SessionTask> task,
+                               std::optional<InsertionContext> context, Uuid session);
+  static QCoro::Task<> runFormHint(WeakSelf self, std::shared_ptr<SessionTask> task,
+                                   platform::RunningApplication target, Uuid session);
+  static QCoro::Task<std::optional<std::string>> lookUpHost(URLHostReader& reader,
+                                                            std::string bundleID);
 
   const Clock& clock_;
   PasteboardLike& pasteboard_;
@@ -182,6 +198,10 @@ class AppController {
   ContextSource& contextSource_;
   AppWindows& windows_;
   std::function<void(const std::string&)> showToast_;
+  KeychainBackend& keychain_;
+  Scheduler& scheduler_;
+  TavoTransport& tavoTransport_;
+  Executor& executor_;
 
   SnippetStore store_;
   UsageStore usage_;
@@ -204,6 +224,11 @@ class AppController {
   bool opening_ = false;
   std::vector<std::function<void()>> openingWaiters_;
   Connection preparingEntries_;
+  URLHostReader hostReader_;
+  platform::AccessibilityReads accessibilityReads_;
+  FormReader formReader_;
+  std::shared_ptr<SessionTask> tavoTask_;
+  std::shared_ptr<SessionTask> formHintTask_;
   // Reset first on destruction, so late callbacks find the controller gone.
   std::shared_ptr<AppController*> self_ = std::make_shared<AppController*>(this);
 };

@@ -17,6 +17,7 @@
 #include "platform/screens/fake/FakeScreens.h"
 #include "platform/workspace/fake/FakeWorkspace.h"
 #include "tests/app/controller/ControllerFakes.h"
+#include "tests/core/assistant/FakeTavoTransport.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/ManualScheduler.h"
 #include "tests/support/TempFolder.h"
@@ -83,10 +84,27 @@ class AppControllerTest : public ::testing::Test {
         << SnippetDocument{std::move(groups), std::move(snippets)}.encoded();
     screens.all = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1050}}};
     workspace.setFrontmost(kEditor);
-    controller = std::make_unique<AppController>(AppControllerServices{
-        folder / "snippets.json", folder / "usage.json", keychain, watcher, scheduler, clock,
-        random, defaults, pasteboard, keys, hotkeys, workspace, screens, accessibility, browsers,
-        context, windows, [this](const std::string& message) { toasts.push_back(message); }});
+    controller = std::make_unique<AppController>(
+        AppControllerServices{folder / "snippets.json",
+                              folder / "usage.json",
+                              keychain,
+                              watcher,
+                              scheduler,
+                              clock,
+                              random,
+                              defaults,
+                              pasteboard,
+                              keys,
+                              hotkeys,
+                              workspace,
+                              screens,
+                              accessibility,
+                              browsers,
+                              context,
+                              windows,
+                              [this](const std::string& message) { toasts.push_back(message); },
+                              transport,
+                              executor});
   }
 
   void setSecret(const std::string& id, const std::string& value) {
@@ -136,6 +154,8 @@ class AppControllerTest : public ::testing::Test {
   testing::RecordingActivationPolicy policy;
   AppWindows windows{policy, scheduler};
   std::vector<std::string> toasts;
+  testing::FakeTavoTransport transport;
+  testing::ManualExecutor executor;
   std::unique_ptr<AppController> controller;
 };
 
