@@ -64,9 +64,10 @@ AppController::AppController(const AppControllerServices& services)
       hostReader_(services.accessibility, services.workspace, services.clock, services.executor,
                   services.scheduler),
       accessibilityReads_(services.accessibility, services.executor, services.scheduler),
-      formReader_(accessibilityReads_, services.clock, ::getpid(), [this](std::string bundleID) {
-        return lookUpHost(hostReader_, std::move(bundleID));
-      }) {
+      formReader_(
+          accessibilityReads_, services.clock, ::getpid(),
+          [this](std::string bundleID) { return lookUpHost(hostReader_, std::move(bundleID)); }),
+      formFiller_(accessibilityReads_, services.workspace, services.keys, services.scheduler) {
   // The picker ranks prepared entries: preparing them whenever the store publishes them
   // keeps that work out of the first opening after a start or a reload.
   preparingEntries_ = store_.revisionChanged().connect(
@@ -84,6 +85,7 @@ AppController::~AppController() {
   self_.reset();
   // Waiting tasks end now instead of waiting for answers no one will take.
   cancelSessionTasks();
+  cancelFormFill();
 }
 
 EditorModel& AppController::editorModel() {

@@ -21,6 +21,8 @@
 #include "app/context/URLHostReader.h"
 #include "app/controller/ContextSource.h"
 #include "app/controller/PickerPermissions.h"
+#include "app/forms/FormFillPanel.h"
+#include "app/forms/FormFiller.h"
 #include "app/forms/FormReader.h"
 #include "app/insert/Inserter.h"
 #include "app/panel/PanelController.h"
@@ -188,6 +190,22 @@ class AppController {
                                std::optional<InsertionContext> context, Uuid session);
   static QCoro::Task<> runFormHint(WeakSelf self, std::shared_ptr<SessionTask> task,
                                    platform::RunningApplication target, Uuid session);
+  // The form-fill road: the panel over the form read, and the fill of its ticked rows.
+  static QCoro::Task<> runFormFill(WeakSelf self, std::shared_ptr<SessionTask> task,
+                                   platform::RunningApplication target);
+  static QCoro::Task<> askTavoForForm(WeakSelf self, std::shared_ptr<SessionTask> task,
+                                      std::shared_ptr<FormFillModel> model,
+                                      std::vector<Snippet> snippets);
+  static QCoro::Task<> runFill(WeakSelf self, std::vector<FormFiller::Item> items,
+                               platform::RunningApplication target,
+                               std::vector<std::string> skipped,
+                               std::vector<std::pair<std::string, std::string>> rowEntries);
+  void showFormFill(FormReader::Snapshot snapshot, const std::shared_ptr<SessionTask>& task);
+  void submitFormFill();
+  // Ends a form fill whose panel is open: its task, its panel and its form. A running fill
+  // goes on.
+  void cancelFormFill();
+  FormFillModel::Resolver formResolver();
   static QCoro::Task<std::optional<std::string>> lookUpHost(URLHostReader& reader,
                                                             std::string bundleID);
 
@@ -229,6 +247,12 @@ class AppController {
   FormReader formReader_;
   std::shared_ptr<SessionTask> tavoTask_;
   std::shared_ptr<SessionTask> formHintTask_;
+  FormFiller formFiller_;
+  std::shared_ptr<SessionTask> formTask_;
+  std::shared_ptr<FormFillModel> formModel_;
+  std::unique_ptr<FormFillPanel> formPanel_;
+  std::optional<FormReader::Snapshot> formSnapshot_;
+  bool filling_ = false;
   // Reset first on destruction, so late callbacks find the controller gone.
   std::shared_ptr<AppController*> self_ = std::make_shared<AppController*>(this);
 };

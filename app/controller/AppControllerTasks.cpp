@@ -7,6 +7,7 @@
 
 #include "app/context/Awaiting.h"
 #include "app/controller/AppController.h"
+#include "app/controller/SessionTask.h"
 #include "core/assistant/TavoClient.h"
 #include "core/assistant/TavoGate.h"
 #include "core/store/KeychainStore.h"
@@ -21,29 +22,7 @@ constexpr double kTavoTimeout = 2.0;
 // The form hint waits this long before reading, so a quick choice never pays for it.
 constexpr double kFormHintDelay = 0.08;
 
-AppController* alive(const std::weak_ptr<AppController*>& self) {
-  const auto locked = self.lock();
-  return locked ? *locked : nullptr;
-}
-
 }  // namespace
-
-struct AppController::SessionTask {
-  bool cancelled = false;
-  platform::PauseInterruption interruption;
-  TavoCall call;
-  // Ends the wait for a request that will never answer now.
-  std::function<void()> stopWaiting;
-
-  void cancel() {
-    cancelled = true;
-    interruption.interrupt();
-    call.cancel();
-    if (auto stop = std::exchange(stopWaiting, nullptr)) {
-      stop();
-    }
-  }
-};
 
 QCoro::Task<std::optional<std::string>> AppController::lookUpHost(URLHostReader& reader,
                                                                   std::string bundleID) {
@@ -60,7 +39,7 @@ void AppController::startTavo(const std::optional<InsertionContext>& context, co
 
 QCoro::Task<> AppController::runTavo(WeakSelf self, std::shared_ptr<SessionTask> task,
                                      std::optional<InsertionContext> context, Uuid session) {
-  AppController* controller = alive(self);
+  AppController* controller = aliveController(self);
   if (controller == nullptr) {
     co_return;
   }
@@ -71,7 +50,7 @@ QCoro::Task<> AppController::runTavo(WeakSelf self, std::shared_ptr<SessionTask>
       std::function<std::optional<std::string>()>(
           [&keychain] { return KeychainStore::apiKey.read(keychain); }));
   const std::optional<std::string> key = co_await std::move(reading);
-  controller = alive(self);
+  controller = aliveController(self);
   if (controller == nullptr || task->cancelled) {
     co_return;
   }
@@ -101,7 +80,7 @@ QCoro::Task<> AppController::runTavo(WeakSelf self, std::shared_ptr<SessionTask>
   if (task->cancelled) {
     co_return;
   }
-  controller = alive(self);
+  controller = aliveController(self);
   if (controller != nullptr) {
     controller->setLastContext(context);
   }
@@ -115,7 +94,7 @@ QCoro::Task<> AppController::runTavo(WeakSelf self, std::shared_ptr<SessionTask>
   });
   const Answer answer = co_await std::move(asking);
   task->stopWaiting = nullptr;
-  controller = alive(self);
+  controller = aliveController(self);
   if (!answer || controller == nullptr) {
     co_return;
   }
@@ -143,20 +122,20 @@ void AppController::startFormHint(const Uuid& session) {
 
 QCoro::Task<> AppController::runFormHint(WeakSelf self, std::shared_ptr<SessionTask> task,
                                          platform::RunningApplication target, Uuid session) {
-  AppController* controller = alive(self);
+  AppController* controller = aliveController(self);
   if (controller == nullptr) {
     co_return;
   }
   auto waiting = platform::pause(controller->scheduler_, kFormHintDelay, &task->interruption);
   co_await std::move(waiting);
-  controller = alive(self);
+  controller = aliveController(self);
   if (controller == nullptr || task->cancelled) {
     co_return;
   }
   auto reading = controller->formReader_.read(std::move(target), false, FormReader::formHintLimits,
                                               [task] { return task->cancelled; });
   const std::optional<FormReader::Snapshot> snapshot = co_await std::move(reading);
-  controller = alive(self);
+  controller = aliveController(self);
   if (!snapshot || task->cancelled || controller == nullptr) {
     co_return;
   }
@@ -169,12 +148,6 @@ void AppController::cancelSessionTasks() {
       stopping->cancel();
     }
   }
-}
-
-void AppController::openFormFill() {}
-
-bool AppController::isFillingForm() const {
-  return false;
 }
 
 }  // namespace textorra::app
