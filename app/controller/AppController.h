@@ -122,6 +122,9 @@ class AppController {
   // Ends the picker session and hides the window; an opening still reading the field is
   // dropped. A paste under way goes on.
   void closePanel();
+  // Form filling, from its shortcut, the tray or a "fill" link: reads the form in front
+  // and shows the form-fill panel over it; refusals are said in a toast.
+  void openFormFill();
   // While a form is being filled the picker stays shut: its keys would land in the form.
   bool isFillingForm() const;
   // The user's choice in the picker: asks its questions first, if any, else inserts it.
@@ -183,7 +186,6 @@ class AppController {
   void startTavo(const std::optional<InsertionContext>& context, const Uuid& session);
   void startFormHint(const Uuid& session);
   void cancelSessionTasks();
-  void openFormFill();
   // One task of the picker session; closing the picker cancels it.
   struct SessionTask;
   static QCoro::Task<> runTavo(WeakSelf self, std::shared_ptr<SessionTask> task,

@@ -55,6 +55,7 @@ InsertionContext field(std::string label) {
 class AppControllerTavoTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    controller.reset();
     std::ofstream(folder / "snippets.json")
         << SnippetDocument{{}, {entry("name", "Erika"), entry("iban", "DE02 1203")}}.encoded();
     screens.all = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1050}}};
@@ -235,6 +236,58 @@ TEST_F(AppControllerTavoTest, NoAnswerWithinTwoSecondsFailsWithATimeout) {
   EXPECT_EQ(status(), TavoStatus::Kind::loading);
   scheduler.advance(0.2);
   EXPECT_EQ(controller->panelModel().tavoStatus(), TavoStatus::failed(TavoError::timeout()));
+}
+
+// A form window of the editor with the given field labels.
+void formWindow(platform::FakeAccessibility& ax, const std::vector<std::string>& labels) {
+  const platform::AXElement app = ax.addApplication(kEditor.processIdentifier);
+  const platform::AXElement window =
+      ax.add(app, {{"AXRole", std::string("AXWindow")}, {"AXTitle", std::string("Anmeldung")}});
+  ax.set(app, "AXFocusedWindow", window);
+  for (const std::string& label : labels) {
+    ax.add(window, {{"AXRole", std::string("AXTextField")},
+                    {"AXTitle", label},
+                    {"AXNumberOfCharacters", 0.0}});
+  }
+}
+
+TEST_F(AppControllerTavoTest, TheFormRoadSaysWhyItStops) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::string toast;
+  };
+  const std::vector<Case> cases = {
+      {"no trust", [this] { accessibility.setTrusted(false); },
+       "Formular füllen braucht die Bedienungshilfen (Einstellungen → Allgemein)"},
+      {"excluded", [this] { controller->settings().excludedBundleIDs.set({"org.example.Editor"}); },
+       "„Editor“ ist ausgeschlossen (Einstellungen → Datenschutz)"},
+      {"no window", [] {}, "Kein Fenster mit Formular gefunden"},
+      {"no fields", [this] { formWindow(accessibility, {}); },
+       "Keine ausfüllbaren Felder in „Editor“ gefunden"},
+  };
+  for (const Case& c : cases) {
+    accessibility.setTrusted(true);
+    SetUp();
+    controller->settings().excludedBundleIDs.set({});
+    c.arrange();
+    controller->openFormFill();
+    while (executor.runAll() > 0 || scheduler.runUntilIdle() > 0) {
+    }
+    ASSERT_EQ(toasts.size(), 1u) << c.name;
+    EXPECT_EQ(toasts[0], c.toast) << c.name;
+    toasts.clear();
+    EXPECT_FALSE(controller->isFillingForm()) << c.name;
+  }
+}
+
+TEST_F(AppControllerTavoTest, TrustGivenAfterTheStartAsksForARestart) {
+  accessibility.setTrusted(false);
+  SetUp();
+  accessibility.setTrusted(true);
+  controller->openFormFill();
+  EXPECT_EQ(toasts,
+            std::vector<std::string>{"Starte Textorra einmal neu, dann klappt Formular füllen"});
 }
 
 }  // namespace
