@@ -161,16 +161,15 @@ QCoro::Task<> AppController::askTavoForForm(WeakSelf self, std::shared_ptr<Sessi
   if (controller == nullptr) {
     co_return;
   }
-  KeychainBackend& keychain = controller->keychain_;
-  auto reading = awaitOffMainThread<std::optional<std::string>>(
-      controller->executor_, controller->scheduler_,
-      std::function<std::optional<std::string>()>(
-          [&keychain] { return KeychainStore::apiKey.read(keychain); }));
-  const std::optional<std::string> key = co_await std::move(reading);
+  auto reading =
+      readAPIKey(task, controller->executor_, controller->scheduler_, controller->keychain_);
+  const std::optional<std::optional<std::string>> read = co_await std::move(reading);
+  task->stopWaiting = nullptr;
   controller = aliveController(self);
-  if (controller == nullptr || task->cancelled) {
+  if (controller == nullptr || task->cancelled || !read) {
     co_return;
   }
+  const std::optional<std::string>& key = *read;
   AppSettings& settings = controller->settings_;
   const std::optional<TavoSkipReason> reason =
       TavoGate::formSkipReason(model->form(), *settings.tavoEnabled, key.has_value(),

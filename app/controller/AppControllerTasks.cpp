@@ -44,16 +44,15 @@ QCoro::Task<> AppController::runTavo(WeakSelf self, std::shared_ptr<SessionTask>
     co_return;
   }
   // The keyring may ask the desktop's secret service, which can take its time.
-  KeychainBackend& keychain = controller->keychain_;
-  auto reading = awaitOffMainThread<std::optional<std::string>>(
-      controller->executor_, controller->scheduler_,
-      std::function<std::optional<std::string>()>(
-          [&keychain] { return KeychainStore::apiKey.read(keychain); }));
-  const std::optional<std::string> key = co_await std::move(reading);
+  auto reading =
+      readAPIKey(task, controller->executor_, controller->scheduler_, controller->keychain_);
+  const std::optional<std::optional<std::string>> read = co_await std::move(reading);
+  task->stopWaiting = nullptr;
   controller = aliveController(self);
-  if (controller == nullptr || task->cancelled) {
+  if (controller == nullptr || task->cancelled || !read) {
     co_return;
   }
+  const std::optional<std::string>& key = *read;
 
   AppSettings& settings = controller->settings_;
   const std::vector<std::string>& excluded = *settings.excludedBundleIDs;

@@ -54,6 +54,14 @@ InsertionContext field(std::string label) {
 
 class AppControllerTavoTest : public ::testing::Test {
  protected:
+  // Form reads and key reads still waiting end first: a task left suspended holds its
+  // memory.
+  void TearDown() override {
+    for (int round = 0; round < 100 && (executor.runAll() > 0 || scheduler.runUntilIdle() > 0);
+         ++round) {
+    }
+  }
+
   void SetUp() override {
     controller.reset();
     std::ofstream(folder / "snippets.json")

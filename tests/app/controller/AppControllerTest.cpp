@@ -79,6 +79,14 @@ class PastingKeys final : public platform::KeyStrokePoster {
 
 class AppControllerTest : public ::testing::Test {
  protected:
+  // Form reads and key reads still waiting end first: a task left suspended holds its
+  // memory.
+  void TearDown() override {
+    for (int round = 0; round < 100 && (executor.runAll() > 0 || scheduler.runUntilIdle() > 0);
+         ++round) {
+    }
+  }
+
   void start(std::vector<Snippet> snippets, std::vector<SnippetGroup> groups = {}) {
     std::ofstream(folder / "snippets.json")
         << SnippetDocument{std::move(groups), std::move(snippets)}.encoded();
