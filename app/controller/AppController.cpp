@@ -6,6 +6,8 @@
 #include <set>
 #include <utility>
 
+#include <unistd.h>
+
 #include "app/AppIdentity.h"
 #include "app/controller/ClipboardUse.h"
 #include "core/json/JsonWrite.h"
@@ -43,6 +45,10 @@ AppController::AppController(const AppControllerServices& services)
       contextSource_(services.contextSource),
       windows_(services.windows),
       showToast_(services.showToast),
+      keychain_(services.keychain),
+      scheduler_(services.scheduler),
+      tavoTransport_(services.tavoTransport),
+      executor_(services.executor),
       store_(services.snippetFile,
              std::make_unique<KeychainSecretStore>(services.keychain,
                                                    std::string(snippetKeychainService())),
@@ -54,7 +60,14 @@ AppController::AppController(const AppControllerServices& services)
       shortcuts_(services.defaults, services.hotkeys),
       hotkey_(shortcuts_),
       inserter_(ClipboardSwap(services.pasteboard), services.keys, services.workspace,
-                services.scheduler) {
+                services.scheduler),
+      hostReader_(services.accessibility, services.workspace, services.clock, services.executor,
+                  services.scheduler),
+      accessibilityReads_(services.accessibility, services.executor, services.scheduler),
+      formReader_(
+          accessibilityReads_, services.clock, ::getpid(),
+          [this](std::string bundleID) { return lookUpHost(hostReader_, std::move(bundleID)); }),
+      formFiller_(accessibilityReads_, services.workspace, services.keys, services.scheduler) {
   // The picker ranks prepared entries: preparing them whenever the store publishes them
   // keeps that work out of the first opening after a start or a reload.
   preparingEntries_ = store_.revisionChanged().connect(
@@ -70,6 +83,9 @@ AppController::AppController(const AppControllerServices& services)
 
 AppController::~AppController() {
   self_.reset();
+  // Waiting tasks end now instead of waiting for answers no one will take.
+  cancelSessionTasks();
+  cancelFormFill();
 }
 
 EditorModel& AppController::editorModel() {

@@ -18,14 +18,19 @@
 
 #include "app/context/BrowserProbe.h"
 #include "app/context/Permissions.h"
+#include "app/context/URLHostReader.h"
 #include "app/controller/ContextSource.h"
 #include "app/controller/PickerPermissions.h"
+#include "app/forms/FormFillPanel.h"
+#include "app/forms/FormFiller.h"
+#include "app/forms/FormReader.h"
 #include "app/insert/Inserter.h"
 #include "app/panel/PanelController.h"
 #include "app/shell/AppWindows.h"
 #include "app/shell/HotkeyService.h"
 #include "app/shell/Updates.h"
 #include "core/assistant/FormContext.h"
+#include "core/assistant/TavoTransport.h"
 #include "core/editor/EditorModel.h"
 #include "core/matching/InsertionContext.h"
 #include "core/observe/Property.h"
@@ -34,6 +39,7 @@
 #include "core/placeholders/PlaceholderContext.h"
 #include "core/seams/Clock.h"
 #include "core/seams/DefaultsStore.h"
+#include "core/seams/Executor.h"
 #include "core/seams/FileWatcher.h"
 #include "core/seams/KeychainBackend.h"
 #include "core/seams/PasteboardLike.h"
@@ -71,6 +77,10 @@ struct AppControllerServices {
   AppWindows& windows;
   // Shows a short message to the user (the application's toast).
   std::function<void(const std::string&)> showToast;
+  // Sends the assistant's requests; each request gets a client of its own.
+  TavoTransport& tavoTransport;
+  // Runs the blocking reads (keyring, page host, form walk) off the main thread.
+  Executor& executor;
 };
 
 class AppController {
@@ -112,6 +122,9 @@ class AppController {
   // Ends the picker session and hides the window; an opening still reading the field is
   // dropped. A paste under way goes on.
   void closePanel();
+  // Form filling, from its shortcut, the tray or a "fill" link: reads the form in front
+  // and shows the form-fill panel over it; refusals are said in a toast.
+  void openFormFill();
   // While a form is being filled the picker stays shut: its keys would land in the form.
   bool isFillingForm() const;
   // The user's choice in the picker: asks its questions first, if any, else inserts it.
@@ -173,7 +186,30 @@ class AppController {
   void startTavo(const std::optional<InsertionContext>& context, const Uuid& session);
   void startFormHint(const Uuid& session);
   void cancelSessionTasks();
-  void openFormFill();
+  // One task of the picker session; closing the picker cancels it.
+  struct SessionTask;
+  static QCoro::Task<> runTavo(WeakSelf self, std::shared_ptr<SessionTask> task,
+                               std::optional<InsertionContext> context, Uuid session);
+  static QCoro::Task<> runFormHint(WeakSelf self, std::shared_ptr<SessionTask> task,
+                                   platform::RunningApplication target, Uuid session);
+  // The form-fill road: the panel over the form read, and the fill of its ticked rows.
+  static QCoro::Task<> runFormFill(WeakSelf self, std::shared_ptr<SessionTask> task,
+                                   platform::RunningApplication target);
+  static QCoro::Task<> askTavoForForm(WeakSelf self, std::shared_ptr<SessionTask> task,
+                                      std::shared_ptr<FormFillModel> model,
+                                      std::vector<Snippet> snippets);
+  static QCoro::Task<> runFill(WeakSelf self, std::vector<FormFiller::Item> items,
+                               platform::RunningApplication target,
+                               std::vector<std::string> skipped,
+                               std::vector<std::pair<std::string, std::string>> rowEntries);
+  void showFormFill(FormReader::Snapshot snapshot, const std::shared_ptr<SessionTask>& task);
+  void submitFormFill();
+  // Ends a form fill whose panel is open: its task, its panel and its form. A running fill
+  // goes on.
+  void cancelFormFill();
+  FormFillModel::Resolver formResolver();
+  static QCoro::Task<std::optional<std::string>> lookUpHost(URLHostReader& reader,
+                                                            std::string bundleID);
 
   const Clock& clock_;
   PasteboardLike& pasteboard_;
@@ -182,6 +218,10 @@ class AppController {
   ContextSource& contextSource_;
   AppWindows& windows_;
   std::function<void(const std::string&)> showToast_;
+  KeychainBackend& keychain_;
+  Scheduler& scheduler_;
+  TavoTransport& tavoTransport_;
+  Executor& executor_;
 
   SnippetStore store_;
   UsageStore usage_;
@@ -204,6 +244,17 @@ class AppController {
   bool opening_ = false;
   std::vector<std::function<void()>> openingWaiters_;
   Connection preparingEntries_;
+  URLHostReader hostReader_;
+  platform::AccessibilityReads accessibilityReads_;
+  FormReader formReader_;
+  std::shared_ptr<SessionTask> tavoTask_;
+  std::shared_ptr<SessionTask> formHintTask_;
+  FormFiller formFiller_;
+  std::shared_ptr<SessionTask> formTask_;
+  std::shared_ptr<FormFillModel> formModel_;
+  std::unique_ptr<FormFillPanel> formPanel_;
+  std::optional<FormReader::Snapshot> formSnapshot_;
+  bool filling_ = false;
   // Reset first on destruction, so late callbacks find the controller gone.
   std::shared_ptr<AppController*> self_ = std::make_shared<AppController*>(this);
 };

@@ -17,6 +17,7 @@
 #include "platform/screens/fake/FakeScreens.h"
 #include "platform/workspace/fake/FakeWorkspace.h"
 #include "tests/app/controller/ControllerFakes.h"
+#include "tests/core/assistant/FakeTavoTransport.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/ManualScheduler.h"
 #include "tests/support/TempFolder.h"
@@ -78,15 +79,40 @@ class PastingKeys final : public platform::KeyStrokePoster {
 
 class AppControllerTest : public ::testing::Test {
  protected:
+  // Form reads and key reads still waiting end first: a task left suspended holds its
+  // memory.
+  void TearDown() override {
+    for (int round = 0; round < 100 && (executor.runAll() > 0 || scheduler.runUntilIdle() > 0);
+         ++round) {
+    }
+  }
+
   void start(std::vector<Snippet> snippets, std::vector<SnippetGroup> groups = {}) {
     std::ofstream(folder / "snippets.json")
         << SnippetDocument{std::move(groups), std::move(snippets)}.encoded();
     screens.all = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1050}}};
     workspace.setFrontmost(kEditor);
-    controller = std::make_unique<AppController>(AppControllerServices{
-        folder / "snippets.json", folder / "usage.json", keychain, watcher, scheduler, clock,
-        random, defaults, pasteboard, keys, hotkeys, workspace, screens, accessibility, browsers,
-        context, windows, [this](const std::string& message) { toasts.push_back(message); }});
+    controller = std::make_unique<AppController>(
+        AppControllerServices{folder / "snippets.json",
+                              folder / "usage.json",
+                              keychain,
+                              watcher,
+                              scheduler,
+                              clock,
+                              random,
+                              defaults,
+                              pasteboard,
+                              keys,
+                              hotkeys,
+                              workspace,
+                              screens,
+                              accessibility,
+                              browsers,
+                              context,
+                              windows,
+                              [this](const std::string& message) { toasts.push_back(message); },
+                              transport,
+                              executor});
   }
 
   void setSecret(const std::string& id, const std::string& value) {
@@ -136,6 +162,8 @@ class AppControllerTest : public ::testing::Test {
   testing::RecordingActivationPolicy policy;
   AppWindows windows{policy, scheduler};
   std::vector<std::string> toasts;
+  testing::FakeTavoTransport transport;
+  testing::ManualExecutor executor;
   std::unique_ptr<AppController> controller;
 };
 

@@ -19,6 +19,7 @@
 #include "platform/accessibility/linux/AtspiAccessibility.h"
 #include "platform/input/linux/X11HotkeyRegistrar.h"
 #include "platform/input/linux/XTestKeyStrokePoster.h"
+#include "platform/network/QtTavoTransport.h"
 #include "platform/screens/linux/QtScreens.h"
 #include "platform/system/linux/ClipboardPasteboard.h"
 #include "platform/system/linux/InotifyFileWatcher.h"
@@ -99,10 +100,27 @@ class ControllerEndToEnd : public ::testing::Test {
         kTimeoutMs))
         << "the form is not the frontmost application";
     QGuiApplication::clipboard()->setText(QString::fromStdString(kUserText));
-    controller = std::make_unique<AppController>(AppControllerServices{
-        folder / "snippets.json", folder / "usage.json", keychain, watcher, scheduler, clock,
-        random, defaults, pasteboard, *keys, *hotkeys, workspace, screens, accessibility, browsers,
-        contextSource, windows, [this](const std::string& message) { toasts.push_back(message); }});
+    controller = std::make_unique<AppController>(
+        AppControllerServices{folder / "snippets.json",
+                              folder / "usage.json",
+                              keychain,
+                              watcher,
+                              scheduler,
+                              clock,
+                              random,
+                              defaults,
+                              pasteboard,
+                              *keys,
+                              *hotkeys,
+                              workspace,
+                              screens,
+                              accessibility,
+                              browsers,
+                              contextSource,
+                              windows,
+                              [this](const std::string& message) { toasts.push_back(message); },
+                              transport,
+                              executor});
     ASSERT_TRUE(controller->permissions().accessibilityGranted()) << "no accessibility bus";
   }
 
@@ -174,6 +192,7 @@ class ControllerEndToEnd : public ::testing::Test {
   AppWindows windows{policy, scheduler};
   std::vector<std::string> toasts;
   std::unique_ptr<e2e::FormFixture> form;
+  platform::QtTavoTransport transport;
   std::unique_ptr<AppController> controller;
 };
 
