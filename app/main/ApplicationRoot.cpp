@@ -22,6 +22,12 @@
 #include "app/editor/ImportController.h"
 #include "app/editor/ImportFileDialog.h"
 #include "app/main/ControllerUrlTarget.h"
+#include "app/settings/AdvancedTab.h"
+#include "app/settings/InstalledApplications.h"
+#include "app/settings/LoginItem.h"
+#include "app/settings/PrivacyTab.h"
+#include "app/settings/SettingsPermissions.h"
+#include "app/settings/SettingsWindowRegistration.h"
 #include "app/shell/ActivationPolicy.h"
 #include "app/shell/AppWindows.h"
 #include "app/shell/Brand.h"
@@ -40,6 +46,7 @@
 #include "platform/input/linux/XTestKeyStrokePoster.h"
 #include "platform/screens/linux/QtScreens.h"
 #include "platform/system/linux/ClipboardPasteboard.h"
+#include "platform/system/linux/GnomeSystemShortcuts.h"
 #include "platform/system/linux/InotifyFileWatcher.h"
 #include "platform/system/linux/JsonDefaultsStore.h"
 #include "platform/system/linux/Programs.h"
@@ -65,6 +72,28 @@ T& required(const std::unique_ptr<T>& backend, const char* what) {
   }
   return *backend;
 }
+
+// The permissions as the settings see them: asking also opens the desktop's accessibility
+// settings, as the tray's item does.
+class DesktopSettingsPermissions final : public SettingsPermissions {
+ public:
+  DesktopSettingsPermissions(Permissions& permissions, platform::DesktopSettings& desktop)
+      : permissions_(permissions), desktop_(desktop) {}
+
+  bool accessibilityGranted() const override { return permissions_.accessibilityGranted(); }
+  Signal<bool>& accessibilityGrantedChanged() override {
+    return permissions_.accessibilityGrantedChanged();
+  }
+  void requestAccessibility() override {
+    permissions_.requestAccessibility();
+    desktop_.openAccessibilitySettings();
+  }
+  void refreshAccessibility() override { permissions_.refreshAccessibility(); }
+
+ private:
+  Permissions& permissions_;
+  platform::DesktopSettings& desktop_;
+};
 
 }  // namespace
 
@@ -130,6 +159,10 @@ struct ApplicationRoot::Parts {
     controller.editorModel().finishEditingBeforeQuit();
     controller.inserter().finishPending();
   }};
+  DesktopSettingsPermissions settingsPermissions{controller.permissions(), desktopSettings};
+  LoginItem loginItem{LoginItem::entryPath(),
+                      QCoreApplication::applicationFilePath().toStdString()};
+  DesktopApplications installedApplications{desktopEntries};
   std::unique_ptr<TrayMenu> tray;
   std::vector<Connection> trayRefreshes;
 
@@ -184,6 +217,49 @@ void ApplicationRoot::Parts::registerWindows() {
                                  scheduler, random);
     return window;
   });
+
+  addSettingsWindow(
+      windows,
+      SettingsServices{
+          .general = GeneralSettingsServices{.shortcuts = controller.shortcuts(),
+                                             .hotkeys = controller.hotkey(),
+                                             .systemShortcuts = &platform::currentSystemShortcutMap,
+                                             .permissions = settingsPermissions,
+                                             .loginItem = loginItem,
+                                             .store = controller.store(),
+                                             .showOnboarding = [this] { windows.showOnboarding(); },
+                                             .showEditor = [this] { windows.showEditor(); }},
+          .settings = controller.settings(),
+          .keychain = keychain,
+          .clock = clock,
+          .makePrivacy = [this]() -> std::unique_ptr<QWidget> {
+            return std::make_unique<PrivacyTab>(PrivacyTabInputs{
+                .settings = controller.settings(),
+                .permissions = controller.permissions(),
+                .applications = installedApplications,
+                .sensitiveInFile = {[this] { return controller.sensitiveSnippetsInFile().size(); },
+                                    [this](std::function<void()> changed) {
+                                      return controller.store().snippetsChanged().connect(
+                                          [changed](const auto&) { changed(); });
+                                    }},
+                .moveSensitiveToKeychain = [this] { controller.moveSensitiveToKeychain(); }});
+          },
+          .makeAdvanced = [this]() -> std::unique_ptr<QWidget> {
+            return std::make_unique<AdvancedTab>(AdvancedTabInputs{
+                .settings = controller.settings(),
+                .hasLastContext = {[this] { return controller.lastContext().has_value(); },
+                                   [this](std::function<void()> changed) {
+                                     return controller.lastContextChanged().connect(
+                                         [changed](const auto&) { changed(); });
+                                   }},
+                .copyLastContext = [this] { controller.copyLastContext(); },
+                .hasLastFormContext = {[this] { return controller.lastFormContext().has_value(); },
+                                       [this](std::function<void()> changed) {
+                                         return controller.lastFormContextChanged().connect(
+                                             [changed](const auto&) { changed(); });
+                                       }},
+                .copyLastFormContext = [this] { controller.copyLastFormContext(); }});
+          }});
 }
 
 ApplicationRoot::ApplicationRoot() : parts_(std::make_unique<Parts>()) {
