@@ -22,6 +22,8 @@
 #include "app/editor/ImportController.h"
 #include "app/editor/ImportFileDialog.h"
 #include "app/main/ControllerUrlTarget.h"
+#include "app/main/OnboardingViewsOfSettings.h"
+#include "app/onboarding/OnboardingWindow.h"
 #include "app/settings/AdvancedTab.h"
 #include "app/settings/InstalledApplications.h"
 #include "app/settings/LoginItem.h"
@@ -63,6 +65,14 @@ namespace {
 
 // Reads of other applications' fields, the import's parsing: never more than this at once.
 constexpr int kBackgroundThreads = 4;
+
+// Starts this program again once this process has ended, and ends it.
+void relaunch() {
+  if (!Permissions::relaunch(QCoreApplication::applicationFilePath().toStdString(), getpid(),
+                             [] { QCoreApplication::quit(); })) {
+    std::fprintf(stderr, "textorra: Der Neustart ließ sich nicht vorbereiten.\n");
+  }
+}
 
 template <class T>
 T& required(const std::unique_ptr<T>& backend, const char* what) {
@@ -197,10 +207,7 @@ TrayMenuActions ApplicationRoot::Parts::trayActions() {
     controller.permissions().requestAccessibility();
     desktopSettings.openAccessibilitySettings();
   };
-  actions.relaunch = [] {
-    Permissions::relaunch(QCoreApplication::applicationFilePath().toStdString(), getpid(),
-                          [] { QCoreApplication::quit(); });
-  };
+  actions.relaunch = relaunch;
   actions.showSettings = [this] { windows.showSettings(); };
   actions.showOnboarding = [this] { windows.showOnboarding(); };
   actions.quit = [] { QCoreApplication::quit(); };
@@ -216,6 +223,29 @@ void ApplicationRoot::Parts::registerWindows() {
                                  std::make_unique<editor::ImportFileDialog>(*window), executor,
                                  scheduler, random);
     return window;
+  });
+
+  windows.add("onboarding", [this]() -> std::unique_ptr<QWidget> {
+    return std::make_unique<OnboardingWindow>(
+        OnboardingServices{.settings = controller.settings(),
+                           .permissions = controller.permissions(),
+                           .browsers = browsers,
+                           .keychain = keychain,
+                           .scheduler = scheduler,
+                           .actions = {.openAccessibilitySettings =
+                                           [this] { desktopSettings.openAccessibilitySettings(); },
+                                       .relaunch = relaunch},
+                           .showEditor = [this] { windows.showEditor(); },
+                           .hasTray = [] { return TrayMenu::hasTray(); }},
+        onboardingViews(
+            OnboardingViewServices{.settings = controller.settings(),
+                                   .keychain = keychain,
+                                   .clock = clock,
+                                   .permissions = controller.permissions(),
+                                   .shortcuts = controller.shortcuts(),
+                                   .hotkeys = controller.hotkey(),
+                                   .systemShortcuts = &platform::currentSystemShortcutMap,
+                                   .loginItem = loginItem}));
   });
 
   addSettingsWindow(
