@@ -137,7 +137,10 @@ struct ApplicationRoot::Parts {
   editor::FreedesktopFiles desktopFiles;
 
   DesktopActivationPolicy activationPolicy;
-  AppWindows windows{activationPolicy, scheduler};
+  // Owned apart so that its windows go before the controller whose models they show.
+  std::unique_ptr<AppWindows> windowsOwner =
+      std::make_unique<AppWindows>(activationPolicy, scheduler);
+  AppWindows& windows = *windowsOwner;
   Toast toast{scheduler, screens};
 
   // The controller before any window: the windows show its models.
@@ -175,6 +178,12 @@ struct ApplicationRoot::Parts {
   DesktopApplications installedApplications{desktopEntries};
   std::unique_ptr<TrayMenu> tray;
   std::vector<Connection> trayRefreshes;
+
+  ~Parts() {
+    trayRefreshes.clear();
+    tray.reset();
+    windowsOwner.reset();
+  }
 
   TrayMenuInputs trayInputs();
   TrayMenuActions trayActions();
