@@ -9,7 +9,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 
 #include "core/files/Files.h"
@@ -52,10 +51,24 @@ class ProgramEndToEnd : public ::testing::Test {
       {"id": "iban", "title": "IBAN", "value": "DE89 3704"},
       {"id": "name", "title": "Name", "value": "Erika"},
       {"id": "ort", "title": "Ort", "value": "Köln"}]})";
-    const fs::path config = files::applicationConfigFolder(lookup);
+    config = files::applicationConfigFolder(lookup);
     fs::create_directories(config);
+  }
+
+  void completeOnboarding() {
     platform::JsonDefaultsStore(config / "defaults.json")
         .set("onboardingCompleted", DefaultsValue{true});
+  }
+
+  void startFirst(const QStringList& arguments) {
+    first.setProcessEnvironment(environment);
+    first.setProcessChannelMode(QProcess::ForwardedChannels);
+    first.start(QString::fromUtf8(TEXTORRA_PROGRAM), arguments);
+    ASSERT_TRUE(first.waitForStarted());
+    // Until it listens, a later start could win the lock itself and take the first's place.
+    const fs::path socket =
+        fs::path(home.path().toStdString()) / "run" / "org.textorra.Textorra.socket";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(socket); }, kTimeoutMs));
   }
 
   void TearDown() override {
@@ -78,6 +91,7 @@ class ProgramEndToEnd : public ::testing::Test {
   }
 
   QTemporaryDir home;
+  fs::path config;
   QProcessEnvironment environment;
   QProcess first;
 };
@@ -110,10 +124,8 @@ bool contains(const std::vector<std::string>& texts, const std::string& part) {
 }
 
 TEST_F(ProgramEndToEnd, ASecondStartsURLOpensThePickerFilteredAndSIGTERMEndsCleanly) {
-  first.setProcessEnvironment(environment);
-  first.setProcessChannelMode(QProcess::ForwardedChannels);
-  first.start(QString::fromUtf8(TEXTORRA_PROGRAM), {});
-  ASSERT_TRUE(first.waitForStarted());
+  completeOnboarding();
+  startFirst({});
 
   EXPECT_EQ(laterStart({"textorra://open?query=iban"}), 0) << "handed over and ended";
 
@@ -136,10 +148,41 @@ TEST_F(ProgramEndToEnd, ASecondStartsURLOpensThePickerFilteredAndSIGTERMEndsClea
   EXPECT_FALSE(contains(texts, "|Ort, Köln|")) << all;
   EXPECT_EQ(first.state(), QProcess::Running) << "the first start keeps running";
 
-  ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+  ASSERT_EQ(first.state(), QProcess::Running);
+  first.terminate();  // SIGTERM
   ASSERT_TRUE(first.waitForFinished(kTimeoutMs));
   EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(first.exitCode(), 0);
+}
+
+// The first start's own URL is carried out as a handed-over one is.
+TEST_F(ProgramEndToEnd, AFirstStartRunsItsOwnURL) {
+  completeOnboarding();
+  startFirst({"textorra://open?query=name"});
+
+  platform::AtspiAccessibility ax;
+  ax.setMessagingTimeout(ax.systemWide(), 1);
+  const auto pid = static_cast<pid_t>(first.processId());
+  std::vector<std::string> texts;
+  const bool shown = QTest::qWaitFor(
+      [&] {
+        texts = elementTexts(ax, pid);
+        return contains(texts, "|Name, Erika|");
+      },
+      kTimeoutMs);
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(contains(texts, "|IBAN, DE89 3704|"));
+  EXPECT_FALSE(contains(texts, "|Willkommen bei Textorra|")) << "onboarding was completed";
+}
+
+TEST_F(ProgramEndToEnd, OnboardingOpensAtStartUntilCompleted) {
+  startFirst({});
+
+  platform::AtspiAccessibility ax;
+  ax.setMessagingTimeout(ax.systemWide(), 1);
+  const auto pid = static_cast<pid_t>(first.processId());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return contains(elementTexts(ax, pid), "|Willkommen bei Textorra|"); }, kTimeoutMs));
 }
 
 }  // namespace
