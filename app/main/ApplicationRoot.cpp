@@ -1,0 +1,343 @@
+#include "app/main/ApplicationRoot.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <utility>
+
+#include <unistd.h>
+
+#include "app/context/BrowserProbe.h"
+#include "app/context/ContextReader.h"
+#include "app/context/Permissions.h"
+#include "app/controller/AppController.h"
+#include "app/controller/ContextSource.h"
+#include "app/editor/DesktopFiles.h"
+#include "app/editor/EditorWindow.h"
+#include "app/editor/ImportController.h"
+#include "app/editor/ImportFileDialog.h"
+#include "app/main/ControllerUrlTarget.h"
+#include "app/main/OnboardingViewsOfSettings.h"
+#include "app/onboarding/OnboardingWindow.h"
+#include "app/settings/AdvancedTab.h"
+#include "app/settings/InstalledApplications.h"
+#include "app/settings/LoginItem.h"
+#include "app/settings/PrivacyTab.h"
+#include "app/settings/SettingsPermissions.h"
+#include "app/settings/SettingsWindowRegistration.h"
+#include "app/shell/ActivationPolicy.h"
+#include "app/shell/AppWindows.h"
+#include "app/shell/Brand.h"
+#include "app/shell/QuitPath.h"
+#include "app/shell/StartupOnboarding.h"
+#include "app/shell/Toast.h"
+#include "app/shell/TrayMenu.h"
+#include "app/shell/UrlCommandDispatcher.h"
+#include "core/files/Files.h"
+#include "core/picker/UsageStore.h"
+#include "core/seams/Clock.h"
+#include "core/store/KeychainStore.h"
+#include "core/store/SnippetStore.h"
+#include "platform/accessibility/linux/AtspiAccessibility.h"
+#include "platform/input/linux/X11HotkeyRegistrar.h"
+#include "platform/input/linux/XTestKeyStrokePoster.h"
+#include "platform/screens/linux/QtScreens.h"
+#include "platform/system/linux/ClipboardPasteboard.h"
+#include "platform/system/linux/GnomeSystemShortcuts.h"
+#include "platform/system/linux/InotifyFileWatcher.h"
+#include "platform/system/linux/JsonDefaultsStore.h"
+#include "platform/system/linux/Programs.h"
+#include "platform/system/linux/QtScheduler.h"
+#include "platform/system/linux/SecretServiceKeychain.h"
+#include "platform/system/linux/SystemRandomSource.h"
+#include "platform/system/linux/ThreadPoolExecutor.h"
+#include "platform/system/linux/XdgDesktopSettings.h"
+#include "platform/workspace/linux/GioDesktopEntries.h"
+#include "platform/workspace/linux/X11Workspace.h"
+
+namespace textorra::app {
+namespace {
+
+// Reads of other applications' fields, the import's parsing: never more than this at once.
+constexpr int kBackgroundThreads = 4;
+
+// Starts this program again once this process has ended, and ends it.
+void relaunch() {
+  if (!Permissions::relaunch(QCoreApplication::applicationFilePath().toStdString(), getpid(),
+                             [] { QCoreApplication::quit(); })) {
+    std::fprintf(stderr, "textorra: Der Neustart ließ sich nicht vorbereiten.\n");
+  }
+}
+
+template <class T>
+T& required(const std::unique_ptr<T>& backend, const char* what) {
+  if (!backend) {
+    std::fprintf(stderr, "textorra: %s\n", what);
+    std::exit(1);
+  }
+  return *backend;
+}
+
+// The permissions as the settings see them: asking also opens the desktop's accessibility
+// settings, as the tray's item does.
+class DesktopSettingsPermissions final : public SettingsPermissions {
+ public:
+  DesktopSettingsPermissions(Permissions& permissions, platform::DesktopSettings& desktop)
+      : permissions_(permissions), desktop_(desktop) {}
+
+  bool accessibilityGranted() const override { return permissions_.accessibilityGranted(); }
+  Signal<bool>& accessibilityGrantedChanged() override {
+    return permissions_.accessibilityGrantedChanged();
+  }
+  void requestAccessibility() override {
+    permissions_.requestAccessibility();
+    desktop_.openAccessibilitySettings();
+  }
+  void refreshAccessibility() override { permissions_.refreshAccessibility(); }
+
+ private:
+  Permissions& permissions_;
+  platform::DesktopSettings& desktop_;
+};
+
+}  // namespace
+
+struct ApplicationRoot::Parts {
+  // The backends, first: everything below holds references to them.
+  platform::AtspiAccessibility accessibility;
+  platform::X11Workspace workspace;
+  platform::x11::GioDesktopEntries desktopEntries;
+  std::unique_ptr<platform::XTestKeyStrokePoster> keys = platform::XTestKeyStrokePoster::open();
+  std::unique_ptr<platform::X11HotkeyRegistrar> hotkeys = platform::X11HotkeyRegistrar::open();
+  platform::QtScreens screens;
+  platform::ClipboardPasteboard pasteboard{*QGuiApplication::clipboard()};
+  platform::JsonDefaultsStore defaults{platform::JsonDefaultsStore::standardFile()};
+  platform::InotifyFileWatcher fileWatcher;
+  platform::QtScheduler scheduler;
+  platform::SecretServiceKeychain keychain;
+  platform::SystemRandomSource random;
+  platform::ThreadPoolExecutor executor{kBackgroundThreads};
+  SystemClock clock;
+  DesktopBrowserProbe browsers{workspace, desktopEntries};
+  ContextReader contextReader{accessibility, clock, getpid()};
+  ReaderContextSource contextSource{contextReader, executor, scheduler};
+  platform::XdgDesktopSettings desktopSettings{
+      files::processEnvironment("XDG_CURRENT_DESKTOP").value_or(""),
+      [](std::string_view name) {
+        return platform::findProgram(name, files::processEnvironment("PATH").value_or(""));
+      },
+      [](const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+        return platform::startDetached(program, arguments);
+      }};
+  editor::FreedesktopFiles desktopFiles;
+
+  DesktopActivationPolicy activationPolicy;
+  // Owned apart so that its windows go before the controller whose models they show.
+  std::unique_ptr<AppWindows> windowsOwner =
+      std::make_unique<AppWindows>(activationPolicy, scheduler);
+  AppWindows& windows = *windowsOwner;
+  Toast toast{scheduler, screens};
+
+  // The controller before any window: the windows show its models.
+  AppController controller{AppControllerServices{
+      .snippetFile = SnippetStore::defaultURL(),
+      .usageFile = UsageStore::defaultURL(),
+      .keychain = keychain,
+      .fileWatcher = fileWatcher,
+      .scheduler = scheduler,
+      .clock = clock,
+      .random = random,
+      .defaults = defaults,
+      .pasteboard = pasteboard,
+      .keys = required(keys, "Tastendrücke lassen sich nicht senden (XTest fehlt)."),
+      .hotkeys = required(hotkeys, "Die Anzeige lässt sich nicht öffnen."),
+      .workspace = workspace,
+      .screens = screens,
+      .accessibility = accessibility,
+      .browsers = browsers,
+      .contextSource = contextSource,
+      .windows = windows,
+      .showToast = [this](const std::string& message) { toast.show(message); },
+  }};
+
+  ControllerUrlTarget urlTarget{controller, scheduler,
+                                [this](const std::string& message) { toast.show(message); }};
+  UrlCommandDispatcher urlCommands{urlTarget};
+  QuitPath quitPath{[this] {
+    controller.editorModel().finishEditingBeforeQuit();
+    controller.inserter().finishPending();
+  }};
+  DesktopSettingsPermissions settingsPermissions{controller.permissions(), desktopSettings};
+  LoginItem loginItem{LoginItem::entryPath(),
+                      QCoreApplication::applicationFilePath().toStdString()};
+  DesktopApplications installedApplications{desktopEntries};
+  std::unique_ptr<TrayMenu> tray;
+  std::vector<Connection> trayRefreshes;
+
+  ~Parts() {
+    trayRefreshes.clear();
+    tray.reset();
+    windowsOwner.reset();
+  }
+
+  TrayMenuInputs trayInputs();
+  TrayMenuActions trayActions();
+  void registerWindows();
+};
+
+TrayMenuInputs ApplicationRoot::Parts::trayInputs() {
+  Permissions& permissions = controller.permissions();
+  TrayMenuInputs inputs;
+  inputs.openPanelShortcut = controller.hotkey().description(platform::ShortcutName::openPanel);
+  inputs.fillFormShortcut = controller.hotkey().description(platform::ShortcutName::fillForm);
+  inputs.accessibilityGranted = permissions.accessibilityGranted();
+  inputs.accessibilityGrantedAtLaunch = permissions.accessibilityGrantedAtLaunch();
+  inputs.hasTavoConsent = controller.settings().hasTavoConsent();
+  // Only asked while consent is missing; the backend fails at once on a locked keyring.
+  inputs.apiKeyStored = !inputs.hasTavoConsent && KeychainStore::apiKey.read(keychain).has_value();
+  inputs.browserNeedsPermission = permissions.browserNeedsPermission();
+  inputs.snippetFileHasError = controller.store().lastError().has_value();
+  inputs.snippetFileWarnings = controller.store().warnings().size();
+  inputs.updatesAvailable = controller.updates().isAvailable();
+  return inputs;
+}
+
+TrayMenuActions ApplicationRoot::Parts::trayActions() {
+  TrayMenuActions actions;
+  actions.togglePanel = [this] { controller.togglePanel(); };
+  actions.openFormFill = [this] { urlTarget.openFormFill(); };
+  actions.showEditor = [this] { windows.showEditor(); };
+  actions.requestAccessibility = [this] {
+    controller.permissions().requestAccessibility();
+    desktopSettings.openAccessibilitySettings();
+  };
+  actions.relaunch = relaunch;
+  actions.showSettings = [this] { windows.showSettings(); };
+  actions.showOnboarding = [this] { windows.showOnboarding(); };
+  actions.quit = [] { QCoreApplication::quit(); };
+  return actions;
+}
+
+void ApplicationRoot::Parts::registerWindows() {
+  windows.add("editor", [this]() -> std::unique_ptr<QWidget> {
+    auto window = std::make_unique<editor::EditorWindow>(
+        controller.editorModel(), controller.store(), scheduler, desktopFiles);
+    // Parented to the window, which it serves for its whole life.
+    new editor::ImportController(*window, controller.editorModel(),
+                                 std::make_unique<editor::ImportFileDialog>(*window), executor,
+                                 scheduler, random);
+    return window;
+  });
+
+  windows.add("onboarding", [this]() -> std::unique_ptr<QWidget> {
+    return std::make_unique<OnboardingWindow>(
+        OnboardingServices{.settings = controller.settings(),
+                           .permissions = controller.permissions(),
+                           .browsers = browsers,
+                           .keychain = keychain,
+                           .scheduler = scheduler,
+                           .actions = {.openAccessibilitySettings =
+                                           [this] { desktopSettings.openAccessibilitySettings(); },
+                                       .relaunch = relaunch},
+                           .showEditor = [this] { windows.showEditor(); },
+                           .hasTray = [] { return TrayMenu::hasTray(); }},
+        onboardingViews(
+            OnboardingViewServices{.settings = controller.settings(),
+                                   .keychain = keychain,
+                                   .clock = clock,
+                                   .permissions = controller.permissions(),
+                                   .shortcuts = controller.shortcuts(),
+                                   .hotkeys = controller.hotkey(),
+                                   .systemShortcuts = &platform::currentSystemShortcutMap,
+                                   .loginItem = loginItem}));
+  });
+
+  addSettingsWindow(
+      windows,
+      SettingsServices{
+          .general = GeneralSettingsServices{.shortcuts = controller.shortcuts(),
+                                             .hotkeys = controller.hotkey(),
+                                             .systemShortcuts = &platform::currentSystemShortcutMap,
+                                             .permissions = settingsPermissions,
+                                             .loginItem = loginItem,
+                                             .store = controller.store(),
+                                             .showOnboarding = [this] { windows.showOnboarding(); },
+                                             .showEditor = [this] { windows.showEditor(); }},
+          .settings = controller.settings(),
+          .keychain = keychain,
+          .clock = clock,
+          .makePrivacy = [this]() -> std::unique_ptr<QWidget> {
+            return std::make_unique<PrivacyTab>(PrivacyTabInputs{
+                .settings = controller.settings(),
+                .permissions = controller.permissions(),
+                .applications = installedApplications,
+                .sensitiveInFile = {[this] { return controller.sensitiveSnippetsInFile().size(); },
+                                    [this](std::function<void()> changed) {
+                                      return controller.store().snippetsChanged().connect(
+                                          [changed](const auto&) { changed(); });
+                                    }},
+                .moveSensitiveToKeychain = [this] { controller.moveSensitiveToKeychain(); }});
+          },
+          .makeAdvanced = [this]() -> std::unique_ptr<QWidget> {
+            return std::make_unique<AdvancedTab>(AdvancedTabInputs{
+                .settings = controller.settings(),
+                .hasLastContext = {[this] { return controller.lastContext().has_value(); },
+                                   [this](std::function<void()> changed) {
+                                     return controller.lastContextChanged().connect(
+                                         [changed](const auto&) { changed(); });
+                                   }},
+                .copyLastContext = [this] { controller.copyLastContext(); },
+                .hasLastFormContext = {[this] { return controller.lastFormContext().has_value(); },
+                                       [this](std::function<void()> changed) {
+                                         return controller.lastFormContextChanged().connect(
+                                             [changed](const auto&) { changed(); });
+                                       }},
+                .copyLastFormContext = [this] { controller.copyLastFormContext(); }});
+          }});
+}
+
+ApplicationRoot::ApplicationRoot() : parts_(std::make_unique<Parts>()) {
+  parts_->registerWindows();
+}
+
+ApplicationRoot::~ApplicationRoot() = default;
+
+void ApplicationRoot::start() {
+  Parts& parts = *parts_;
+  parts.tray = std::make_unique<TrayMenu>(
+      BrandMark::menuBarImage(QApplication::palette()), [&parts] { return parts.trayInputs(); },
+      [&parts] {
+        parts.controller.permissions().refreshAccessibility();
+        parts.controller.permissions().refreshBrowsers();
+      },
+      parts.trayActions());
+  const auto refresh = [&parts](const auto&) { parts.tray->refresh(); };
+  parts.trayRefreshes.push_back(parts.controller.hotkey().changed().connect(refresh));
+  parts.trayRefreshes.push_back(parts.controller.store().lastErrorChanged().connect(refresh));
+  parts.trayRefreshes.push_back(parts.controller.store().warningsChanged().connect(refresh));
+  parts.trayRefreshes.push_back(
+      parts.controller.permissions().accessibilityGrantedChanged().connect(refresh));
+  parts.trayRefreshes.push_back(
+      parts.controller.permissions().browserStatusChanged().connect(refresh));
+  parts.tray->show();
+  if (onboardingOpensAtStart(parts.controller.settings())) {
+    parts.windows.showOnboarding();
+  }
+}
+
+void ApplicationRoot::dispatch(const std::vector<std::string>& urls) {
+  parts_->urlCommands.dispatch(urls);
+}
+
+void ApplicationRoot::activate() {
+  if (parts_->tray) {
+    parts_->tray->popUpWhereNoTray();
+  }
+}
+
+}  // namespace textorra::app

@@ -1,0 +1,32 @@
+#pragma once
+
+// The running application: every backend, the controller and the windows and tray over
+// it, made in the order they depend on each other. One per process, after the Qt
+// application object.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace textorra::app {
+
+class ApplicationRoot {
+ public:
+  ApplicationRoot();
+  ~ApplicationRoot();
+  ApplicationRoot(const ApplicationRoot&) = delete;
+  ApplicationRoot& operator=(const ApplicationRoot&) = delete;
+
+  // Shows the tray item and, per the start-up rule, the onboarding window.
+  void start();
+  // URLs of the application's scheme, from this start's arguments or a later start's.
+  void dispatch(const std::vector<std::string>& urls);
+  // A later start without arguments: where no tray shows the icon, the menu pops up.
+  void activate();
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace textorra::app

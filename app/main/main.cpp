@@ -1,0 +1,69 @@
+// The textorra program: one instance per user that lives in the tray. A later start hands
+// its URL arguments (or none) to the running instance and ends.
+#include <QApplication>
+#include <QGuiApplication>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/AppIdentity.h"
+#include "app/main/ApplicationRoot.h"
+#include "app/shell/GermanQtTexts.h"
+#include "app/shell/SingleInstance.h"
+#include "core/files/Files.h"
+
+namespace {
+
+using namespace textorra::app;
+
+// How long a later start waits for a running instance that may still be starting.
+constexpr std::chrono::milliseconds kHandOverPatience{5000};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+
+  std::string problem;
+  const auto folder = instanceFolder(textorra::files::processEnvironment, problem);
+  if (!folder) {
+    std::fprintf(stderr, "textorra: %s\n", problem.c_str());
+    return 1;
+  }
+  InstanceLockAttempt attempt = InstanceLock::acquire(*folder);
+  if (attempt.heldElsewhere) {
+    if (handOverToRunningInstance(*folder, arguments, kHandOverPatience)) {
+      return 0;
+    }
+    std::fprintf(stderr, "textorra: Die laufende Instanz hat nicht geantwortet.\n");
+    return 1;
+  }
+  if (!attempt.lock) {
+    std::fprintf(stderr, "textorra: %s\n", attempt.problem.c_str());
+    return 1;
+  }
+
+  QApplication application(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  QGuiApplication::setDesktopFileName(
+      QString::fromUtf8(kApplicationID.data(), kApplicationID.size()));
+  QApplication::setApplicationName(QStringLiteral("Textorra"));
+  installGermanQtTexts(application);
+
+  ApplicationRoot root;
+  InstanceServer server(*folder, *attempt.lock, getuid());
+  server.onURLs = [&root](std::vector<std::string> urls) { root.dispatch(urls); };
+  server.onActivate = [&root] { root.activate(); };
+  if (!server.listen()) {
+    std::fprintf(stderr, "textorra: %s\n", server.problem().c_str());
+    return 1;
+  }
+  root.start();
+  // This start's own URLs are commands like those a later start hands over; the server
+  // passes on only the application's scheme, and the dispatcher skips anything else.
+  root.dispatch(arguments);
+  return QApplication::exec();
+}
