@@ -46,6 +46,7 @@
 #include "platform/accessibility/linux/AtspiAccessibility.h"
 #include "platform/input/linux/X11HotkeyRegistrar.h"
 #include "platform/input/linux/XTestKeyStrokePoster.h"
+#include "platform/network/QtTavoTransport.h"
 #include "platform/screens/linux/QtScreens.h"
 #include "platform/system/linux/ClipboardPasteboard.h"
 #include "platform/system/linux/GnomeSystemShortcuts.h"
@@ -126,6 +127,7 @@ struct ApplicationRoot::Parts {
   DesktopBrowserProbe browsers{workspace, desktopEntries};
   ContextReader contextReader{accessibility, clock, getpid()};
   ReaderContextSource contextSource{contextReader, executor, scheduler};
+  platform::QtTavoTransport tavoTransport;
   platform::XdgDesktopSettings desktopSettings{
       files::processEnvironment("XDG_CURRENT_DESKTOP").value_or(""),
       [](std::string_view name) {
@@ -163,6 +165,8 @@ struct ApplicationRoot::Parts {
       .contextSource = contextSource,
       .windows = windows,
       .showToast = [this](const std::string& message) { toast.show(message); },
+      .tavoTransport = tavoTransport,
+      .executor = executor,
   }};
 
   ControllerUrlTarget urlTarget{controller, scheduler,

@@ -52,10 +52,7 @@ QCoro::Task<> ControllerUrlTarget::openPanel() {
 }
 
 void ControllerUrlTarget::openFormFill() {
-  // The form-fill shortcut's own road, so the URL and the shortcut behave alike.
-  if (controller_.hotkey().onFillForm) {
-    controller_.hotkey().onFillForm();
-  }
+  controller_.openFormFill();
 }
 
 bool ControllerUrlTarget::involvesProtectedEntry(const Snippet& snippet) const {
