@@ -47,14 +47,16 @@ class FirefoxEndToEnd : public ::testing::Test {
         << "Firefox never became the frontmost application";
   }
 
-  // The read once it describes the field labelled `label` and places the picker (a page
-  // that has just loaded may answer its first reads without geometry).
+  // The read once it describes the field labelled `label` in the page's window and places
+  // the picker (a page that has just loaded may answer its first reads without geometry,
+  // and the window takes the page's title a moment after the page shows).
   ContextReading readField(const std::string& label) {
     ContextReading reading;
     EXPECT_TRUE(eventually(
         [&] {
           reading = reader.read(workspace.frontmostApplication());
-          return reading.context && reading.context->fieldLabel == label && reading.lastAnchor;
+          return reading.context && reading.context->fieldLabel == label && reading.lastAnchor &&
+                 reading.context->windowTitle.value_or("").find("Bestellung") != std::string::npos;
         },
         kStartBound))
         << "the read never described " << label << "; last label: "
