@@ -58,37 +58,38 @@ class FakeForm final : public FormUnderTest {
                                      {"AXFrame", AXRect{80, 60, 520, 640}}});
     ax_.set(application_, "AXFocusedWindow", window_);
     double top = 80;
-    for (const auto& spec : kFields) {
-      const AXRect frame{200, top, 380, spec.multiLine ? 200.0 : 30.0};
+    for (const auto& shape : kFields) {
+      const AXRect frame{200, top, 380, shape.multiLine ? 200.0 : 30.0};
       top += frame.height + 10;
       const AXElement label =
-          ax_.add(window_, {{"AXRole", std::string("AXStaticText")}, {"AXValue", spec.label}});
+          ax_.add(window_, {{"AXRole", std::string("AXStaticText")}, {"AXValue", shape.label}});
       const AXElement field =
-          ax_.add(window_, {{"AXRole", std::string(spec.multiLine ? "AXTextArea" : "AXTextField")},
+          ax_.add(window_, {{"AXRole", std::string(shape.multiLine ? "AXTextArea" : "AXTextField")},
                             {"AXTitleUIElement", label},
                             {"AXWindow", window_},
                             {"AXFrame", frame},
                             {"AXPosition", platform::AXPoint{frame.x, frame.y}},
                             {"AXSelectedTextRange", AXRange{0, 0}}});
-      if (spec.password) {
+      if (shape.password) {
         ax_.set(field, "AXSubrole", std::string("AXSecureTextField"));
         ax_.fail(field, "AXValue", AXError::noValue);
         ax_.answer(field, "AXStringForRange",
                    [](const AXValue&) { return AXResult::failed(AXError::noValue); });
       } else {
         ax_.fail(field, "AXSubrole", AXError::noValue);
-        ax_.answer(field, "AXStringForRange", [this, label = spec.label](const AXValue& parameter) {
-          const auto range = valueAs<AXRange>(parameter);
-          const std::string& text = texts_[label];
-          if (!range || range->location + range->length > characters(text)) {
-            return AXResult::failed(AXError::illegalArgument);
-          }
-          return AXResult::of(text.substr(static_cast<std::size_t>(range->location),
-                                          static_cast<std::size_t>(range->length)));
-        });
+        ax_.answer(field, "AXStringForRange",
+                   [this, label = shape.label](const AXValue& parameter) {
+                     const auto range = valueAs<AXRange>(parameter);
+                     const std::string& text = texts_[label];
+                     if (!range || range->location + range->length > characters(text)) {
+                       return AXResult::failed(AXError::illegalArgument);
+                     }
+                     return AXResult::of(text.substr(static_cast<std::size_t>(range->location),
+                                                     static_cast<std::size_t>(range->length)));
+                   });
       }
-      if (spec.placeholder) {
-        ax_.set(field, "AXPlaceholderValue", *spec.placeholder);
+      if (shape.placeholder) {
+        ax_.set(field, "AXPlaceholderValue", *shape.placeholder);
       } else {
         ax_.fail(field, "AXPlaceholderValue", AXError::noValue);
       }
@@ -100,8 +101,8 @@ class FakeForm final : public FormUnderTest {
         return AXResult::of(AXRect{frame.x + 4 + 7.0 * static_cast<double>(range->location),
                                    frame.y + 5, 7.0 * static_cast<double>(range->length), 20});
       });
-      fields_[spec.label] = field;
-      set(spec.label, "");
+      fields_[shape.label] = field;
+      set(shape.label, "");
     }
     focus("Name");
   }
