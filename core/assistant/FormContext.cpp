@@ -9,33 +9,13 @@
 namespace textorra {
 namespace {
 
-bool fail(std::string* error, std::string message) {
-  if (error != nullptr) {
-    *error = std::move(message);
-  }
-  return false;
-}
-
-bool readText(const json::ObjectReader& reader, const char* key, std::string& into,
-              std::string* error) {
-  const auto member = reader.string(key);
-  if (member.missing()) {
-    return fail(error, "missing member \"" + member.path + "\"");
-  }
-  if (!member.present()) {
-    return fail(error, "\"" + member.path + "\" is not a string");
-  }
-  into = *member.value;
-  return true;
-}
-
 bool readFlag(const json::ObjectReader& reader, const char* key, bool& into, std::string* error) {
   const auto member = reader.boolean(key);
   if (member.missing()) {
-    return fail(error, "missing member \"" + member.path + "\"");
+    return json::fail(error, "missing member \"" + member.path + "\"");
   }
   if (!member.present()) {
-    return fail(error, "\"" + member.path + "\" is not a Boolean");
+    return json::fail(error, "\"" + member.path + "\" is not a Boolean");
   }
   into = *member.value;
   return true;
@@ -50,7 +30,7 @@ bool readOptionalText(const json::ObjectReader& reader, const char* key,
     return true;
   }
   if (!value->is_string()) {
-    return fail(error, "\"" + reader.pathOf(key) + "\" is not a string");
+    return json::fail(error, "\"" + reader.pathOf(key) + "\" is not a string");
   }
   into = value->get<std::string>();
   return true;
@@ -70,12 +50,12 @@ bool isUsable(const std::optional<std::string>& text) {
 std::optional<FormField> readField(const nlohmann::json& value, const std::string& path,
                                    std::string* error) {
   if (!value.is_object()) {
-    fail(error, "\"" + path + "\" is not an object");
+    json::fail(error, "\"" + path + "\" is not an object");
     return std::nullopt;
   }
   const json::ObjectReader reader(value, path);
   FormField field;
-  if (!readText(reader, "id", field.id, error) ||
+  if (!json::readRequiredText(reader, "id", field.id, error) ||
       !readOptionalText(reader, "role", field.role, error) ||
       !readOptionalText(reader, "label", field.label, error) ||
       !readOptionalText(reader, "placeholder", field.placeholder, error) ||
@@ -145,13 +125,13 @@ nlohmann::json FormContext::toJson() const {
 
 std::optional<FormContext> FormContext::fromJson(const nlohmann::json& value, std::string* error) {
   if (!value.is_object()) {
-    fail(error, "not a JSON object");
+    json::fail(error, "not a JSON object");
     return std::nullopt;
   }
   const json::ObjectReader reader(value, "");
   FormContext form;
-  if (!readText(reader, "appName", form.appName, error) ||
-      !readText(reader, "bundleID", form.bundleID, error) ||
+  if (!json::readRequiredText(reader, "appName", form.appName, error) ||
+      !json::readRequiredText(reader, "bundleID", form.bundleID, error) ||
       !readOptionalText(reader, "windowTitle", form.windowTitle, error) ||
       !readOptionalText(reader, "urlHost", form.urlHost, error) ||
       !readFlag(reader, "wasCapped", form.wasCapped, error)) {
@@ -159,11 +139,11 @@ std::optional<FormContext> FormContext::fromJson(const nlohmann::json& value, st
   }
   const nlohmann::json* fields = reader.find("fields");
   if (fields == nullptr) {
-    fail(error, "missing member \"fields\"");
+    json::fail(error, "missing member \"fields\"");
     return std::nullopt;
   }
   if (!fields->is_array()) {
-    fail(error, "\"fields\" is not an array");
+    json::fail(error, "\"fields\" is not an array");
     return std::nullopt;
   }
   for (std::size_t index = 0; index < fields->size(); ++index) {

@@ -135,4 +135,24 @@ bool isIntegerNumber(const nlohmann::json& value) {
   return value.is_number_integer();
 }
 
+bool fail(std::string* error, std::string message) {
+  if (error != nullptr) {
+    *error = std::move(message);
+  }
+  return false;
+}
+
+bool readRequiredText(const ObjectReader& reader, const char* key, std::string& into,
+                      std::string* error) {
+  const auto member = reader.string(key);
+  if (member.missing()) {
+    return fail(error, "missing member \"" + member.path + "\"");
+  }
+  if (!member.present()) {
+    return fail(error, "\"" + member.path + "\" is not a string");
+  }
+  into = *member.value;
+  return true;
+}
+
 }  // namespace textorra::json

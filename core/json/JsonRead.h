@@ -63,4 +63,12 @@ std::string elementPath(std::string_view arrayPath, std::size_t index);
 // that fit int64/uint64 as integer kinds; floats and huge numbers become floats).
 bool isIntegerNumber(const nlohmann::json& value);
 
+// Stores `message` in `error` when one is wanted; always false, for `return fail(…)`.
+bool fail(std::string* error, std::string message);
+
+// Reads the required text member `key` into `into`; a missing member or one of another
+// type fails with a message naming its path.
+bool readRequiredText(const ObjectReader& reader, const char* key, std::string& into,
+                      std::string* error);
+
 }  // namespace textorra::json

@@ -19,26 +19,6 @@ constexpr std::array<std::pair<const char*, OptionalText>, 6> kOptionalTexts{{
     {"nearbyText", &InsertionContext::nearbyText},
 }};
 
-bool fail(std::string* error, std::string message) {
-  if (error != nullptr) {
-    *error = std::move(message);
-  }
-  return false;
-}
-
-bool readRequiredText(const json::ObjectReader& reader, const char* key, std::string& into,
-                      std::string* error) {
-  const auto member = reader.string(key);
-  if (member.missing()) {
-    return fail(error, "missing member \"" + member.path + "\"");
-  }
-  if (!member.present()) {
-    return fail(error, "\"" + member.path + "\" is not a string");
-  }
-  into = *member.value;
-  return true;
-}
-
 bool isNullOrMissing(const json::ObjectReader& reader, const char* key) {
   const nlohmann::json* value = reader.find(key);
   return value == nullptr || value->is_null();
@@ -72,13 +52,13 @@ nlohmann::json InsertionContext::toJson() const {
 std::optional<InsertionContext> InsertionContext::fromJson(const nlohmann::json& value,
                                                            std::string* error) {
   if (!value.is_object()) {
-    fail(error, "not a JSON object");
+    json::fail(error, "not a JSON object");
     return std::nullopt;
   }
   const json::ObjectReader reader(value, "");
   InsertionContext context;
-  if (!readRequiredText(reader, "appName", context.appName, error) ||
-      !readRequiredText(reader, "bundleID", context.bundleID, error)) {
+  if (!json::readRequiredText(reader, "appName", context.appName, error) ||
+      !json::readRequiredText(reader, "bundleID", context.bundleID, error)) {
     return std::nullopt;
   }
   for (const auto& [key, field] : kOptionalTexts) {
@@ -87,7 +67,7 @@ std::optional<InsertionContext> InsertionContext::fromJson(const nlohmann::json&
     }
     const auto member = reader.string(key);
     if (!member.present()) {
-      fail(error, "\"" + member.path + "\" is not a string");
+      json::fail(error, "\"" + member.path + "\" is not a string");
       return std::nullopt;
     }
     context.*field = *member.value;
@@ -95,7 +75,7 @@ std::optional<InsertionContext> InsertionContext::fromJson(const nlohmann::json&
   if (!isNullOrMissing(reader, "isSecureField")) {
     const auto member = reader.boolean("isSecureField");
     if (!member.present()) {
-      fail(error, "\"" + member.path + "\" is not a Boolean");
+      json::fail(error, "\"" + member.path + "\" is not a Boolean");
       return std::nullopt;
     }
     context.isSecureField = *member.value;
