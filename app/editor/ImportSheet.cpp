@@ -11,6 +11,7 @@
 #include "app/editor/EditorLook.h"
 #include "app/editor/ImportCandidateList.h"
 #include "app/shell/Brand.h"
+#include "app/shell/Ornaments.h"
 #include "app/shell/SignalBridge.h"
 #include "app/shell/TextStyles.h"
 
@@ -20,17 +21,6 @@ namespace {
 
 QString qt(const std::string& text) {
   return QString::fromStdString(text);
-}
-
-QFrame* divider(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Plain);
-  line->setFixedHeight(1);
-  QPalette palette = line->palette();
-  palette.setColor(QPalette::WindowText, palette.color(QPalette::Mid));
-  line->setPalette(palette);
-  return line;
 }
 
 QLabel* wrappedLabel(const QString& text, const QFont& font, const QColor& colour,
@@ -69,9 +59,9 @@ ImportSheet::ImportSheet(ImportRequest request, EditorModel& model, QWidget* par
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(makeHeading());
-  layout->addWidget(divider(this));
+  layout->addWidget(dividerLine(Qt::Horizontal, this));
   layout->addWidget(makeContent(), 1);
-  layout->addWidget(divider(this));
+  layout->addWidget(dividerLine(Qt::Horizontal, this));
   layout->addWidget(makeFooter());
 
   connect(rows_, &ImportCandidateRows::ticksChanged, this, &ImportSheet::refreshFooter);

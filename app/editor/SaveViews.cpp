@@ -8,6 +8,7 @@
 #include "app/editor/DesktopFiles.h"
 #include "app/editor/EditorLook.h"
 #include "app/editor/ModelBridge.h"
+#include "app/shell/Ornaments.h"
 
 namespace textorra::app::editor {
 
@@ -84,10 +85,7 @@ SaveBanner::SaveBanner(ModelBridge& bridge, DesktopFiles& files, QWidget* parent
   content->addLayout(titleRow);
   content->addWidget(detail_);
   content->addLayout(buttons);
-  auto* divider = new QFrame(this);
-  divider->setFrameShape(QFrame::HLine);
-  divider->setFrameShadow(QFrame::Plain);
-  divider->setForegroundRole(QPalette::Mid);
+  auto* divider = dividerLine(Qt::Horizontal, this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -127,10 +125,7 @@ SaveStatusBar::SaveStatusBar(ModelBridge& bridge, DesktopFiles& files, QWidget* 
   connect(open, &QPushButton::clicked, this,
           [this, &files] { files.open(bridge_.store().fileURL()); });
 
-  auto* divider = new QFrame(this);
-  divider->setFrameShape(QFrame::HLine);
-  divider->setFrameShadow(QFrame::Plain);
-  divider->setForegroundRole(QPalette::Mid);
+  auto* divider = dividerLine(Qt::Horizontal, this);
   auto* row = new QHBoxLayout;
   row->setContentsMargins(12, 7, 12, 7);
   row->setSpacing(10);

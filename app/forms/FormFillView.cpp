@@ -22,6 +22,7 @@
 #include "app/panel/QuestionFields.h"
 #include "app/panel/TavoStatusView.h"
 #include "app/shell/Brand.h"
+#include "app/shell/Ornaments.h"
 #include "app/shell/SignalBridge.h"
 #include "app/shell/TextStyles.h"
 
@@ -31,17 +32,6 @@ namespace {
 
 // The question fields take at most this much height; more questions scroll.
 constexpr int kMaxQuestionsHeight = 150;
-
-QFrame* divider(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Plain);
-  line->setFixedHeight(1);
-  QPalette palette = line->palette();
-  palette.setColor(QPalette::WindowText, palette.color(QPalette::Mid));
-  line->setPalette(palette);
-  return line;
-}
 
 void useSecondaryText(QWidget* widget) {
   QPalette palette = widget->palette();
@@ -112,12 +102,12 @@ FormFillView::FormFillView(std::shared_ptr<FormFillModel> model, FormFillModel::
   layout->setContentsMargins(1, 1, 1, 1);
   layout->setSpacing(0);
   layout->addWidget(makeHeader());
-  layout->addWidget(divider(this));
+  layout->addWidget(dividerLine(Qt::Horizontal, this));
   layout->addWidget(makeRows(), 1);
-  questionsDivider_ = divider(this);
+  questionsDivider_ = dividerLine(Qt::Horizontal, this);
   layout->addWidget(questionsDivider_);
   layout->addWidget(makeQuestions());
-  layout->addWidget(divider(this));
+  layout->addWidget(dividerLine(Qt::Horizontal, this));
   layout->addWidget(makeFooter());
 
   connect(bridge(model_->rowsChanged(), this), &SignalBridge::changed, this,

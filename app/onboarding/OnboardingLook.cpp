@@ -8,27 +8,12 @@
 #include <functional>
 
 #include "app/shell/Brand.h"
+#include "app/shell/Ornaments.h"
 #include "app/shell/TextStyles.h"
 
 namespace textorra {
 
 namespace {
-
-// Paints on a 16 × 16 grid, scaled to each size.
-QIcon painted(const std::function<void(QPainter&)>& paint) {
-  QIcon icon;
-  for (const int size : {16, 20, 24, 32, 48}) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 16.0, size / 16.0);
-    paint(painter);
-    painter.end();
-    icon.addPixmap(pixmap);
-  }
-  return icon;
-}
 
 QPen stroke(const QColor& color, double width) {
   return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -93,7 +78,7 @@ void OnboardingLook::makeSecondary(QLabel& label, const QFont& font) {
 }
 
 QIcon OnboardingLook::checkmarkCircle(const QColor& color) {
-  return painted([color](QPainter& painter) {
+  return paintedIcon([color](QPainter& painter) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
     painter.drawEllipse(QRectF(1, 1, 14, 14));
@@ -108,7 +93,7 @@ QIcon OnboardingLook::checkmarkCircle(const QColor& color) {
 }
 
 QIcon OnboardingLook::currentCircle(const QColor& color) {
-  return painted([color](QPainter& painter) {
+  return paintedIcon([color](QPainter& painter) {
     painter.setPen(stroke(color, 1.4));
     painter.drawEllipse(QRectF(1.7, 1.7, 12.6, 12.6));
     painter.setPen(Qt::NoPen);
@@ -118,14 +103,14 @@ QIcon OnboardingLook::currentCircle(const QColor& color) {
 }
 
 QIcon OnboardingLook::openCircle(const QColor& color) {
-  return painted([color](QPainter& painter) {
+  return paintedIcon([color](QPainter& painter) {
     painter.setPen(stroke(color, 1.4));
     painter.drawEllipse(QRectF(1.7, 1.7, 12.6, 12.6));
   });
 }
 
 QIcon OnboardingLook::gift(const QColor& color) {
-  return painted([color](QPainter& painter) {
+  return paintedIcon([color](QPainter& painter) {
     painter.setPen(stroke(color, 1.3));
     painter.drawRoundedRect(QRectF(2.5, 7, 11, 7.5), 1, 1);
     painter.drawRoundedRect(QRectF(1.5, 4.5, 13, 2.5), 0.8, 0.8);
@@ -140,7 +125,8 @@ QIcon OnboardingLook::gift(const QColor& color) {
 }
 
 QIcon OnboardingLook::information(const QColor& color) {
-  return QIcon::fromTheme(QStringLiteral("dialog-information"), painted([color](QPainter& painter) {
+  return QIcon::fromTheme(QStringLiteral("dialog-information"),
+                          paintedIcon([color](QPainter& painter) {
                             painter.setPen(stroke(color, 1.4));
                             painter.drawEllipse(QRectF(1.7, 1.7, 12.6, 12.6));
                             painter.drawLine(QPointF(8, 7.2), QPointF(8, 11.5));

@@ -14,6 +14,7 @@
 #include "app/onboarding/OnboardingLook.h"
 #include "app/onboarding/OnboardingTexts.h"
 #include "app/shell/Brand.h"
+#include "app/shell/Ornaments.h"
 #include "app/shell/SignalBridge.h"
 #include "app/shell/TextStyles.h"
 
@@ -47,14 +48,6 @@ bool isOptional(OnboardingStep step) {
 
 std::size_t indexOf(OnboardingStep step) {
   return static_cast<std::size_t>(step);
-}
-
-QFrame* divider(QFrame::Shape shape, QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFrameShape(shape);
-  line->setFrameShadow(QFrame::Plain);
-  line->setForegroundRole(QPalette::Mid);
-  return line;
 }
 
 }  // namespace
@@ -145,7 +138,7 @@ OnboardingWindow::OnboardingWindow(OnboardingServices services, OnboardingViews 
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(makeSidebar());
-  layout->addWidget(divider(QFrame::VLine, this));
+  layout->addWidget(dividerLine(Qt::Vertical, this));
 
   auto* pane = new QVBoxLayout;
   pane->setSpacing(0);
@@ -154,7 +147,7 @@ OnboardingWindow::OnboardingWindow(OnboardingServices services, OnboardingViews 
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   pane->addWidget(scroll_, 1);
-  pane->addWidget(divider(QFrame::HLine, this));
+  pane->addWidget(dividerLine(Qt::Horizontal, this));
   pane->addWidget(makeFooter());
   layout->addLayout(pane, 1);
 

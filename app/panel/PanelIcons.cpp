@@ -4,25 +4,11 @@
 #include <QPainterPath>
 #include <functional>
 
+#include "app/shell/Ornaments.h"
+
 namespace textorra {
 
 namespace {
-
-// Paints at a 16 × 16 design grid, scaled to each size.
-QIcon painted(const std::function<void(QPainter&)>& paint) {
-  QIcon icon;
-  for (const int size : {16, 24, 32, 48}) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 16.0, size / 16.0);
-    paint(painter);
-    painter.end();
-    icon.addPixmap(pixmap);
-  }
-  return icon;
-}
 
 QPen stroke(const QColor& color, double width = 1.6) {
   return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -46,7 +32,7 @@ QPainterPath star(QPointF centre, double radius) {
 }  // namespace
 
 QIcon PanelIcons::search(const QColor& color) {
-  return QIcon::fromTheme(QStringLiteral("edit-find"), painted([color](QPainter& painter) {
+  return QIcon::fromTheme(QStringLiteral("edit-find"), paintedIcon([color](QPainter& painter) {
                             painter.setPen(stroke(color));
                             painter.drawEllipse(QRectF(2, 2, 8.5, 8.5));
                             painter.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
@@ -54,7 +40,7 @@ QIcon PanelIcons::search(const QColor& color) {
 }
 
 QIcon PanelIcons::warning(const QColor& color) {
-  return QIcon::fromTheme(QStringLiteral("dialog-warning"), painted([color](QPainter& painter) {
+  return QIcon::fromTheme(QStringLiteral("dialog-warning"), paintedIcon([color](QPainter& painter) {
                             painter.setPen(stroke(color, 1.4));
                             QPainterPath triangle;
                             triangle.moveTo(8, 1.8);
@@ -69,7 +55,7 @@ QIcon PanelIcons::warning(const QColor& color) {
 }
 
 QIcon PanelIcons::lock(const QColor& color) {
-  return painted([color](QPainter& painter) {
+  return paintedIcon([color](QPainter& painter) {
     painter.setPen(stroke(color, 1.6));
     painter.drawArc(QRectF(4.5, 1.5, 7, 9), 0, 180 * 16);
     painter.drawLine(QPointF(4.5, 6), QPointF(4.5, 7.5));
@@ -81,7 +67,7 @@ QIcon PanelIcons::lock(const QColor& color) {
 }
 
 QIcon PanelIcons::sparkles(const QColor& color) {
-  return painted([color](QPainter& painter) {
+  return paintedIcon([color](QPainter& painter) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
     painter.drawPath(star({6.5, 9}, 6));
@@ -91,7 +77,7 @@ QIcon PanelIcons::sparkles(const QColor& color) {
 }
 
 QIcon PanelIcons::form(const QColor& color) {
-  return painted([color](QPainter& painter) {
+  return paintedIcon([color](QPainter& painter) {
     painter.setPen(stroke(color, 1.3));
     painter.drawRoundedRect(QRectF(1, 2, 14, 12), 2, 2);
     for (const double y : {5.5, 8.0, 10.5}) {

@@ -25,6 +25,7 @@
 #include "app/panel/SnippetRowDelegate.h"
 #include "app/panel/TavoStatusView.h"
 #include "app/shell/Brand.h"
+#include "app/shell/Ornaments.h"
 #include "app/shell/SignalBridge.h"
 #include "app/shell/TextStyles.h"
 
@@ -33,17 +34,6 @@ namespace textorra {
 namespace {
 
 constexpr int kSymbolSize = 16;
-
-QFrame* divider(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Plain);
-  line->setFixedHeight(1);
-  QPalette palette = line->palette();
-  palette.setColor(QPalette::WindowText, palette.color(QPalette::Mid));
-  line->setPalette(palette);
-  return line;
-}
 
 QLabel* symbol(const QIcon& icon, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -73,7 +63,7 @@ PanelView::PanelView(PanelModel& model, PanelPermissions& permissions, Callbacks
   layout->setContentsMargins(1, 1, 1, 1);
   layout->setSpacing(0);
   layout->addWidget(makeSearchRow());
-  layout->addWidget(divider(this));
+  layout->addWidget(dividerLine(Qt::Horizontal, this));
 
   stack_ = new QStackedWidget(this);
   rows_ = new PanelRows(model_, this);
@@ -104,7 +94,7 @@ PanelView::PanelView(PanelModel& model, PanelPermissions& permissions, Callbacks
   stack_->addWidget(makeEmptyState());
   layout->addWidget(stack_, 1);
 
-  accessibilityDivider_ = divider(this);
+  accessibilityDivider_ = dividerLine(Qt::Horizontal, this);
   layout->addWidget(accessibilityDivider_);
   layout->addWidget(makeAccessibilityBar());
 

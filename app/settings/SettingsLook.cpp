@@ -6,6 +6,7 @@
 #include <functional>
 #include <numbers>
 
+#include "app/shell/Ornaments.h"
 #include "app/shell/TextStyles.h"
 
 namespace textorra::app {
@@ -14,21 +15,6 @@ namespace {
 
 bool isDark(const QPalette& palette) {
   return palette.color(QPalette::Window).lightness() < 128;
-}
-
-QIcon painted(const std::function<void(QPainter&)>& paint) {
-  QIcon icon;
-  for (const int size : {16, 24, 32, 48}) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 16.0, size / 16.0);
-    paint(painter);
-    painter.end();
-    icon.addPixmap(pixmap);
-  }
-  return icon;
 }
 
 void styleSecondary(QLabel& label, const QFont& font) {
@@ -63,7 +49,7 @@ void SettingsLook::makeDestructive(QWidget& button) {
 }
 
 QIcon SettingsLook::checkmark(const QColor& color) {
-  return painted([color](QPainter& painter) {
+  return paintedIcon([color](QPainter& painter) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
     painter.drawEllipse(QRectF(1, 1, 14, 14));
@@ -78,18 +64,18 @@ QIcon SettingsLook::checkmark(const QColor& color) {
 }
 
 QIcon SettingsLook::gear(const QColor& color) {
-  return QIcon::fromTheme(QStringLiteral("preferences-system"), painted([color](QPainter& painter) {
-                            painter.setPen(QPen(color, 2.2, Qt::SolidLine, Qt::RoundCap));
-                            for (int tooth = 0; tooth < 8; ++tooth) {
-                              const double angle = tooth * std::numbers::pi / 4;
-                              painter.drawLine(
-                                  QPointF(8 + 5 * std::cos(angle), 8 + 5 * std::sin(angle)),
-                                  QPointF(8 + 6.6 * std::cos(angle), 8 + 6.6 * std::sin(angle)));
-                            }
-                            painter.setPen(QPen(color, 1.6));
-                            painter.drawEllipse(QPointF(8, 8), 4.4, 4.4);
-                            painter.drawEllipse(QPointF(8, 8), 1.6, 1.6);
-                          }));
+  return QIcon::fromTheme(
+      QStringLiteral("preferences-system"), paintedIcon([color](QPainter& painter) {
+        painter.setPen(QPen(color, 2.2, Qt::SolidLine, Qt::RoundCap));
+        for (int tooth = 0; tooth < 8; ++tooth) {
+          const double angle = tooth * std::numbers::pi / 4;
+          painter.drawLine(QPointF(8 + 5 * std::cos(angle), 8 + 5 * std::sin(angle)),
+                           QPointF(8 + 6.6 * std::cos(angle), 8 + 6.6 * std::sin(angle)));
+        }
+        painter.setPen(QPen(color, 1.6));
+        painter.drawEllipse(QPointF(8, 8), 4.4, 4.4);
+        painter.drawEllipse(QPointF(8, 8), 1.6, 1.6);
+      }));
 }
 
 QLabel* SettingsLook::captionLabel(const QString& text, QWidget* parent) {
