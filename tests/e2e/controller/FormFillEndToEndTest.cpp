@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTest>
 #include <chrono>
 #include <fstream>
@@ -250,6 +251,21 @@ class FormFillEndToEnd : public ::testing::Test {
 
 TEST_F(FormFillEndToEnd, WithoutAKeyNothingIsSentAndReturnFillsTheTickedFields) {
   openFormFill();
+  // The shortcut again, with the panel in front: the form behind it is read once more.
+  const QPointer<QWidget> first = formPanel();
+  controller->setLastFormContext(std::nullopt);
+  keys->post(VirtualKey::space, ModifierFlag::control | ModifierFlag::shift);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return controller->lastFormContext() && formPanel() != nullptr && formPanel() != first;
+      },
+      kTimeoutMs))
+      << "no new panel" << (toasts.empty() ? "" : ": " + toasts.back());
+  EXPECT_TRUE(first.isNull() || !first->isVisible()) << "the first panel is ordered out";
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return probe.hasFocus(formPanel()->window()->winId()); }, kTimeoutMs))
+      << "the new panel has no X focus";
+  EXPECT_TRUE(toasts.empty());
   ASSERT_TRUE(controller->lastFormContext());
   EXPECT_THAT(readLabels(), ::testing::ElementsAreArray(kFixtureLabels));
   EXPECT_NE(tick("f8"), nullptr) << "a row per field";
