@@ -251,10 +251,13 @@ class FormFillEndToEnd : public ::testing::Test {
 
 TEST_F(FormFillEndToEnd, WithoutAKeyNothingIsSentAndReturnFillsTheTickedFields) {
   openFormFill();
-  // The shortcut again, with the panel in front: the form behind it is read once more.
+  // Form filling again, with the panel in front: the form behind it is read once more.
+  // Called directly rather than by the shortcut: Qt's accessibility bridge keeps a copy of
+  // every key event our windows get until the registry answers, and never frees one whose
+  // window is gone by then (the sanitizer run would report it).
   const QPointer<QWidget> first = formPanel();
   controller->setLastFormContext(std::nullopt);
-  keys->post(VirtualKey::space, ModifierFlag::control | ModifierFlag::shift);
+  controller->openFormFill();
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         return controller->lastFormContext() && formPanel() != nullptr && formPanel() != first;
