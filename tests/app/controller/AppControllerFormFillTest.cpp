@@ -22,8 +22,12 @@ namespace {
 using platform::AXElement;
 using platform::RunningApplication;
 using ::testing::ElementsAre;
+using testing::formPanel;
 using testing::kEditor;
+using testing::panelButton;
 using testing::Paste;
+using testing::tick;
+using testing::ticked;
 using Outcome = TavoTransportOutcome;
 
 const std::string kBusy = "Formular wird gerade ausgefüllt …";
@@ -125,11 +129,6 @@ class AppControllerFormFillTest : public testing::ControllerFixture {
     ASSERT_NE(fill, nullptr);
     ASSERT_TRUE(fill->isEnabled());
     fill->click();
-  }
-
-  bool ticked(const std::string& fieldID) {
-    QCheckBox* box = tick(fieldID);
-    return box != nullptr && box->isChecked();
   }
 
   AXElement lastWindow;

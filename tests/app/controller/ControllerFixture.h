@@ -4,10 +4,6 @@
 // the controller's tests. The snippet file is written by start(), which builds the
 // controller.
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QPushButton>
-#include <QWidget>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -23,6 +19,7 @@
 #include "platform/screens/fake/FakeScreens.h"
 #include "platform/workspace/fake/FakeWorkspace.h"
 #include "tests/app/controller/ControllerFakes.h"
+#include "tests/app/controller/FormPanelWidgets.h"
 #include "tests/core/assistant/FakeTavoTransport.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/ManualScheduler.h"
@@ -94,32 +91,6 @@ class ControllerFixture : public ::testing::Test {
     const auto& entries = controller->usage().entries();
     const auto found = entries.find(id);
     return found == entries.end() ? 0 : found->second.count;
-  }
-
-  // The form-fill panel on screen, or null.
-  static QWidget* formPanel() {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-      auto* view = window->objectName() == "formFillPanel"
-                       ? window
-                       : window->findChild<QWidget*>(QStringLiteral("formFillPanel"));
-      if (view != nullptr && view->isVisible()) {
-        return view;
-      }
-    }
-    return nullptr;
-  }
-
-  // The tick of the panel's row for `fieldID`; null without panel or row.
-  static QCheckBox* tick(const std::string& fieldID) {
-    QWidget* panel = formPanel();
-    auto* row =
-        panel ? panel->findChild<QWidget*>(QString::fromStdString("row:" + fieldID)) : nullptr;
-    return row ? row->findChild<QCheckBox*>(QStringLiteral("tick")) : nullptr;
-  }
-
-  static QPushButton* panelButton(const char* name) {
-    QWidget* panel = formPanel();
-    return panel ? panel->findChild<QPushButton*>(QString::fromLatin1(name)) : nullptr;
   }
 
   TempFolder folder;

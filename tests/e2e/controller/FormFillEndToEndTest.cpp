@@ -2,7 +2,6 @@
 // form read through AT-SPI, the form-fill panel, Return, the fill through the clipboard and
 // its summary; the assistant is an HTTP server on this machine that the requests are
 // routed to, so what it is sent and what its answer ticks can be seen.
-#include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QPointer>
@@ -36,6 +35,7 @@
 #include "platform/system/linux/ThreadPoolExecutor.h"
 #include "platform/workspace/linux/X11Workspace.h"
 #include "tests/app/controller/ControllerFakes.h"
+#include "tests/app/controller/FormPanelWidgets.h"
 #include "tests/e2e/input/DesktopProbe.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 #include "tests/support/Fakes.h"
@@ -45,6 +45,9 @@ namespace textorra::app {
 namespace {
 
 using ::testing::ElementsAre;
+using testing::formPanel;
+using testing::tick;
+using testing::ticked;
 namespace ModifierFlag = platform::ModifierFlag;
 namespace VirtualKey = platform::VirtualKey;
 
@@ -170,29 +173,6 @@ class FormFillEndToEnd : public ::testing::Test {
   void TearDown() override {
     controller.reset();
     keychain.remove(KeychainStore::apiKey.service, KeychainStore::apiKey.account);
-  }
-
-  // The form-fill panel's view while it is shown; null otherwise.
-  static QWidget* formPanel() {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-      auto* view = window->findChild<QWidget*>(QStringLiteral("formFillPanel"));
-      if (view != nullptr && view->isVisible()) {
-        return view;
-      }
-    }
-    return nullptr;
-  }
-
-  static QCheckBox* tick(const std::string& fieldID) {
-    QWidget* panel = formPanel();
-    auto* row =
-        panel ? panel->findChild<QWidget*>(QString::fromStdString("row:" + fieldID)) : nullptr;
-    return row ? row->findChild<QCheckBox*>(QStringLiteral("tick")) : nullptr;
-  }
-
-  static bool ticked(const std::string& fieldID) {
-    QCheckBox* box = tick(fieldID);
-    return box != nullptr && box->isChecked();
   }
 
   // Presses the form-fill shortcut over the form and waits until the panel has the
