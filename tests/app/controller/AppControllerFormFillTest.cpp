@@ -62,7 +62,8 @@ class AppControllerFormFillTest : public testing::ControllerFixture {
            fieldEntry("ort", "Ort", "Berlin"),
            fieldEntry("pin", "PIN", "", ProtectionLevel::keychain),
            fieldEntry("kreis", "Kreis", "{{snippet:kreis}}"),
-           fieldEntry("schleife", "Schleife", "{{snippet:schleife}}")});
+           fieldEntry("schleife", "Schleife", "{{snippet:schleife}}"),
+           fieldEntry("kopie", "Kopie", "Kopie: {{zwischenablage}}")});
     pasteboard.userCopies("vom Nutzer");
   }
 
@@ -216,6 +217,28 @@ TEST_F(AppControllerFormFillTest, AFillStoppedHalfWayCountsTheRestAsNotReached) 
   EXPECT_EQ(uses("name"), 1);
   EXPECT_EQ(uses("iban"), 0);
   EXPECT_EQ(uses("ort"), 0);
+  EXPECT_EQ(pasteboard.items().at(0).at(std::string(pasteboard::kPlainTextType)), "vom Nutzer");
+}
+
+TEST_F(AppControllerFormFillTest, APickerPasteStillWaitingGivesTheUsersClipboardBackFirst) {
+  formWindow(kEditor, {"Kopie", "Name"});
+  controller->togglePanel();
+  context.deliver({std::nullopt, std::nullopt});
+  for (const RankedSnippet& row : controller->panelModel().items()) {
+    if (row.id() == "ort") {
+      controller->choose(row.snippet());
+    }
+  }
+  runFor(0.1);
+  ASSERT_THAT(keys.pastes, ElementsAre(Paste{"Berlin", false}));
+  // The picker's paste gives the clipboard back only 0.6 s after pasting.
+  openFormFill();
+  ASSERT_NO_FATAL_FAILURE(tickAll(2));
+  pressFill();
+  runFor(3);
+  EXPECT_THAT(keys.pastes, ElementsAre(Paste{"Berlin", false}, Paste{"Kopie: vom Nutzer", false},
+                                       Paste{"Erika Mustermann", false}));
+  EXPECT_THAT(toasts, ElementsAre("2 Felder ausgefüllt"));
   EXPECT_EQ(pasteboard.items().at(0).at(std::string(pasteboard::kPlainTextType)), "vom Nutzer");
 }
 
