@@ -125,6 +125,14 @@ class AppControllerFormFillTest : public testing::ControllerFixture {
     }
   }
 
+  // Runs the fill in virtual time, step by step, until it is over.
+  void finishFill() {
+    for (int step = 0; step < 100 && controller->isFillingForm(); ++step) {
+      runFor(0.1);
+    }
+    ASSERT_FALSE(controller->isFillingForm()) << "the fill did not end";
+  }
+
   void pressFill() {
     QPushButton* fill = panelButton("fill");
     ASSERT_NE(fill, nullptr);
@@ -146,7 +154,7 @@ TEST_F(AppControllerFormFillTest, OnlyFieldsWhoseTextArrivedCountAndAreUsed) {
   runFor(0.5);
   EXPECT_EQ(uses("name"), 0) << "usage waits for the fill's outcome";
 
-  settle();
+  finishFill();
   EXPECT_FALSE(controller->isFillingForm());
   EXPECT_THAT(keys.pastes, ElementsAre(Paste{"Erika Mustermann", false}, Paste{"DE02 1203", true},
                                        Paste{"Berlin", false}));
@@ -194,9 +202,8 @@ TEST_F(AppControllerFormFillTest, TheSummaryNamesFilledUnreachableAndSkippedRows
     openFormFill();
     ASSERT_NO_FATAL_FAILURE(tickAll(c.labels.size()));
     pressFill();
-    settle();
+    finishFill();
     EXPECT_THAT(toasts, ElementsAre(c.summary));
-    EXPECT_FALSE(controller->isFillingForm());
   }
 }
 
@@ -211,7 +218,7 @@ TEST_F(AppControllerFormFillTest, AFillStoppedHalfWayCountsTheRestAsNotReached) 
     }
   };
   pressFill();
-  settle();
+  finishFill();
   EXPECT_EQ(keys.pastes.size(), 1u) << "nothing is pasted into the other window";
   EXPECT_THAT(toasts, ElementsAre("1 Feld ausgefüllt, 2 nicht erreichbar"));
   EXPECT_EQ(uses("name"), 1);
@@ -235,7 +242,7 @@ TEST_F(AppControllerFormFillTest, APickerPasteStillWaitingGivesTheUsersClipboard
   openFormFill();
   ASSERT_NO_FATAL_FAILURE(tickAll(2));
   pressFill();
-  runFor(3);
+  finishFill();
   EXPECT_THAT(keys.pastes, ElementsAre(Paste{"Berlin", false}, Paste{"Kopie: vom Nutzer", false},
                                        Paste{"Erika Mustermann", false}));
   EXPECT_THAT(toasts, ElementsAre("2 Felder ausgefüllt"));
@@ -266,7 +273,7 @@ TEST_F(AppControllerFormFillTest, WhileAFillRunsEveryRoadToThePickerOrAFormOnlyS
   EXPECT_EQ(accessibility.writes().size(), accessibilityWrites) << "no form was read or touched";
 
   toasts.clear();
-  settle();
+  finishFill();
   EXPECT_THAT(toasts, ElementsAre("3 Felder ausgefüllt")) << "the fill went on undisturbed";
   EXPECT_EQ(keys.pastes.size(), 3u);
   openFormFill();
@@ -299,7 +306,7 @@ TEST_F(AppControllerFormFillTest, TheAssistantsAnswerTicksTheRowsOfItsOwnFormOnl
   EXPECT_TRUE(ticked("f2"));
 
   pressFill();
-  settle();
+  finishFill();
   EXPECT_THAT(keys.pastes, ElementsAre(Paste{"Erika Mustermann", false}, Paste{"Berlin", false}));
   EXPECT_THAT(toasts, ElementsAre("2 Felder ausgefüllt"));
   EXPECT_EQ(controller->lastFormContext()->fields.size(), 3u);
