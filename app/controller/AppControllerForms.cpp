@@ -248,6 +248,10 @@ void AppController::submitFormFill() {
       rowEntries.emplace_back(row.field.id, *row.snippetID);
     }
   }
+  // A picker paste still waiting to give the user's clipboard back gives it back now:
+  // the fill saves the clipboard to restore when it first pastes, and that must be the
+  // user's, not the picker's text (which may be protected).
+  inserter_.finishPending();
   filling_ = true;
   runFill(self_, std::move(items), snapshot.app, std::move(skipped), std::move(rowEntries));
 }

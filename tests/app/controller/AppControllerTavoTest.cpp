@@ -1,9 +1,6 @@
 // The assistant's task of the picker session: the gate, the key read off the main thread,
 // the request and where its answer goes.
 
-#include <QTest>
-#include <fstream>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,24 +9,14 @@
 
 #include "app/controller/AppController.h"
 #include "core/store/KeychainStore.h"
-#include "platform/accessibility/fake/FakeAccessibility.h"
-#include "platform/input/fake/FakeHotkeyRegistrar.h"
-#include "platform/input/fake/FakeKeyStrokePoster.h"
-#include "platform/screens/fake/FakeScreens.h"
-#include "platform/workspace/fake/FakeWorkspace.h"
-#include "tests/app/controller/ControllerFakes.h"
-#include "tests/core/assistant/FakeTavoTransport.h"
-#include "tests/support/Fakes.h"
-#include "tests/support/ManualScheduler.h"
-#include "tests/support/TempFolder.h"
+#include "tests/app/controller/ControllerFixture.h"
 
 namespace textorra::app {
 namespace {
 
-using platform::RunningApplication;
 using Outcome = TavoTransportOutcome;
+using testing::entry;
 
-const RunningApplication kEditor{42, "org.example.Editor", "Editor", 4201};
 // Picks "iban" with confidence enough to preselect it.
 constexpr const char* kPicksIban =
     R"({"answers":{"best":{"type":"choice","choice":"iban","probabilities":{"iban":0.95},)"
@@ -37,11 +24,6 @@ constexpr const char* kPicksIban =
 
 Outcome ok(std::string body) {
   return Outcome{Outcome::Kind::response, 200, std::move(body), {}};
-}
-
-Snippet entry(std::string id, std::string value) {
-  return Snippet(id, "Titel " + id, {}, std::nullopt, std::nullopt, std::move(value), false,
-                 SnippetStorage::file);
 }
 
 InsertionContext field(std::string label) {
@@ -52,49 +34,9 @@ InsertionContext field(std::string label) {
   return context;
 }
 
-class AppControllerTavoTest : public ::testing::Test {
+class AppControllerTavoTest : public testing::ControllerFixture {
  protected:
-  // Form reads and key reads still waiting end first: a task left suspended holds its
-  // memory.
-  void TearDown() override {
-    for (int round = 0; round < 100 && (executor.runAll() > 0 || scheduler.runUntilIdle() > 0);
-         ++round) {
-    }
-  }
-
-  void SetUp() override {
-    controller.reset();
-    std::ofstream(folder / "snippets.json")
-        << SnippetDocument{{}, {entry("name", "Erika"), entry("iban", "DE02 1203")}}.encoded();
-    screens.all = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1050}}};
-    workspace.setFrontmost(kEditor);
-    controller = std::make_unique<AppController>(
-        AppControllerServices{folder / "snippets.json",
-                              folder / "usage.json",
-                              keychain,
-                              watcher,
-                              scheduler,
-                              clock,
-                              random,
-                              defaults,
-                              pasteboard,
-                              keys,
-                              hotkeys,
-                              workspace,
-                              screens,
-                              accessibility,
-                              browsers,
-                              context,
-                              windows,
-                              [this](const std::string& message) { toasts.push_back(message); },
-                              transport,
-                              executor});
-  }
-
-  void allowAssistant() {
-    keychain.items[{KeychainStore::apiKey.service, KeychainStore::apiKey.account}] = "sk-test";
-    controller->settings().tavoConsentDate.set(1000.0);
-  }
+  void SetUp() override { start({entry("name", "Erika"), entry("iban", "DE02 1203")}); }
 
   // Opens the picker on `fieldContext` and lets the key read run.
   void openWith(std::optional<InsertionContext> fieldContext) {
@@ -112,28 +54,6 @@ class AppControllerTavoTest : public ::testing::Test {
     const auto selected = controller->panelModel().selectedSnippet();
     return selected ? selected->id : "";
   }
-
-  testing::TempFolder folder;
-  testing::FakeKeychainBackend keychain;
-  testing::FakeFileWatcher watcher;
-  testing::ManualScheduler scheduler;
-  testing::ManualClock clock{scheduler, 800'000'000};
-  testing::CountingRandomSource random;
-  testing::FakeDefaultsStore defaults;
-  testing::FakePasteboard pasteboard;
-  platform::FakeKeyStrokePoster keys;
-  platform::FakeHotkeyRegistrar hotkeys;
-  platform::FakeWorkspace workspace;
-  platform::FakeScreens screens;
-  platform::FakeAccessibility accessibility;
-  testing::NoBrowsers browsers;
-  testing::FakeContextSource context;
-  testing::RecordingActivationPolicy policy;
-  AppWindows windows{policy, scheduler};
-  std::vector<std::string> toasts;
-  testing::FakeTavoTransport transport;
-  testing::ManualExecutor executor;
-  std::unique_ptr<AppController> controller;
 };
 
 TEST_F(AppControllerTavoTest, EverySkipReasonReachesTheStatusAndNothingIsSent) {
@@ -244,58 +164,6 @@ TEST_F(AppControllerTavoTest, NoAnswerWithinTwoSecondsFailsWithATimeout) {
   EXPECT_EQ(status(), TavoStatus::Kind::loading);
   scheduler.advance(0.2);
   EXPECT_EQ(controller->panelModel().tavoStatus(), TavoStatus::failed(TavoError::timeout()));
-}
-
-// A form window of the editor with the given field labels.
-void formWindow(platform::FakeAccessibility& ax, const std::vector<std::string>& labels) {
-  const platform::AXElement app = ax.addApplication(kEditor.processIdentifier);
-  const platform::AXElement window =
-      ax.add(app, {{"AXRole", std::string("AXWindow")}, {"AXTitle", std::string("Anmeldung")}});
-  ax.set(app, "AXFocusedWindow", window);
-  for (const std::string& label : labels) {
-    ax.add(window, {{"AXRole", std::string("AXTextField")},
-                    {"AXTitle", label},
-                    {"AXNumberOfCharacters", 0.0}});
-  }
-}
-
-TEST_F(AppControllerTavoTest, TheFormRoadSaysWhyItStops) {
-  struct Case {
-    const char* name;
-    std::function<void()> arrange;
-    std::string toast;
-  };
-  const std::vector<Case> cases = {
-      {"no trust", [this] { accessibility.setTrusted(false); },
-       "Formular füllen braucht die Bedienungshilfen (Einstellungen → Allgemein)"},
-      {"excluded", [this] { controller->settings().excludedBundleIDs.set({"org.example.Editor"}); },
-       "„Editor“ ist ausgeschlossen (Einstellungen → Datenschutz)"},
-      {"no window", [] {}, "Kein Fenster mit Formular gefunden"},
-      {"no fields", [this] { formWindow(accessibility, {}); },
-       "Keine ausfüllbaren Felder in „Editor“ gefunden"},
-  };
-  for (const Case& c : cases) {
-    accessibility.setTrusted(true);
-    SetUp();
-    controller->settings().excludedBundleIDs.set({});
-    c.arrange();
-    controller->openFormFill();
-    while (executor.runAll() > 0 || scheduler.runUntilIdle() > 0) {
-    }
-    ASSERT_EQ(toasts.size(), 1u) << c.name;
-    EXPECT_EQ(toasts[0], c.toast) << c.name;
-    toasts.clear();
-    EXPECT_FALSE(controller->isFillingForm()) << c.name;
-  }
-}
-
-TEST_F(AppControllerTavoTest, TrustGivenAfterTheStartAsksForARestart) {
-  accessibility.setTrusted(false);
-  SetUp();
-  accessibility.setTrusted(true);
-  controller->openFormFill();
-  EXPECT_EQ(toasts,
-            std::vector<std::string>{"Starte Textorra einmal neu, dann klappt Formular füllen"});
 }
 
 }  // namespace

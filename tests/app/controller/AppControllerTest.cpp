@@ -1,8 +1,5 @@
 #include <QPushButton>
 #include <QTest>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,24 +9,17 @@
 
 #include "app/AppIdentity.h"
 #include "app/controller/AppController.h"
-#include "platform/accessibility/fake/FakeAccessibility.h"
-#include "platform/input/fake/FakeHotkeyRegistrar.h"
-#include "platform/screens/fake/FakeScreens.h"
-#include "platform/workspace/fake/FakeWorkspace.h"
-#include "tests/app/controller/ControllerFakes.h"
-#include "tests/core/assistant/FakeTavoTransport.h"
-#include "tests/support/Fakes.h"
-#include "tests/support/ManualScheduler.h"
-#include "tests/support/TempFolder.h"
+#include "tests/app/controller/ControllerFixture.h"
 
 namespace textorra::app {
 namespace {
 
 using platform::RunningApplication;
 using ::testing::ElementsAre;
-using testing::FakeContextSource;
+using testing::entry;
+using testing::kEditor;
+using testing::Paste;
 
-const RunningApplication kEditor{42, "org.example.Editor", "Editor", 4201};
 const RunningApplication kKeePass{77, "org.keepassxc.KeePassXC", "KeePassXC", 7701};
 const std::string kPlain(pasteboard::kPlainTextType);
 const std::string kConcealed(pasteboard::kConcealedType);
@@ -38,83 +28,8 @@ constexpr std::string_view kRestartNotice =
     "In der Zwischenablage – mit Strg+V einfügen. Starte Textorra einmal neu (Symbol im "
     "Systembereich), dann fügt es direkt ein.";
 
-Snippet entry(std::string id, std::string value, ProtectionLevel protection = {},
-              std::optional<std::string> group = std::nullopt) {
-  Snippet snippet(
-      id, "Titel " + id, {}, std::nullopt, std::move(group), std::move(value),
-      protection != ProtectionLevel::normal,
-      protection == ProtectionLevel::keychain ? SnippetStorage::keychain : SnippetStorage::file);
-  return snippet;
-}
-
-// What the target application would paste at each Ctrl+V: the clipboard's text and
-// whether it was marked concealed.
-struct Paste {
-  std::string text;
-  bool concealed = false;
-  bool operator==(const Paste&) const = default;
-};
-
-void PrintTo(const Paste& paste, std::ostream* out) {
-  *out << "{\"" << paste.text << "\"" << (paste.concealed ? ", concealed" : "") << "}";
-}
-
-class PastingKeys final : public platform::KeyStrokePoster {
- public:
-  explicit PastingKeys(const testing::FakePasteboard& pasteboard) : pasteboard_(pasteboard) {}
-  void post(platform::VirtualKeyCode key, platform::ModifierFlags flags) override {
-    if (key != platform::VirtualKey::v || flags != platform::ModifierFlag::command) {
-      ++otherStrokes;
-      return;
-    }
-    const PasteboardItem& item = pasteboard_.items().at(0);
-    pastes.push_back({item.at(kPlain), item.contains(kConcealed)});
-  }
-  std::vector<Paste> pastes;
-  int otherStrokes = 0;
-
- private:
-  const testing::FakePasteboard& pasteboard_;
-};
-
-class AppControllerTest : public ::testing::Test {
+class AppControllerTest : public testing::ControllerFixture {
  protected:
-  // Form reads and key reads still waiting end first: a task left suspended holds its
-  // memory.
-  void TearDown() override {
-    for (int round = 0; round < 100 && (executor.runAll() > 0 || scheduler.runUntilIdle() > 0);
-         ++round) {
-    }
-  }
-
-  void start(std::vector<Snippet> snippets, std::vector<SnippetGroup> groups = {}) {
-    std::ofstream(folder / "snippets.json")
-        << SnippetDocument{std::move(groups), std::move(snippets)}.encoded();
-    screens.all = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1050}}};
-    workspace.setFrontmost(kEditor);
-    controller = std::make_unique<AppController>(
-        AppControllerServices{folder / "snippets.json",
-                              folder / "usage.json",
-                              keychain,
-                              watcher,
-                              scheduler,
-                              clock,
-                              random,
-                              defaults,
-                              pasteboard,
-                              keys,
-                              hotkeys,
-                              workspace,
-                              screens,
-                              accessibility,
-                              browsers,
-                              context,
-                              windows,
-                              [this](const std::string& message) { toasts.push_back(message); },
-                              transport,
-                              executor});
-  }
-
   void setSecret(const std::string& id, const std::string& value) {
     keychain.items[{std::string(snippetKeychainService()), id}] = value;
   }
@@ -137,34 +52,6 @@ class AppControllerTest : public ::testing::Test {
   }
 
   bool panelShown() { return controller->panel() && controller->panel()->isVisible(); }
-
-  std::int64_t uses(const std::string& id) {
-    const auto& entries = controller->usage().entries();
-    const auto found = entries.find(id);
-    return found == entries.end() ? 0 : found->second.count;
-  }
-
-  testing::TempFolder folder;
-  testing::FakeKeychainBackend keychain;
-  testing::FakeFileWatcher watcher;
-  testing::ManualScheduler scheduler;
-  testing::ManualClock clock{scheduler, 800'000'000};
-  testing::CountingRandomSource random;
-  testing::FakeDefaultsStore defaults;
-  testing::FakePasteboard pasteboard;
-  PastingKeys keys{pasteboard};
-  platform::FakeHotkeyRegistrar hotkeys;
-  platform::FakeWorkspace workspace;
-  platform::FakeScreens screens;
-  platform::FakeAccessibility accessibility;
-  testing::NoBrowsers browsers;
-  FakeContextSource context;
-  testing::RecordingActivationPolicy policy;
-  AppWindows windows{policy, scheduler};
-  std::vector<std::string> toasts;
-  testing::FakeTavoTransport transport;
-  testing::ManualExecutor executor;
-  std::unique_ptr<AppController> controller;
 };
 
 TEST_F(AppControllerTest, TheShortcutOpensAfterTheReadClosesAndReopensWithANewSession) {

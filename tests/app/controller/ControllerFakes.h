@@ -1,11 +1,20 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "app/context/BrowserProbe.h"
 #include "app/controller/ContextSource.h"
 #include "app/shell/ActivationPolicy.h"
+#include "core/text/Unicode.h"
+#include "platform/accessibility/fake/FakeAccessibility.h"
+#include "platform/input/KeyStrokePoster.h"
+#include "platform/workspace/fake/FakeWorkspace.h"
+#include "tests/support/Fakes.h"
 
 namespace textorra::testing {
 
@@ -44,6 +53,88 @@ class RecordingActivationPolicy final : public ActivationPolicy {
   void setAccessory() override {}
   void activate() override {}
   int regular = 0;
+};
+
+// What the application in front saw of one Ctrl+V: the clipboard's text and whether it
+// was marked concealed.
+struct Paste {
+  std::string text;
+  bool concealed = false;
+  bool operator==(const Paste&) const = default;
+};
+
+inline void PrintTo(const Paste& paste, std::ostream* out) {
+  *out << "{\"" << paste.text << "\"" << (paste.concealed ? ", concealed" : "") << "}";
+}
+
+// The other applications' side of the keyboard. Each Ctrl+V is recorded; when the
+// frontmost application has a focused field in `ax`, the paste replaces that field's
+// selection (its character count changes, as a real field's would) unless the field
+// refuses pasted text.
+class PastingApplication final : public platform::KeyStrokePoster {
+ public:
+  PastingApplication(const FakePasteboard& pasteboard, platform::FakeAccessibility& ax,
+                     platform::FakeWorkspace& workspace)
+      : pasteboard_(pasteboard), ax_(ax), workspace_(workspace) {}
+
+  void post(platform::VirtualKeyCode key, platform::ModifierFlags flags) override {
+    if (key != platform::VirtualKey::v || flags != platform::ModifierFlag::command) {
+      ++otherStrokes;
+      return;
+    }
+    const PasteboardItem& item = pasteboard_.items().at(0);
+    const std::string text = item.at(std::string(pasteboard::kPlainTextType));
+    pastes.push_back({text, item.contains(std::string(pasteboard::kConcealedType))});
+    if (const auto field = focusedField(); field && !refusesPaste(*field)) {
+      paste(*field, text);
+    }
+    if (afterPaste) {
+      afterPaste(pastes.size() - 1);
+    }
+  }
+
+  // Fields that take the focus but not the text (read-only ones).
+  std::vector<platform::AXElement> readOnly;
+  // Runs after each Ctrl+V, with the paste's number.
+  std::function<void(std::size_t)> afterPaste;
+  std::vector<Paste> pastes;
+  int otherStrokes = 0;
+
+ private:
+  std::optional<platform::AXElement> focusedField() {
+    const auto front = workspace_.frontmostApplication();
+    if (!front) {
+      return std::nullopt;
+    }
+    const platform::AXResult focused =
+        ax_.copyAttribute(ax_.application(front->processIdentifier), "AXFocusedUIElement");
+    return focused.ok() ? platform::valueAs<platform::AXElement>(*focused.value) : std::nullopt;
+  }
+
+  bool refusesPaste(const platform::AXElement& field) const {
+    for (const platform::AXElement& refusing : readOnly) {
+      if (refusing == field) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void paste(const platform::AXElement& field, const std::string& text) {
+    const platform::AXResult count = ax_.copyAttribute(field, "AXNumberOfCharacters");
+    const platform::AXResult selected = ax_.copyAttribute(field, "AXSelectedTextRange");
+    const auto range =
+        selected.ok() ? platform::valueAs<platform::AXRange>(*selected.value) : std::nullopt;
+    const std::int64_t kept = (count.ok() ? platform::integerValue(*count.value).value_or(0) : 0) -
+                              (range ? range->length : 0);
+    ax_.remove(field, "AXSelectedTextRange");
+    ax_.set(field, "AXNumberOfCharacters",
+            static_cast<double>(kept + static_cast<std::int64_t>(text::codePoints(text).size())));
+  }
+
+  const FakePasteboard& pasteboard_;
+  platform::FakeAccessibility& ax_;
+  platform::FakeWorkspace& workspace_;
 };
 
 }  // namespace textorra::testing

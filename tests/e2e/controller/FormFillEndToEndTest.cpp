@@ -1,0 +1,298 @@
+// The form-fill road with the real backends: Control-Shift-Space through XTest, the GTK
+// form read through AT-SPI, the form-fill panel, Return, the fill through the clipboard and
+// its summary; the assistant is an HTTP server on this machine that the requests are
+// routed to, so what it is sent and what its answer ticks can be seen.
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTest>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include "app/context/ContextReader.h"
+#include "app/controller/AppController.h"
+#include "core/store/KeychainStore.h"
+#include "platform/accessibility/linux/AtspiAccessibility.h"
+#include "platform/input/linux/X11HotkeyRegistrar.h"
+#include "platform/input/linux/XTestKeyStrokePoster.h"
+#include "platform/network/QtTavoTransport.h"
+#include "platform/screens/linux/QtScreens.h"
+#include "platform/system/linux/ClipboardPasteboard.h"
+#include "platform/system/linux/InotifyFileWatcher.h"
+#include "platform/system/linux/QtScheduler.h"
+#include "platform/system/linux/SecretServiceKeychain.h"
+#include "platform/system/linux/SystemRandomSource.h"
+#include "platform/system/linux/ThreadPoolExecutor.h"
+#include "platform/workspace/linux/X11Workspace.h"
+#include "tests/app/controller/ControllerFakes.h"
+#include "tests/app/controller/FormPanelWidgets.h"
+#include "tests/e2e/input/DesktopProbe.h"
+#include "tests/fixtures/gtk/FormFixture.h"
+#include "tests/support/Fakes.h"
+#include "tests/support/TempFolder.h"
+
+namespace textorra::app {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::formPanel;
+using testing::tick;
+using testing::ticked;
+namespace ModifierFlag = platform::ModifierFlag;
+namespace VirtualKey = platform::VirtualKey;
+
+constexpr int kTimeoutMs = 15000;
+const std::vector<std::string> kFixtureLabels = {
+    "Name", "Firma", "Straße", "PLZ", "Ort", "IBAN", "Steuernummer", "E-Mail", "Bemerkungen"};
+
+// The assistant service on 127.0.0.1, answering every request with `answer` and keeping
+// what it was sent.
+class AssistantServer {
+ public:
+  explicit AssistantServer(std::string answer) {
+    server_.set_keep_alive_max_count(1);
+    server_.Post("/v1/systemone",
+                 [this, answer = std::move(answer)](const httplib::Request& request,
+                                                    httplib::Response& response) {
+                   {
+                     const std::lock_guard lock(mutex_);
+                     bodies_.push_back(request.body);
+                   }
+                   response.set_content(answer, "application/json");
+                 });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // Stopping before the accept loop runs would leave it running for good.
+    static_cast<void>(
+        e2e::eventually([this] { return server_.is_running(); }, std::chrono::seconds(10)));
+  }
+  ~AssistantServer() {
+    server_.stop();
+    thread_.join();
+  }
+  AssistantServer(const AssistantServer&) = delete;
+  AssistantServer& operator=(const AssistantServer&) = delete;
+
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/v1/systemone"; }
+  std::vector<std::string> bodies() {
+    const std::lock_guard lock(mutex_);
+    return bodies_;
+  }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<std::string> bodies_;
+};
+
+// The real transport, with every request sent to the local server instead of the
+// service's host.
+class RoutedTransport final : public TavoTransport {
+ public:
+  RoutedTransport(TavoTransport& real, std::string url) : real_(real), url_(std::move(url)) {}
+  std::unique_ptr<TavoTransfer> post(TavoHttpRequest request, Completion done) override {
+    request.url = url_;
+    return real_.post(std::move(request), std::move(done));
+  }
+
+ private:
+  TavoTransport& real_;
+  std::string url_;
+};
+
+Snippet entry(std::string id, std::string title, std::string value) {
+  return Snippet(std::move(id), std::move(title), {}, std::nullopt, std::nullopt, std::move(value),
+                 false, SnippetStorage::file);
+}
+
+// Ticks "Name" (f0) and "Ort" (f4) with entries the keyword match would only offer.
+constexpr const char* kAnswer =
+    R"({"answers":{"f0":{"choice":"name","probabilities":{"name":0.97},"confidence":0.95},)"
+    R"("f0_stored":{"noul":0.9},"f4":{"choice":"ort","probabilities":{"ort":0.97},)"
+    R"("confidence":0.95},"f4_stored":{"noul":0.9},"f3":{"choice":"none","probabilities":{},)"
+    R"("confidence":0.9},"f3_stored":{"noul":0.1}}})";
+
+class FormFillEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(keys) << "no X display with XTest: run under scripts/with-desktop";
+    ASSERT_TRUE(hotkeys) << "the hotkey backend could not open the display";
+    keychain.remove(KeychainStore::apiKey.service, KeychainStore::apiKey.account);
+    std::ofstream(folder / "snippets.json") << SnippetDocument{
+        {},
+        {entry("name", "Name", "Erika Mustermann"), entry("plz", "PLZ", "10115"),
+         entry("ort", "Ort", "Berlin")}}.encoded();
+    form = std::make_unique<e2e::FormFixture>();
+    ASSERT_TRUE(form->waitFor([](const auto& s) { return s.active && s.focus == "Name"; }))
+        << "the form did not take the keyboard";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const auto front = workspace.frontmostApplication();
+          return front && front->processIdentifier == form->pid();
+        },
+        kTimeoutMs))
+        << "the form is not the frontmost application";
+    controller = std::make_unique<AppController>(
+        AppControllerServices{folder / "snippets.json",
+                              folder / "usage.json",
+                              keychain,
+                              watcher,
+                              scheduler,
+                              clock,
+                              random,
+                              defaults,
+                              pasteboard,
+                              *keys,
+                              *hotkeys,
+                              workspace,
+                              screens,
+                              accessibility,
+                              browsers,
+                              contextSource,
+                              windows,
+                              [this](const std::string& message) { toasts.push_back(message); },
+                              transport,
+                              executor});
+    ASSERT_TRUE(controller->permissions().accessibilityGranted()) << "no accessibility bus";
+    controller->settings().tavoEnabled.set(true);
+    controller->settings().tavoConsentDate.set(1000.0);
+  }
+
+  void TearDown() override {
+    controller.reset();
+    keychain.remove(KeychainStore::apiKey.service, KeychainStore::apiKey.account);
+  }
+
+  // Presses the form-fill shortcut over the form and waits until the panel has the
+  // keyboard.
+  void openFormFill() {
+    keys->post(VirtualKey::space, ModifierFlag::control | ModifierFlag::shift);
+    ASSERT_TRUE(QTest::qWaitFor([] { return formPanel() != nullptr; }, kTimeoutMs))
+        << "the form-fill panel did not open" << (toasts.empty() ? "" : ": " + toasts.back());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return probe.hasFocus(formPanel()->window()->winId()); }, kTimeoutMs))
+        << "the form-fill panel has no X focus";
+  }
+
+  // Return on the panel, then the fill until its summary.
+  void fillWithReturn() {
+    keys->post(VirtualKey::returnKey, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.empty(); }, kTimeoutMs))
+        << "no summary; the fill is " << (controller->isFillingForm() ? "still running" : "over");
+  }
+
+  std::vector<std::string> readLabels() const {
+    std::vector<std::string> labels;
+    for (const FormField& field : controller->lastFormContext()->fields) {
+      labels.push_back(field.label.value_or("?"));
+    }
+    return labels;
+  }
+
+  e2e::DesktopProbe probe;
+  testing::TempFolder folder;
+  std::unique_ptr<platform::XTestKeyStrokePoster> keys = platform::XTestKeyStrokePoster::open();
+  std::unique_ptr<platform::X11HotkeyRegistrar> hotkeys = platform::X11HotkeyRegistrar::open();
+  platform::SecretServiceKeychain keychain;
+  platform::InotifyFileWatcher watcher;
+  platform::QtScheduler scheduler;
+  SystemClock clock;
+  platform::SystemRandomSource random;
+  testing::FakeDefaultsStore defaults;
+  platform::ClipboardPasteboard pasteboard{*QGuiApplication::clipboard()};
+  platform::X11Workspace workspace;
+  platform::QtScreens screens;
+  platform::AtspiAccessibility accessibility;
+  testing::NoBrowsers browsers;
+  platform::ThreadPoolExecutor executor{2};
+  ContextReader reader{accessibility, clock, getpid()};
+  ReaderContextSource contextSource{reader, executor, scheduler};
+  DesktopActivationPolicy policy;
+  AppWindows windows{policy, scheduler};
+  std::vector<std::string> toasts;
+  std::unique_ptr<e2e::FormFixture> form;
+  AssistantServer server{kAnswer};
+  platform::QtTavoTransport realTransport;
+  RoutedTransport transport{realTransport, server.url()};
+  std::unique_ptr<AppController> controller;
+};
+
+TEST_F(FormFillEndToEnd, WithoutAKeyNothingIsSentAndReturnFillsTheTickedFields) {
+  openFormFill();
+  // Form filling again, with the panel in front: the form behind it is read once more.
+  // Called directly rather than by the shortcut: Qt's accessibility bridge keeps a copy of
+  // every key event our windows get until the registry answers, and never frees one whose
+  // window is gone by then (the sanitizer run would report it).
+  const QPointer<QWidget> first = formPanel();
+  controller->setLastFormContext(std::nullopt);
+  controller->openFormFill();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return controller->lastFormContext() && formPanel() != nullptr && formPanel() != first;
+      },
+      kTimeoutMs))
+      << "no new panel" << (toasts.empty() ? "" : ": " + toasts.back());
+  EXPECT_TRUE(first.isNull() || !first->isVisible()) << "the first panel is ordered out";
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return probe.hasFocus(formPanel()->window()->winId()); }, kTimeoutMs))
+      << "the new panel has no X focus";
+  EXPECT_TRUE(toasts.empty());
+  ASSERT_TRUE(controller->lastFormContext());
+  EXPECT_THAT(readLabels(), ::testing::ElementsAreArray(kFixtureLabels));
+  EXPECT_NE(tick("f8"), nullptr) << "a row per field";
+  // The keyword proposals wait for the user's tick.
+  for (const char* field : {"f0", "f3", "f4"}) {
+    QCheckBox* box = tick(field);
+    ASSERT_NE(box, nullptr) << field;
+    ASSERT_TRUE(box->isEnabled()) << field << " has no proposal";
+    EXPECT_FALSE(box->isChecked()) << field;
+    box->click();
+  }
+
+  fillWithReturn();
+  EXPECT_THAT(toasts, ElementsAre("3 Felder ausgefüllt"));
+  const auto state = form->state();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->fields.at("Name"), "Erika Mustermann");
+  EXPECT_EQ(state->fields.at("PLZ"), "10115");
+  EXPECT_EQ(state->fields.at("Ort"), "Berlin");
+  EXPECT_EQ(state->fields.at("Firma"), "");
+  EXPECT_TRUE(server.bodies().empty()) << "the assistant was asked without a key";
+}
+
+TEST_F(FormFillEndToEnd, TheAssistantsAnswerTicksTheFieldsThatReturnFills) {
+  ASSERT_TRUE(
+      keychain.save(KeychainStore::apiKey.service, KeychainStore::apiKey.account, "sk-e2e").ok())
+      << "the keyring took no key";
+  openFormFill();
+  ASSERT_TRUE(QTest::qWaitFor([] { return ticked("f0") && ticked("f4"); }, kTimeoutMs))
+      << "the answer's ticks did not appear";
+  EXPECT_FALSE(ticked("f3")) << "the answer gave PLZ no entry";
+  ASSERT_EQ(server.bodies().size(), 1u);
+  EXPECT_NE(server.bodies()[0].find("Rechnungsadresse"), std::string::npos)
+      << "the request names the form";
+
+  fillWithReturn();
+  EXPECT_THAT(toasts, ElementsAre("2 Felder ausgefüllt"));
+  const auto state = form->state();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->fields.at("Name"), "Erika Mustermann");
+  EXPECT_EQ(state->fields.at("Ort"), "Berlin");
+  EXPECT_EQ(state->fields.at("PLZ"), "");
+  EXPECT_EQ(controller->usage().entries().size(), 2u) << "both entries were used";
+}
+
+}  // namespace
+}  // namespace textorra::app
