@@ -81,6 +81,11 @@ void SnippetStore::load() {
   if (ownEcho) {
     return;
   }
+  // Other files in the folder (the usage file after every insertion) wake the folder's
+  // watch too; an unchanged file is not parsed and published again.
+  if (lastLoadedData_ == bytes && !lastError_.get()) {
+    return;
+  }
 
   loadCount_.set(loadCount_.get() + 1);
   ParsedSnippets parsed;

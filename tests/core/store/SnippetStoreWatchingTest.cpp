@@ -44,6 +44,16 @@ TEST_F(SnippetStoreWatchingTest, OutsideChangeIsReloadedAfterTheDelay) {
   EXPECT_EQ(store->snippets().front().id, "x");
 }
 
+TEST_F(SnippetStoreWatchingTest, AnotherFileChangingInTheFolderDoesNotReparseTheSnippets) {
+  const auto revision = store->revision();
+  for (int write = 0; write < 3; ++write) {
+    watcher.fire(folder);
+    scheduler.advance(SnippetStore::reloadDelaySeconds);
+  }
+  EXPECT_EQ(store->loadCount(), 1);
+  EXPECT_EQ(store->revision(), revision) << "nothing published again";
+}
+
 TEST_F(SnippetStoreWatchingTest, OutsideChangeRightAfterAnOwnSaveIsStillNoticed) {
   store->save(store->document());
   writeFile(R"({"snippets": []})");
