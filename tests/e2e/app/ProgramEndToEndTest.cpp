@@ -209,8 +209,14 @@ TEST_F(ProgramEndToEnd, SIGTERMWithARestorePendingGivesTheUserTheirClipboardBack
   EXPECT_EQ(laterStart({"textorra://open?query=iban", "textorra://choose?n=1"}), 0);
   // The entry is on the clipboard: the user's text goes back 0.6 s after the paste, unless
   // the program ends first.
+  std::optional<std::string> onClipboard;
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return manager.clipboardText(std::chrono::seconds(1)) == "DE89 3704"; }, kTimeoutMs));
+      [&] {
+        onClipboard = manager.clipboardText(std::chrono::seconds(1));
+        return onClipboard == "DE89 3704";
+      },
+      kTimeoutMs))
+      << onClipboard.value_or("(nothing)");
   first.terminate();  // SIGTERM
 
   EXPECT_EQ(manager.saveWhenAsked(std::chrono::milliseconds(kTimeoutMs)), "Meine Notiz");
