@@ -193,15 +193,22 @@ bool TestedProgram::waitUntilIdle(std::chrono::milliseconds quiet,
   return false;
 }
 
-std::optional<std::size_t> TestedProgram::residentKiB() const {
+std::optional<TestedProgram::Memory> TestedProgram::memory() const {
   std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
   std::string line;
+  std::optional<std::size_t> resident;
+  std::optional<std::size_t> anonymous;
   while (std::getline(in, line)) {
     if (line.rfind("VmRSS:", 0) == 0) {
-      return static_cast<std::size_t>(std::stoull(line.substr(6)));
+      resident = static_cast<std::size_t>(std::stoull(line.substr(6)));
+    } else if (line.rfind("RssAnon:", 0) == 0) {
+      anonymous = static_cast<std::size_t>(std::stoull(line.substr(8)));
     }
   }
-  return std::nullopt;
+  if (!resident || !anonymous) {
+    return std::nullopt;
+  }
+  return Memory{*resident, *anonymous};
 }
 
 }  // namespace textorra::bench

@@ -38,8 +38,12 @@ class TestedProgram {
   // Waits until the process has used no processor time for `quiet`, at most `bound`; true
   // when it fell quiet.
   bool waitUntilIdle(std::chrono::milliseconds quiet, std::chrono::milliseconds bound) const;
-  // The resident set size (VmRSS) in KiB; none when it cannot be read.
-  std::optional<std::size_t> residentKiB() const;
+  struct Memory {
+    std::size_t residentKiB = 0;   // VmRSS
+    std::size_t anonymousKiB = 0;  // RssAnon: the heap and other private pages
+  };
+  // What the process holds in memory now; none when it cannot be read.
+  std::optional<Memory> memory() const;
 
  private:
   std::filesystem::path program_;

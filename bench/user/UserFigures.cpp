@@ -20,7 +20,8 @@
 //   form writes its state on every change; polled every 0.25 ms). It includes the 60 ms
 //   the program waits for the form to take the keyboard back.
 // - memory: VmRSS once the process has used no processor time for half a second, after
-//   the start and after the insertions.
+//   the start and after the insertions, and its anonymous part (RssAnon: heap, stacks;
+//   the rest is mapped files, mostly the shared libraries' pages).
 
 #include <chrono>
 #include <cstdio>
@@ -138,7 +139,9 @@ struct Samples {
   std::vector<double> firstReturn;
   std::vector<double> laterReturn;
   std::vector<double> memoryAfterStart;
+  std::vector<double> anonymousAfterStart;
   std::vector<double> memoryAfterInsertions;
+  std::vector<double> anonymousAfterInsertions;
 };
 
 // The form's "Name" field, empty and with the keyboard, as before each insertion.
@@ -186,8 +189,9 @@ bool measureRun(int run, const Options& options, TestedProgram& program, Desktop
   samples.trayReady.push_back(milliseconds(*trayReady - started));
 
   program.waitUntilIdle(kIdleQuiet, kIdleBound);
-  if (const auto resident = program.residentKiB()) {
-    samples.memoryAfterStart.push_back(megabytes(*resident));
+  if (const auto memory = program.memory()) {
+    samples.memoryAfterStart.push_back(megabytes(memory->residentKiB));
+    samples.anonymousAfterStart.push_back(megabytes(memory->anonymousKiB));
   }
 
   for (int insertion = 0; insertion < options.insertions; ++insertion) {
@@ -216,8 +220,9 @@ bool measureRun(int run, const Options& options, TestedProgram& program, Desktop
   }
 
   program.waitUntilIdle(kIdleQuiet, kIdleBound);
-  if (const auto resident = program.residentKiB()) {
-    samples.memoryAfterInsertions.push_back(megabytes(*resident));
+  if (const auto memory = program.memory()) {
+    samples.memoryAfterInsertions.push_back(megabytes(memory->residentKiB));
+    samples.anonymousAfterInsertions.push_back(megabytes(memory->anonymousKiB));
   }
   if (!program.stop()) {
     std::fprintf(stderr, "run %d: the program did not end cleanly on SIGTERM\n", run);
@@ -267,19 +272,22 @@ int main(int argc, char** argv) {
         options->runs, insertions.c_str(), entries.c_str(), sysconf(_SC_NPROCESSORS_ONLN),
         loadBefore.c_str(), loadAverage().c_str());
     std::fputs(
-        table({
-                  {"start -> tray icon embedded and visible", "ms", samples.trayReady, "<= 200 ms"},
-                  {"shortcut -> picker has the keyboard, first after start", "ms",
-                   samples.firstPicker, "<= 30 ms p50, <= 60 ms p95"},
-                  {"shortcut -> picker has the keyboard, later", "ms", samples.laterPicker,
-                   "<= 30 ms p50, <= 60 ms p95"},
-                  {"Return -> text in the field, first after start", "ms", samples.firstReturn,
-                   "<= 70 ms p50"},
-                  {"Return -> text in the field, later", "ms", samples.laterReturn, "<= 70 ms p50"},
-                  {"resident memory, idle after start", "MB", samples.memoryAfterStart, "<= 50 MB"},
-                  {"resident memory, idle after " + insertions + " insertions", "MB",
-                   samples.memoryAfterInsertions, "<= 50 MB"},
-              })
+        table(
+            {
+                {"start -> tray icon embedded and visible", "ms", samples.trayReady, "<= 200 ms"},
+                {"shortcut -> picker has the keyboard, first after start", "ms",
+                 samples.firstPicker, "<= 30 ms p50, <= 60 ms p95"},
+                {"shortcut -> picker has the keyboard, later", "ms", samples.laterPicker,
+                 "<= 30 ms p50, <= 60 ms p95"},
+                {"Return -> text in the field, first after start", "ms", samples.firstReturn,
+                 "<= 70 ms p50"},
+                {"Return -> text in the field, later", "ms", samples.laterReturn, "<= 70 ms p50"},
+                {"resident memory, idle after start", "MB", samples.memoryAfterStart, "<= 50 MB"},
+                {"  of which anonymous (heap, stacks)", "MB", samples.anonymousAfterStart, ""},
+                {"resident memory, idle after " + insertions + " insertions", "MB",
+                 samples.memoryAfterInsertions, "<= 50 MB"},
+                {"  of which anonymous (heap, stacks)", "MB", samples.anonymousAfterInsertions, ""},
+            })
             .c_str(),
         stdout);
     if (broken > 0) {
