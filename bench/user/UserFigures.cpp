@@ -193,6 +193,9 @@ bool measureRun(int run, const Options& options, TestedProgram& program, Desktop
     samples.memoryAfterStart.push_back(megabytes(memory->residentKiB));
     samples.anonymousAfterStart.push_back(megabytes(memory->anonymousKiB));
   }
+  // The form takes the keyboard back should the previous run have ended with the picker
+  // in front.
+  form.present();
 
   for (int insertion = 0; insertion < options.insertions; ++insertion) {
     if (!prepareField(form, desktop)) {
