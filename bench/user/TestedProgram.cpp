@@ -160,16 +160,16 @@ bool TestedProgram::stop() {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool TestedProgram::isRunning() {
-  if (pid_ <= 0) {
-    return false;
-  }
+std::optional<std::string> TestedProgram::unexpectedEnd() {
   int status = 0;
-  if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-    pid_ = -1;
-    return false;
+  if (pid_ <= 0 || ::waitpid(pid_, &status, WNOHANG) != pid_) {
+    return std::nullopt;
   }
-  return true;
+  pid_ = -1;
+  if (WIFSIGNALED(status)) {
+    return "signal " + std::to_string(WTERMSIG(status));
+  }
+  return "status " + std::to_string(WEXITSTATUS(status));
 }
 
 bool TestedProgram::waitUntilIdle(std::chrono::milliseconds quiet,

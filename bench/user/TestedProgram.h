@@ -32,7 +32,9 @@ class TestedProgram {
   // Ends it with SIGTERM, as the session does, and waits; true when it ended by itself
   // with status 0.
   bool stop();
-  bool isRunning();
+  // How the program ended, when it has ended without being asked ("signal 6",
+  // "status 1"); none while it runs.
+  std::optional<std::string> unexpectedEnd();
   pid_t pid() const { return pid_; }
 
   // Waits until the process has used no processor time for `quiet`, at most `bound`; true

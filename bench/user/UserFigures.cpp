@@ -175,6 +175,15 @@ std::optional<Clock::time_point> waitForText(textorra::e2e::FormFixture& form,
   return std::nullopt;
 }
 
+// Tells why run `run` broke off, and whether the program had ended by itself.
+void brokeOff(int run, TestedProgram& program, const std::string& why) {
+  std::string message = why;
+  if (const auto ended = program.unexpectedEnd()) {
+    message += " (the program had ended: " + *ended + ")";
+  }
+  std::fprintf(stderr, "run %d: %s\n", run, message.c_str());
+}
+
 // One start of the program with its insertions; false when the measuring broke off.
 bool measureRun(int run, const Options& options, TestedProgram& program, DesktopObserver& desktop,
                 const TrayHost& tray, textorra::e2e::FormFixture& form, Samples& samples) {
@@ -183,7 +192,7 @@ bool measureRun(int run, const Options& options, TestedProgram& program, Desktop
   const pid_t pid = program.start();
   const auto trayReady = desktop.waitForTrayIcon(pid, tray.pid(), started + kStepBound);
   if (!trayReady) {
-    std::fprintf(stderr, "run %d: the tray icon did not appear\n", run);
+    brokeOff(run, program, "the tray icon did not appear");
     return false;
   }
   samples.trayReady.push_back(milliseconds(*trayReady - started));
@@ -199,21 +208,22 @@ bool measureRun(int run, const Options& options, TestedProgram& program, Desktop
 
   for (int insertion = 0; insertion < options.insertions; ++insertion) {
     if (!prepareField(form, desktop)) {
-      std::fprintf(stderr, "run %d: the form's field did not get the keyboard back\n", run);
+      brokeOff(run, program, "the form's field did not get the keyboard back");
       return false;
     }
     const auto pressed = desktop.pressOpenPickerShortcut();
     const auto shown = desktop.waitForFocus(pid, pressed + kStepBound);
     if (!shown) {
-      std::fprintf(stderr, "run %d: the picker did not take the keyboard\n", run);
+      brokeOff(run, program, "the picker did not take the keyboard");
       return false;
     }
     const auto returned = desktop.pressReturn();
     std::string found;
     const auto inserted = waitForText(form, TestedProgram::kInsertedText, found);
     if (!inserted) {
-      std::fprintf(stderr, "run %d: the field holds \"%s\" instead of \"%s\"\n", run, found.c_str(),
-                   TestedProgram::kInsertedText);
+      brokeOff(
+          run, program,
+          "the field holds \"" + found + "\" instead of \"" + TestedProgram::kInsertedText + "\"");
       return false;
     }
     (insertion == 0 ? samples.firstPicker : samples.laterPicker)
