@@ -154,16 +154,6 @@ Clock::time_point DesktopObserver::pressReturn() {
   return pressed;
 }
 
-std::optional<pid_t> DesktopObserver::focusOwner() {
-  Window focus = 0;
-  int revert = 0;
-  XGetInputFocus(connection_->display.get(), &focus, &revert);
-  if (focus == None || focus == PointerRoot) {
-    return std::nullopt;
-  }
-  return connection_->owningPid(focus);
-}
-
 std::optional<Clock::time_point> DesktopObserver::waitForFocus(pid_t pid,
                                                                Clock::time_point deadline) {
   // Each poll is one round trip to the server; the owner of a focused window is looked up

@@ -29,9 +29,6 @@ class DesktopObserver {
   // Presses and releases Return; the moment the press left for the server.
   Clock::time_point pressReturn();
 
-  // The process whose window has the keyboard focus (its _NET_WM_PID); none when no
-  // window of a known process has it.
-  std::optional<pid_t> focusOwner();
   // Polls the keyboard focus until a window of `pid` has it; the moment that was seen, or
   // none by `deadline`.
   std::optional<Clock::time_point> waitForFocus(pid_t pid, Clock::time_point deadline);
