@@ -15,6 +15,8 @@
 #include "platform/accessibility/linux/AtspiAccessibility.h"
 #include "platform/system/linux/JsonDefaultsStore.h"
 #include "tests/contract/AccessibilityReading.h"
+#include "tests/e2e/app/ClipboardManager.h"
+#include "tests/fixtures/gtk/FormFixture.h"
 
 namespace textorra {
 namespace {
@@ -183,6 +185,45 @@ TEST_F(ProgramEndToEnd, OnboardingOpensAtStartUntilCompleted) {
   const auto pid = static_cast<pid_t>(first.processId());
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return contains(elementTexts(ax, pid), "|Willkommen bei Textorra|"); }, kTimeoutMs));
+}
+
+// The user's clipboard is put back when the session ends the program between an insertion
+// and its restore: a clipboard manager, asked to keep what the ending program offers, gets
+// the user's text rather than the entry's.
+TEST_F(ProgramEndToEnd, SIGTERMWithARestorePendingGivesTheUserTheirClipboardBack) {
+  completeOnboarding();
+  e2e::FormFixture form;
+  form.focus("Name");
+  ASSERT_TRUE(
+      form.waitFor([](const auto& state) { return state.active && state.focus == "Name"; }));
+  startFirst({});
+
+  QProcess owner;
+  owner.start(QString::fromUtf8(TEXTORRA_CLIPBOARD_OWNER),
+              {"text/plain", QByteArray("Meine Notiz").toHex()});
+  ASSERT_TRUE(owner.waitForReadyRead(kTimeoutMs));
+  ASSERT_EQ(owner.readAll().trimmed(), "owned");
+  e2e::ClipboardManager manager;
+  ASSERT_TRUE(manager.start());
+
+  EXPECT_EQ(laterStart({"textorra://open?query=iban", "textorra://choose?n=1"}), 0);
+  // The entry is on the clipboard: the user's text goes back 0.6 s after the paste, unless
+  // the program ends first.
+  std::optional<std::string> onClipboard;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        onClipboard = manager.clipboardText(std::chrono::seconds(1));
+        return onClipboard == "DE89 3704";
+      },
+      kTimeoutMs))
+      << onClipboard.value_or("(nothing)");
+  first.terminate();  // SIGTERM
+
+  EXPECT_EQ(manager.saveWhenAsked(std::chrono::milliseconds(kTimeoutMs)), "Meine Notiz");
+  ASSERT_TRUE(first.waitForFinished(kTimeoutMs));
+  EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(first.exitCode(), 0);
+  owner.waitForFinished(kTimeoutMs);
 }
 
 }  // namespace

@@ -1,0 +1,314 @@
+// The figures a user feels, measured from outside on the real program inside a desktop
+// session (scripts/with-desktop, or scripts/bench-user which builds and runs it there):
+//
+//   bench_user_figures [--program PATH] [--runs N] [--insertions N] [--entries N]
+//
+// Each run starts textorra with a private home holding a snippet file of 10,000 entries
+// and a tray host running, waits for its tray icon, then inserts into the GTK form's
+// "Name" field 100 times: Ctrl+Space opens the picker, Return inserts its first row. It
+// prints the median and 95th percentile of every figure beside its target, and never
+// fails on a figure: only a session where the measuring itself cannot work ends with 1.
+//
+// What each figure runs between:
+// - start: the program is spawned → its tray icon window has been moved into the tray
+//   host's window and is viewable there (seen from the root window's ReparentNotify and
+//   the window's map state).
+// - picker: the shortcut's key press is sent → the X input focus is on a window of the
+//   program (polled every 0.25 ms). The picker gives its search field the focus before it
+//   is shown, so this is the moment typed keys reach the search field.
+// - Return: the key press is sent → the form reports the entry's text in its field (the
+//   form writes its state on every change; polled every 0.25 ms). It includes the 60 ms
+//   the program waits for the form to take the keyboard back.
+// - memory: VmRSS once the process has used no processor time for half a second, after
+//   the start and after the insertions, and its anonymous part (RssAnon: heap, stacks;
+//   the rest is mapped files, mostly the shared libraries' pages).
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "bench/user/DesktopObserver.h"
+#include "bench/user/Figures.h"
+#include "bench/user/TestedProgram.h"
+#include "tests/fixtures/gtk/FormFixture.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace textorra::bench;
+using namespace std::chrono_literals;
+
+constexpr auto kStepBound = 10s;
+constexpr auto kFieldPoll = std::chrono::microseconds(250);
+constexpr auto kIdleQuiet = 500ms;
+constexpr auto kIdleBound = 15s;
+
+struct Options {
+  std::filesystem::path program = TEXTORRA_PROGRAM;
+  int runs = 30;
+  int insertions = 100;
+  std::size_t entries = 10000;
+};
+
+std::optional<Options> parse(int argc, char** argv) {
+  Options options;
+  for (int index = 1; index < argc; ++index) {
+    const std::string argument = argv[index];
+    const bool hasValue = index + 1 < argc;
+    if (argument == "--program" && hasValue) {
+      options.program = argv[++index];
+    } else if (argument == "--runs" && hasValue) {
+      options.runs = std::atoi(argv[++index]);
+    } else if (argument == "--insertions" && hasValue) {
+      options.insertions = std::atoi(argv[++index]);
+    } else if (argument == "--entries" && hasValue) {
+      options.entries = static_cast<std::size_t>(std::atol(argv[++index]));
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (options.runs < 1 || options.insertions < 1) {
+    return std::nullopt;
+  }
+  return options;
+}
+
+double milliseconds(Clock::duration duration) {
+  return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+double megabytes(std::size_t kibibytes) {
+  return static_cast<double>(kibibytes) * 1024.0 / 1e6;
+}
+
+std::string loadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one;
+  std::string five;
+  std::string fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+// The XEmbed tray host of the session, on the top edge of the screen.
+class TrayHost {
+ public:
+  TrayHost() {
+    std::vector<std::string> arguments = {
+        "trayer",  "--edge", "top",      "--align", "right",         "--widthtype", "pixel",
+        "--width", "120",    "--height", "32",      "--SetDockType", "true"};
+    std::vector<char*> argv;
+    for (auto& argument : arguments) {
+      argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    if (posix_spawnp(&pid_, "trayer", nullptr, nullptr, argv.data(), environ) != 0) {
+      throw std::runtime_error("trayer is missing: scripts/install-deps installs it");
+    }
+  }
+  ~TrayHost() {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  TrayHost(const TrayHost&) = delete;
+  TrayHost& operator=(const TrayHost&) = delete;
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+struct Samples {
+  std::vector<double> trayReady;
+  std::vector<double> firstPicker;
+  std::vector<double> laterPicker;
+  std::vector<double> firstReturn;
+  std::vector<double> laterReturn;
+  std::vector<double> memoryAfterStart;
+  std::vector<double> anonymousAfterStart;
+  std::vector<double> memoryAfterInsertions;
+  std::vector<double> anonymousAfterInsertions;
+};
+
+// The form's "Name" field, empty and with the keyboard, as before each insertion.
+bool prepareField(textorra::e2e::FormFixture& form, DesktopObserver& desktop) {
+  form.set("Name", "");
+  const bool ready = form.waitFor(
+      [](const auto& state) {
+        return state.active && state.focus == "Name" && state.fields.at("Name").empty();
+      },
+      kStepBound);
+  return ready && desktop.waitForFocus(form.pid(), Clock::now() + kStepBound).has_value();
+}
+
+// Waits until the form reports `text` in its "Name" field; the moment it was seen.
+std::optional<Clock::time_point> waitForText(textorra::e2e::FormFixture& form,
+                                             const std::string& text, std::string& found) {
+  const auto deadline = Clock::now() + kStepBound;
+  while (Clock::now() < deadline) {
+    if (const auto state = form.state()) {
+      const auto field = state->fields.find("Name");
+      if (field != state->fields.end() && !field->second.empty()) {
+        const auto seen = Clock::now();
+        found = field->second;
+        if (found == text) {
+          return seen;
+        }
+      }
+    }
+    std::this_thread::sleep_for(kFieldPoll);
+  }
+  return std::nullopt;
+}
+
+// Tells why run `run` broke off, and whether the program had ended by itself.
+void brokeOff(int run, TestedProgram& program, const std::string& why) {
+  std::string message = why;
+  if (const auto ended = program.unexpectedEnd()) {
+    message += " (the program had ended: " + *ended + ")";
+  }
+  std::fprintf(stderr, "run %d: %s\n", run, message.c_str());
+}
+
+// One start of the program with its insertions; false when the measuring broke off.
+bool measureRun(int run, const Options& options, TestedProgram& program, DesktopObserver& desktop,
+                const TrayHost& tray, textorra::e2e::FormFixture& form, Samples& samples) {
+  desktop.startWatchingEmbedding();
+  const auto started = Clock::now();
+  const pid_t pid = program.start();
+  const auto trayReady = desktop.waitForTrayIcon(pid, tray.pid(), started + kStepBound);
+  if (!trayReady) {
+    brokeOff(run, program, "the tray icon did not appear");
+    return false;
+  }
+  samples.trayReady.push_back(milliseconds(*trayReady - started));
+
+  program.waitUntilIdle(kIdleQuiet, kIdleBound);
+  if (const auto memory = program.memory()) {
+    samples.memoryAfterStart.push_back(megabytes(memory->residentKiB));
+    samples.anonymousAfterStart.push_back(megabytes(memory->anonymousKiB));
+  }
+  // The form takes the keyboard back should the previous run have ended with the picker
+  // in front.
+  form.present();
+
+  for (int insertion = 0; insertion < options.insertions; ++insertion) {
+    if (!prepareField(form, desktop)) {
+      brokeOff(run, program, "the form's field did not get the keyboard back");
+      return false;
+    }
+    const auto pressed = desktop.pressOpenPickerShortcut();
+    const auto shown = desktop.waitForFocus(pid, pressed + kStepBound);
+    if (!shown) {
+      brokeOff(run, program, "the picker did not take the keyboard");
+      return false;
+    }
+    const auto returned = desktop.pressReturn();
+    std::string found;
+    const auto inserted = waitForText(form, TestedProgram::kInsertedText, found);
+    if (!inserted) {
+      brokeOff(
+          run, program,
+          "the field holds \"" + found + "\" instead of \"" + TestedProgram::kInsertedText + "\"");
+      return false;
+    }
+    (insertion == 0 ? samples.firstPicker : samples.laterPicker)
+        .push_back(milliseconds(*shown - pressed));
+    (insertion == 0 ? samples.firstReturn : samples.laterReturn)
+        .push_back(milliseconds(*inserted - returned));
+  }
+
+  program.waitUntilIdle(kIdleQuiet, kIdleBound);
+  if (const auto memory = program.memory()) {
+    samples.memoryAfterInsertions.push_back(megabytes(memory->residentKiB));
+    samples.anonymousAfterInsertions.push_back(megabytes(memory->anonymousKiB));
+  }
+  if (!program.stop()) {
+    std::fprintf(stderr, "run %d: the program did not end cleanly on SIGTERM\n", run);
+  }
+  std::fprintf(stderr, "run %d/%d done (load %s)\n", run, options.runs, loadAverage().c_str());
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto options = parse(argc, argv);
+  if (!options) {
+    std::fputs(
+        "usage: bench_user_figures [--program PATH] [--runs N] [--insertions N] [--entries N]\n",
+        stderr);
+    return 2;
+  }
+  try {
+    DesktopObserver desktop;
+    TrayHost tray;
+    const auto trayDeadline = Clock::now() + kStepBound;
+    while (!desktop.hasTrayHost()) {
+      if (Clock::now() >= trayDeadline) {
+        throw std::runtime_error("the tray host did not take the system tray");
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    textorra::e2e::FormFixture form;
+    TestedProgram program(options->program, options->entries);
+
+    const std::string loadBefore = loadAverage();
+    Samples samples;
+    int broken = 0;
+    for (int run = 1; run <= options->runs; ++run) {
+      if (!measureRun(run, *options, program, desktop, tray, form, samples)) {
+        ++broken;
+        program.stop();
+      }
+    }
+
+    const std::string entries = std::to_string(options->entries);
+    const std::string insertions = std::to_string(options->insertions);
+    std::printf(
+        "textorra user figures: %d runs, %s insertions each, %s entries; %ld cores, load "
+        "%s before, %s after\n\n",
+        options->runs, insertions.c_str(), entries.c_str(), sysconf(_SC_NPROCESSORS_ONLN),
+        loadBefore.c_str(), loadAverage().c_str());
+    std::fputs(
+        table(
+            {
+                {"start -> tray icon embedded and visible", "ms", samples.trayReady, "<= 200 ms"},
+                {"shortcut -> picker has the keyboard, first after start", "ms",
+                 samples.firstPicker, "<= 30 ms p50, <= 60 ms p95"},
+                {"shortcut -> picker has the keyboard, later", "ms", samples.laterPicker,
+                 "<= 30 ms p50, <= 60 ms p95"},
+                {"Return -> text in the field, first after start", "ms", samples.firstReturn,
+                 "<= 70 ms p50"},
+                {"Return -> text in the field, later", "ms", samples.laterReturn, "<= 70 ms p50"},
+                {"resident memory, idle after start", "MB", samples.memoryAfterStart, "<= 50 MB"},
+                {"  of which anonymous (heap, stacks)", "MB", samples.anonymousAfterStart, ""},
+                {"resident memory, idle after " + insertions + " insertions", "MB",
+                 samples.memoryAfterInsertions, "<= 50 MB"},
+                {"  of which anonymous (heap, stacks)", "MB", samples.anonymousAfterInsertions, ""},
+            })
+            .c_str(),
+        stdout);
+    if (broken > 0) {
+      std::printf("\n%d of %d runs broke off (see above); their figures up to then are counted.\n",
+                  broken, options->runs);
+    }
+    return 0;
+  } catch (const std::exception& problem) {
+    std::fprintf(stderr, "bench_user_figures: %s\n", problem.what());
+    return 1;
+  }
+}
