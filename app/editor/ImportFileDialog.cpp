@@ -10,6 +10,9 @@ void ImportFileDialog::pickFile(const std::vector<std::string>& nameFilters, Cho
   dialog->setObjectName(QStringLiteral("importFileDialog"));
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::ExistingFile);
+  // Qt's own dialog: a native GTK dialog would need GLib's event loop, which this program
+  // leaves to the accessibility backend.
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
   QStringList filters;
   for (const std::string& filter : nameFilters) {
     filters << QString::fromStdString(filter);

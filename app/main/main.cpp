@@ -14,6 +14,7 @@
 #include "app/shell/GermanQtTexts.h"
 #include "app/shell/SingleInstance.h"
 #include "core/files/Files.h"
+#include "platform/accessibility/linux/GLibDefaultContext.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  textorra::keepQtOffTheGLibDefaultContext();
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   QGuiApplication::setDesktopFileName(

@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/accessibility/linux/GLibDefaultContext.h"
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
+  // As in the program: desktop tests use the AT-SPI backend beside Qt's event loop.
+  textorra::keepQtOffTheGLibDefaultContext();
   QApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

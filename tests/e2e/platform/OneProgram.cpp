@@ -20,6 +20,7 @@
 
 #include "platform/accessibility/AccessibilityReads.h"
 #include "platform/accessibility/linux/AtspiAccessibility.h"
+#include "platform/accessibility/linux/GLibDefaultContext.h"
 #include "platform/input/linux/X11HotkeyRegistrar.h"
 #include "platform/input/linux/XTestKeyStrokePoster.h"
 #include "platform/screens/KeyPanel.h"
@@ -58,6 +59,7 @@ bool loopUntil(const std::function<bool()>& done) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  textorra::keepQtOffTheGLibDefaultContext();
   QApplication application(argc, argv);
   QTemporaryDir folder;
 
