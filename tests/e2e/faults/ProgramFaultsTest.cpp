@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -29,6 +31,7 @@
 #include "platform/system/linux/SecretServiceKeychain.h"
 #include "platform/workspace/linux/X11Workspace.h"
 #include "tests/contract/AccessibilityReading.h"
+#include "tests/e2e/input/DesktopProbe.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 #include "tests/platform/system/LockedKeyring.h"
 
@@ -158,8 +161,26 @@ class ProgramFaults : public ::testing::Test {
     return QTest::qWaitFor([&] { return shown().find(part) != std::string::npos; }, timeoutMs);
   }
 
-  // The tray menu pops up where no tray shows the icon when the program is started again.
-  bool trayMenuShows(const std::string& part) { return laterStart({}) == 0 && shows(part); }
+  // Opens the editor as a user without a tray does: a second start pops the tray menu up
+  // at the pointer, and the keyboard picks its third item, "Snippets bearbeiten …". Tried
+  // again while the menu had not taken the keyboard yet.
+  bool editorShows(const std::string& part) {
+    return QTest::qWaitFor(
+        [&] {
+          if (laterStart({}) != 0) {
+            return false;
+          }
+          for (const auto key : {XK_Down, XK_Down, XK_Down, XK_Return}) {
+            probe.tapKey(key);
+          }
+          if (shows(part, 1000)) {
+            return true;
+          }
+          probe.tapKey(XK_Escape);
+          return false;
+        },
+        kTimeoutMs);
+  }
 
   // The GTK form in front with `field` focused, the user's text on the clipboard.
   void formInFront(const std::string& field) {
@@ -187,14 +208,15 @@ class ProgramFaults : public ::testing::Test {
   platform::AtspiAccessibility ax;
   platform::X11Workspace workspace;
   std::unique_ptr<platform::XTestKeyStrokePoster> keys = platform::XTestKeyStrokePoster::open();
+  e2e::DesktopProbe probe;
   std::unique_ptr<e2e::FormFixture> form;
 };
 
 TEST_F(ProgramFaults, ADamagedFileAtStartIsReportedAndNeverWritten) {
   start(kDamaged);
 
-  EXPECT_TRUE(trayMenuShows("snippets.json hat 1 Problem …")) << shown();
-  keys->post(VirtualKey::escape, 0);
+  EXPECT_TRUE(editorShows("Syntaxfehler in Zeile 2, Spalte 23")) << shown();
+  EXPECT_TRUE(shows("snippets.json enthält einen Fehler in Zeile 2")) << shown();
   EXPECT_TRUE(quit());
   EXPECT_EQ(bytesOf(data / "snippets.json"), kDamaged);
   EXPECT_FALSE(fs::exists(data / "snippets.unsaved.json"));
@@ -204,12 +226,7 @@ TEST_F(ProgramFaults, ADamagedFileWhileRunningIsReportedAndThePickerKeepsItsEntr
   start(kSnippets);
   std::ofstream(data / "snippets.json", std::ios::binary | std::ios::trunc) << kDamaged;
 
-  EXPECT_TRUE(trayMenuShows("snippets.json hat 1 Problem …")) << shown();
-  keys->post(VirtualKey::escape, 0);
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return shown().find("1 Problem") == std::string::npos; }, kTimeoutMs))
-      << "the tray menu did not close";
-
+  EXPECT_TRUE(editorShows("Syntaxfehler in Zeile 2, Spalte 23")) << shown();
   EXPECT_EQ(laterStart({"textorra://open?query=ort"}), 0);
   EXPECT_TRUE(shows("|Ort, Köln")) << shown();
   EXPECT_TRUE(quit());
@@ -239,7 +256,7 @@ TEST_F(ProgramFaults, ALockedKeyringStopsAKeyringEntryWithAMessageAndLosesNothin
   keychain.remove(app::snippetKeychainService(), "konto");
 }
 
-TEST_F(ProgramFaults, AHungApplicationStillGetsThePickerAndDoesNotHangTheProgram) {
+TEST_F(ProgramFaults, AHungApplicationGetsThePickerButNoPasteItWouldTakeTooLate) {
   start(kSnippets);
   formInFront("Name");
   ASSERT_EQ(::kill(form->pid(), SIGSTOP), 0);
@@ -248,17 +265,22 @@ TEST_F(ProgramFaults, AHungApplicationStillGetsThePickerAndDoesNotHangTheProgram
   opening.start();
   keys->post(VirtualKey::space, ModifierFlag::control);
   ASSERT_TRUE(shows("|Vollständiger Name, Erika Mustermann")) << shown();
-  const qint64 openedAfterMs = opening.elapsed();
+  // Its fields cannot be read: the picker opens with what the window manager tells, well
+  // before the accessibility bus would give up on the application (25 s).
+  EXPECT_LT(opening.elapsed(), 5000) << "the picker waited for the hung application";
   keys->post(VirtualKey::returnKey, 0);
 
-  // The paste cannot be handed to a window that does not answer: the text waits on the
-  // clipboard and the user is told.
+  // Ctrl+V would wait in the hung application until the user's clipboard is back, and
+  // paste that: the text waits on the clipboard instead, and the user is told.
   EXPECT_TRUE(shows("In der Zwischenablage – mit Strg+V einfügen")) << shown();
+  EXPECT_EQ(clipboardText(), "Erika Mustermann");
   EXPECT_EQ(laterStart({"textorra://open?query=ort"}), 0) << "the program answers";
   EXPECT_TRUE(shows("|Ort, Köln")) << shown();
-  EXPECT_LT(openedAfterMs, 5000) << "the picker waited for the hung application";
 
-  ::kill(form->pid(), SIGCONT);
+  ASSERT_EQ(::kill(form->pid(), SIGCONT), 0);
+  form->focus("Ort");
+  ASSERT_TRUE(form->waitFor([](const auto& state) { return state.focus == "Ort"; }));
+  EXPECT_EQ(form->text("Name"), "") << "nothing was typed into the hung application";
   EXPECT_TRUE(quit());
 }
 
