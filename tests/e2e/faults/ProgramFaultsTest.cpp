@@ -31,6 +31,7 @@
 #include "platform/system/linux/SecretServiceKeychain.h"
 #include "platform/workspace/linux/X11Workspace.h"
 #include "tests/contract/AccessibilityReading.h"
+#include "tests/e2e/faults/KeyboardGrab.h"
 #include "tests/e2e/input/DesktopProbe.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 #include "tests/platform/system/LockedKeyring.h"
@@ -88,7 +89,8 @@ class ProgramFaults : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(home.isValid());
-    ASSERT_TRUE(keys) << "no X display with XTest: run under scripts/with-desktop";
+    ASSERT_TRUE(keys && keyboard.isConnected())
+        << "no X display with XTest: run under scripts/with-desktop";
     const fs::path root = home.path().toStdString();
     fs::create_directories(root / "run");
     ::chmod((root / "run").c_str(), 0700);
@@ -167,7 +169,7 @@ class ProgramFaults : public ::testing::Test {
   bool editorShows(const std::string& part) {
     return QTest::qWaitFor(
         [&] {
-          if (laterStart({}) != 0) {
+          if (laterStart({}) != 0 || !QTest::qWaitFor([&] { return keyboard.heldElsewhere(); })) {
             return false;
           }
           for (const auto key : {XK_Down, XK_Down, XK_Down, XK_Return}) {
@@ -209,6 +211,7 @@ class ProgramFaults : public ::testing::Test {
   platform::X11Workspace workspace;
   std::unique_ptr<platform::XTestKeyStrokePoster> keys = platform::XTestKeyStrokePoster::open();
   e2e::DesktopProbe probe;
+  e2e::KeyboardGrab keyboard;
   std::unique_ptr<e2e::FormFixture> form;
 };
 
