@@ -119,9 +119,11 @@ class ProgramFaults : public ::testing::Test {
     if (form) {
       ::kill(form->pid(), SIGCONT);
     }
-    if (program.state() != QProcess::NotRunning) {
-      program.kill();
-      program.waitForFinished();
+    for (QProcess* process : {&program, &clipboardOwner}) {
+      if (process->state() != QProcess::NotRunning) {
+        process->kill();
+        process->waitForFinished();
+      }
     }
   }
 
@@ -198,7 +200,14 @@ class ProgramFaults : public ::testing::Test {
         << "the form is not the frontmost application";
     form->focus(field);
     ASSERT_TRUE(form->waitFor([&](const auto& s) { return s.active && s.focus == field; }));
-    QGuiApplication::clipboard()->setText(QString::fromStdString(kUserText));
+    // Another application holds it: this process is often busy reading the program's
+    // windows, and would keep a program that reads the clipboard waiting.
+    clipboardOwner.start(TEXTORRA_CLIPBOARD_OWNER,
+                         {"text/plain", QByteArray::fromStdString(kUserText).toHex()});
+    ASSERT_TRUE(clipboardOwner.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return clipboardOwner.readAllStandardOutput().contains("owned"); }, kTimeoutMs))
+        << "the other application did not take the clipboard";
   }
 
   std::string clipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }
@@ -213,6 +222,7 @@ class ProgramFaults : public ::testing::Test {
   e2e::DesktopProbe probe;
   e2e::KeyboardGrab keyboard;
   std::unique_ptr<e2e::FormFixture> form;
+  QProcess clipboardOwner;
 };
 
 TEST_F(ProgramFaults, ADamagedFileAtStartIsReportedAndNeverWritten) {
