@@ -22,6 +22,7 @@
 #include "app/editor/ImportController.h"
 #include "app/editor/ImportFileDialog.h"
 #include "app/main/ControllerUrlTarget.h"
+#include "app/main/CountedExecutor.h"
 #include "app/main/OnboardingViewsOfSettings.h"
 #include "app/onboarding/OnboardingWindow.h"
 #include "app/settings/AdvancedTab.h"
@@ -122,7 +123,8 @@ struct ApplicationRoot::Parts {
   platform::QtScheduler scheduler;
   platform::SecretServiceKeychain keychain;
   platform::SystemRandomSource random;
-  platform::ThreadPoolExecutor executor{kBackgroundThreads};
+  platform::ThreadPoolExecutor pool{kBackgroundThreads};
+  CountedExecutor executor{pool};
   SystemClock clock;
   DesktopBrowserProbe browsers{workspace, desktopEntries};
   ContextReader contextReader{accessibility, clock, getpid()};
@@ -336,6 +338,10 @@ void ApplicationRoot::start() {
 
 void ApplicationRoot::dispatch(const std::vector<std::string>& urls) {
   parts_->urlCommands.dispatch(urls);
+}
+
+bool ApplicationRoot::finishBackgroundWork(std::chrono::milliseconds bound) {
+  return parts_->executor.waitUntilIdle(bound);
 }
 
 void ApplicationRoot::activate() {
