@@ -76,5 +76,8 @@ int main(int argc, char** argv) {
     std::fflush(nullptr);
     std::_Exit(status);
   }
+  // What the ended work handed back resumes the tasks that wait for it, so that they end
+  // too instead of staying suspended.
+  QCoreApplication::sendPostedEvents();
   return status;
 }

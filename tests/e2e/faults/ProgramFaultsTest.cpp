@@ -291,8 +291,11 @@ TEST_F(ProgramFaults, AHungApplicationGetsThePickerButNoPasteItWouldTakeTooLate)
   EXPECT_TRUE(shows("|Ort, Köln")) << shown();
 
   ASSERT_EQ(::kill(form->pid(), SIGCONT), 0);
-  form->focus("Ort");
-  ASSERT_TRUE(form->waitFor([](const auto& state) { return state.focus == "Ort"; }));
+  // Once it answers again, it has handled what waited for it.
+  form->set("Bemerkungen", "wieder da");
+  ASSERT_TRUE(form->waitFor([](const auto& state) {
+    return state.fields.contains("Bemerkungen") && state.fields.at("Bemerkungen") == "wieder da";
+  }));
   EXPECT_EQ(form->text("Name"), "") << "nothing was typed into the hung application";
   EXPECT_TRUE(quit());
 }
