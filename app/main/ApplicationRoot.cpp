@@ -39,6 +39,7 @@
 #include "app/shell/Toast.h"
 #include "app/shell/TrayMenu.h"
 #include "app/shell/UrlCommandDispatcher.h"
+#include "core/editor/EditorModel.h"
 #include "core/files/Files.h"
 #include "core/picker/UsageStore.h"
 #include "core/seams/Clock.h"
@@ -175,7 +176,13 @@ struct ApplicationRoot::Parts {
                                 [this](const std::string& message) { toast.show(message); }};
   UrlCommandDispatcher urlCommands{urlTarget};
   QuitPath quitPath{[this] {
-    controller.editorModel().finishEditingBeforeQuit();
+    if (controller.editorModel().finishEditingBeforeQuit() == EditorModel::QuitOutcome::lost) {
+      // Nothing could be written, not even next to snippets.json (a full disk, say): the
+      // session's log at least tells.
+      std::fprintf(stderr,
+                   "textorra: Ungespeicherte Änderungen des Editors ließen sich nirgends "
+                   "sichern und sind verloren.\n");
+    }
     controller.inserter().finishPending();
   }};
   DesktopSettingsPermissions settingsPermissions{controller.permissions(), desktopSettings};
