@@ -24,6 +24,9 @@ constexpr double kRestoreDelay = 0.6;
 // active one: 25 polls, 10 ms apart.
 constexpr int kActivationPolls = 25;
 constexpr double kActivationPollInterval = 0.01;
+// How long the active window may take to answer that it still handles its events, polled
+// as often.
+constexpr int kAnswerPolls = 25;
 
 }  // namespace
 
@@ -95,6 +98,19 @@ QCoro::Task<> Inserter::paste(ClipboardToken token, RunningApplication target,
   // protected value, perhaps) in the wrong place.
   for (int poll = 0; !workspace_.isActive(target); ++poll) {
     if (poll == kActivationPolls || workspace_.isTerminated(target)) {
+      leaveOnClipboard(token, notice);
+      co_return;
+    }
+    co_await platform::pause(scheduler_, kActivationPollInterval, finished.get());
+    if (finished->isInterrupted()) {
+      co_return;
+    }
+  }
+  // A window that does not handle its events would take Ctrl+V only once it recovers, when
+  // the user's clipboard is back, and paste that instead of the text.
+  const std::uint64_t ping = workspace_.ping(target);
+  for (int poll = 0; !workspace_.answered(ping); ++poll) {
+    if (poll == kAnswerPolls) {
       leaveOnClipboard(token, notice);
       co_return;
     }

@@ -41,8 +41,9 @@ class Inserter {
   // application still runs, pastes it there on a task of its own; `cursorBack` Left Arrows
   // follow the paste. Otherwise the text stays on the clipboard and `clipboardNotice` goes
   // to the notice callback; the same happens when the application's window does not
-  // become the active one within 250 ms after the paste's first pause, and nothing is
-  // typed then. Insertions may overlap; each follows its own timeline.
+  // become the active one within 250 ms after the paste's first pause, or does not answer
+  // a ping within 250 ms more (it hangs), and nothing is typed then. Insertions may
+  // overlap; each follows its own timeline.
   void insert(std::string_view text, bool concealed,
               const std::optional<platform::RunningApplication>& into, bool canPaste,
               std::size_t cursorBack, std::string_view clipboardNotice);

@@ -22,6 +22,7 @@
 #include "app/editor/ImportController.h"
 #include "app/editor/ImportFileDialog.h"
 #include "app/main/ControllerUrlTarget.h"
+#include "app/main/CountedExecutor.h"
 #include "app/main/OnboardingViewsOfSettings.h"
 #include "app/onboarding/OnboardingWindow.h"
 #include "app/settings/AdvancedTab.h"
@@ -38,6 +39,7 @@
 #include "app/shell/Toast.h"
 #include "app/shell/TrayMenu.h"
 #include "app/shell/UrlCommandDispatcher.h"
+#include "core/editor/EditorModel.h"
 #include "core/files/Files.h"
 #include "core/picker/UsageStore.h"
 #include "core/seams/Clock.h"
@@ -122,7 +124,8 @@ struct ApplicationRoot::Parts {
   platform::QtScheduler scheduler;
   platform::SecretServiceKeychain keychain;
   platform::SystemRandomSource random;
-  platform::ThreadPoolExecutor executor{kBackgroundThreads};
+  platform::ThreadPoolExecutor pool{kBackgroundThreads};
+  CountedExecutor executor{pool};
   SystemClock clock;
   DesktopBrowserProbe browsers{workspace, desktopEntries};
   ContextReader contextReader{accessibility, clock, getpid()};
@@ -173,7 +176,13 @@ struct ApplicationRoot::Parts {
                                 [this](const std::string& message) { toast.show(message); }};
   UrlCommandDispatcher urlCommands{urlTarget};
   QuitPath quitPath{[this] {
-    controller.editorModel().finishEditingBeforeQuit();
+    if (controller.editorModel().finishEditingBeforeQuit() == EditorModel::QuitOutcome::lost) {
+      // Nothing could be written, not even next to snippets.json (a full disk, say): the
+      // session's log at least tells.
+      std::fprintf(stderr,
+                   "textorra: Ungespeicherte Änderungen des Editors ließen sich nirgends "
+                   "sichern und sind verloren.\n");
+    }
     controller.inserter().finishPending();
   }};
   DesktopSettingsPermissions settingsPermissions{controller.permissions(), desktopSettings};
@@ -336,6 +345,10 @@ void ApplicationRoot::start() {
 
 void ApplicationRoot::dispatch(const std::vector<std::string>& urls) {
   parts_->urlCommands.dispatch(urls);
+}
+
+bool ApplicationRoot::finishBackgroundWork(std::chrono::milliseconds bound) {
+  return parts_->executor.waitUntilIdle(bound);
 }
 
 void ApplicationRoot::activate() {

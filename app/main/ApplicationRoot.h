@@ -4,6 +4,7 @@
 // it, made in the order they depend on each other. One per process, after the Qt
 // application object.
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ class ApplicationRoot {
   void dispatch(const std::vector<std::string>& urls);
   // A later start without arguments: where no tray shows the icon, the menu pops up.
   void activate();
+  // Waits, for at most `bound`, until the work on background threads has ended; it reads
+  // other applications through the backends, which go with this object. False when some
+  // is still running (an application that does not answer holds it up).
+  bool finishBackgroundWork(std::chrono::milliseconds bound);
 
  private:
   struct Parts;

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ using namespace textorra::app;
 
 // How long a later start waits for a running instance that may still be starting.
 constexpr std::chrono::milliseconds kHandOverPatience{5000};
+// How long quitting waits for background reads of other applications to end.
+constexpr std::chrono::milliseconds kBackgroundWorkPatience{3000};
 
 }  // namespace
 
@@ -67,5 +70,16 @@ int main(int argc, char** argv) {
   // This start's own URLs are commands like those a later start hands over; the server
   // passes on only the application's scheme, and the dispatcher skips anything else.
   root.dispatch(arguments);
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  // The quit has saved the edits and given the clipboard back. Work still reading an
+  // application that does not answer would use the backends after they are gone: then the
+  // process ends without taking them down.
+  if (!root.finishBackgroundWork(kBackgroundWorkPatience)) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
+  // What the ended work handed back resumes the tasks that wait for it, so that they end
+  // too instead of staying suspended.
+  QCoreApplication::sendPostedEvents();
+  return status;
 }

@@ -7,6 +7,7 @@
 
 #include "core/editor/EditorModel.h"
 #include "core/files/Files.h"
+#include "core/store/KeychainError.h"
 
 namespace textorra {
 
@@ -16,6 +17,9 @@ constexpr std::string_view externalChangeMessage =
     "snippets.json wurde außerhalb geändert. Erst neu laden.";
 constexpr std::string_view clearedSecretMessage =
     "Ein geleerter Wert konnte nicht aus dem Schlüsselbund entfernt werden.";
+constexpr std::string_view keychainSaveMessage =
+    "Der Schlüsselbund hat den Wert nicht angenommen – ist er gesperrt? Deine Änderungen "
+    "bleiben hier erhalten.";
 
 }  // namespace
 
@@ -38,6 +42,11 @@ void EditorModel::save() {
   } catch (const SnippetSaveError& error) {
     saving_ = false;
     saveStatus_.set(EditorSaveStatus::failed(error.userMessage()));
+    return;
+  } catch (const KeychainError&) {
+    // The keyring's own words are not the user's language.
+    saving_ = false;
+    saveStatus_.set(EditorSaveStatus::failed(std::string(keychainSaveMessage)));
     return;
   } catch (const std::exception& error) {
     saving_ = false;

@@ -226,6 +226,28 @@ ReadResult readAll(const fs::path& path) {
   return result;
 }
 
+std::string failureReason(const std::error_code& error) {
+  if (error == std::errc::no_space_on_device) {
+    return "Kein Speicherplatz mehr frei.";
+  }
+  if (error.category() == std::generic_category() || error.category() == std::system_category()) {
+    switch (error.value()) {
+      case EDQUOT:
+        return "Das Speicherkontingent ist erschöpft.";
+      case EACCES:
+      case EPERM:
+        return "Keine Berechtigung.";
+      case EROFS:
+        return "Der Datenträger ist schreibgeschützt.";
+      case EIO:
+        return "Ein Lese- oder Schreibfehler des Datenträgers.";
+      default:
+        break;
+    }
+  }
+  return error.message() + ".";
+}
+
 std::error_code createFolders(const fs::path& folder) {
   std::error_code error;
   fs::create_directories(folder, error);

@@ -43,6 +43,10 @@ struct ReadResult {
 
 ReadResult readAll(const fs::path& path);
 
+// Why a file operation failed, in German for the user; the system's own words for the
+// rarer reasons.
+std::string failureReason(const std::error_code& error);
+
 // Creates `folder` and its missing parents (no error when it exists).
 std::error_code createFolders(const fs::path& folder);
 

@@ -15,7 +15,7 @@ namespace {
 
 void throwIfFailed(const std::error_code& error, const char* what) {
   if (error) {
-    throw std::system_error(error, what);
+    throw SnippetWriteError(error, what);
   }
 }
 
@@ -62,16 +62,16 @@ void SnippetStore::load() {
   std::error_code statusError;
   if (fs::status(fileURL_, statusError).type() == fs::file_type::not_found) {
     if (const std::error_code error = writeSample()) {
-      lastError_.set(
-          SnippetFileError("Beispieldatei konnte nicht angelegt werden: " + error.message()));
+      lastError_.set(SnippetFileError("Beispieldatei konnte nicht angelegt werden: " +
+                                      files::failureReason(error)));
       return;
     }
   }
 
   files::ReadResult read = files::readAll(fileURL_);
   if (!read.bytes) {
-    lastError_.set(
-        SnippetFileError("snippets.json konnte nicht gelesen werden: " + read.error.message()));
+    lastError_.set(SnippetFileError("snippets.json konnte nicht gelesen werden: " +
+                                    files::failureReason(read.error)));
     return;
   }
   std::string bytes = std::move(*read.bytes);
@@ -174,8 +174,15 @@ std::string SnippetStore::resolvedValue(const Snippet& snippet) {
   if (snippet.storage == SnippetStorage::file) {
     return snippet.value;
   }
-  if (std::optional<std::string> value = secrets_->read(snippet.id)) {
-    return std::move(*value);
+  KeychainRead secret = secrets_->lookup(snippet.id);
+  switch (secret.result) {
+    case KeychainRead::Result::found:
+      return std::move(secret.value);
+    case KeychainRead::Result::missing:
+      break;
+    case KeychainRead::Result::failed:
+      // "Missing" would send the user looking for a value that is there.
+      throw SnippetValueError::unreadableSecret(snippet.id, snippet.title);
   }
   throw SnippetValueError::missingSecret(snippet.id, snippet.title);
 }

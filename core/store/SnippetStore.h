@@ -49,12 +49,12 @@ class SnippetStore {
   void load();
 
   // Saves the whole document. Throws SnippetSaveError when it refuses (nothing changed
-  // then), KeychainError from the secret store, SnippetEncodingError, or std::system_error
-  // from the file system.
+  // then), KeychainError from the secret store, SnippetEncodingError, or SnippetWriteError
+  // (a std::system_error) from the file system.
   void save(const SnippetDocument& document);
 
   // A file entry's value, or a keychain entry's value from the secret store. Throws
-  // SnippetValueError when the secret store has none.
+  // SnippetValueError when the secret store has none or could not be read.
   std::string resolvedValue(const Snippet& snippet);
 
   // Moves the values of the named file entries into the secret store and saves; returns

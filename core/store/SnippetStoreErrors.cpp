@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/files/Files.h"
+
 namespace textorra {
 namespace {
 
@@ -25,9 +27,16 @@ std::string saveMessage(SnippetSaveError::Kind kind, const std::string& problem)
 SnippetSaveError::SnippetSaveError(Kind kind, std::string problem)
     : kind_(kind), problem_(std::move(problem)), userMessage_(saveMessage(kind_, problem_)) {}
 
-SnippetValueError::SnippetValueError(std::string id, std::string title)
-    : id_(std::move(id)),
+SnippetWriteError::SnippetWriteError(std::error_code error, const std::string& action)
+    : std::system_error(error, action), message_(action + ": " + files::failureReason(error)) {}
+
+SnippetValueError::SnippetValueError(Kind kind, std::string id, std::string title)
+    : kind_(kind),
+      id_(std::move(id)),
       title_(std::move(title)),
-      userMessage_("Wert für „" + title_ + "“ fehlt im Schlüsselbund") {}
+      userMessage_(kind_ == Kind::missingSecret
+                       ? "Wert für „" + title_ + "“ fehlt im Schlüsselbund"
+                       : "Wert für „" + title_ +
+                             "“ ist im Schlüsselbund nicht lesbar – ist er gesperrt?") {}
 
 }  // namespace textorra

@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <string>
+#include <system_error>
 #include <utility>
 
 namespace textorra {
@@ -45,28 +46,48 @@ class SnippetSaveError : public std::exception {
   std::string userMessage_;
 };
 
+// A file operation of a save failed. what() is the German text for the user: what could not
+// be done, and why.
+class SnippetWriteError : public std::system_error {
+ public:
+  SnippetWriteError(std::error_code error, const std::string& action);
+
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
+};
+
 class SnippetValueError : public std::exception {
  public:
-  enum class Kind { missingSecret };
+  enum class Kind {
+    missingSecret,     // the secret store has no value for the entry
+    unreadableSecret,  // the secret store could not be asked (locked, not running, refused)
+  };
 
   // A keychain entry whose value is not in the secret store.
   static SnippetValueError missingSecret(std::string id, std::string title) {
-    return SnippetValueError(std::move(id), std::move(title));
+    return SnippetValueError(Kind::missingSecret, std::move(id), std::move(title));
+  }
+  // A keychain entry whose value may be there but could not be read.
+  static SnippetValueError unreadableSecret(std::string id, std::string title) {
+    return SnippetValueError(Kind::unreadableSecret, std::move(id), std::move(title));
   }
 
-  Kind kind() const { return Kind::missingSecret; }
+  Kind kind() const { return kind_; }
   const std::string& id() const { return id_; }
   const std::string& title() const { return title_; }
   const std::string& userMessage() const { return userMessage_; }
   const char* what() const noexcept override { return userMessage_.c_str(); }
 
   bool operator==(const SnippetValueError& other) const {
-    return id_ == other.id_ && title_ == other.title_;
+    return kind_ == other.kind_ && id_ == other.id_ && title_ == other.title_;
   }
 
  private:
-  SnippetValueError(std::string id, std::string title);
+  SnippetValueError(Kind kind, std::string id, std::string title);
 
+  Kind kind_;
   std::string id_;
   std::string title_;
   std::string userMessage_;

@@ -38,6 +38,11 @@ class Workspace {
   // Asks the window manager to activate the application's window; false when no request
   // could be made.
   virtual bool activate(const RunningApplication& application) = 0;
+  // Asks the application's window whether it still handles its events, as window managers
+  // do to find a hung one; answered() tells whether it has answered since. 0 when the
+  // window cannot be asked, which counts as answered.
+  virtual std::uint64_t ping(const RunningApplication& application) = 0;
+  virtual bool answered(std::uint64_t ping) = 0;
 };
 
 }  // namespace textorra::platform

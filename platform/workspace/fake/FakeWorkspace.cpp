@@ -21,6 +21,14 @@ void FakeWorkspace::refuseActivation(bool refuse) {
   refuseActivation_ = refuse;
 }
 
+void FakeWorkspace::setResponding(pid_t pid, bool responding) {
+  if (responding) {
+    hung_.erase(pid);
+  } else {
+    hung_.insert(pid);
+  }
+}
+
 std::optional<RunningApplication> FakeWorkspace::frontmostApplication() {
   return frontmost_;
 }
@@ -44,6 +52,17 @@ bool FakeWorkspace::activate(const RunningApplication& application) {
   }
   frontmost_ = application;
   return true;
+}
+
+std::uint64_t FakeWorkspace::ping(const RunningApplication& application) {
+  const std::uint64_t ping = pings_.size() + 1;
+  pings_.emplace(ping, application.processIdentifier);
+  return ping;
+}
+
+bool FakeWorkspace::answered(std::uint64_t ping) {
+  const auto found = pings_.find(ping);
+  return found == pings_.end() || !hung_.contains(found->second);
 }
 
 }  // namespace textorra::platform

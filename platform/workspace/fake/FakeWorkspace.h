@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -15,6 +17,8 @@ class FakeWorkspace final : public Workspace {
   void setRunning(std::vector<RunningApplication> applications);
   void terminate(pid_t pid);
   void refuseActivation(bool refuse);
+  // A hung application answers no ping until it responds again.
+  void setResponding(pid_t pid, bool responding);
   const std::vector<RunningApplication>& activations() const { return activations_; }
 
   std::optional<RunningApplication> frontmostApplication() override;
@@ -22,6 +26,8 @@ class FakeWorkspace final : public Workspace {
   bool isTerminated(const RunningApplication& application) override;
   bool isActive(const RunningApplication& application) override;
   bool activate(const RunningApplication& application) override;
+  std::uint64_t ping(const RunningApplication& application) override;
+  bool answered(std::uint64_t ping) override;
 
  private:
   std::optional<RunningApplication> frontmost_;
@@ -29,6 +35,8 @@ class FakeWorkspace final : public Workspace {
   std::set<pid_t> terminated_;
   std::vector<RunningApplication> activations_;
   bool refuseActivation_ = false;
+  std::set<pid_t> hung_;
+  std::map<std::uint64_t, pid_t> pings_;
 };
 
 }  // namespace textorra::platform

@@ -21,6 +21,7 @@ namespace {
 using x11::atom;
 
 constexpr std::size_t kMostRememberedIdentities = 256;
+constexpr std::size_t kMostPendingPings = 64;
 // The source of an activation request: a pager or similar tool acting for the user, which
 // window managers honour without focus-stealing checks.
 constexpr long kSourceUserTool = 2;
@@ -39,7 +40,9 @@ X11Workspace::X11Workspace() : display_(x11::openDisplay()), watchDisplay_(x11::
   if (wakeUp_ < 0) {
     return;
   }
-  XSelectInput(watchDisplay_.get(), DefaultRootWindow(watchDisplay_.get()), PropertyChangeMask);
+  // Clients answer a ping with a message to the root window, to its substructure.
+  XSelectInput(watchDisplay_.get(), DefaultRootWindow(watchDisplay_.get()),
+               PropertyChangeMask | SubstructureNotifyMask);
   XFlush(watchDisplay_.get());
   {
     std::lock_guard lock(mutex_);
@@ -62,12 +65,19 @@ X11Workspace::~X11Workspace() {
 void X11Workspace::watch() {
   Display* display = watchDisplay_.get();
   const Atom activeAtom = atom(display, "_NET_ACTIVE_WINDOW");
+  const Atom protocolsAtom = atom(display, "WM_PROTOCOLS");
+  const Atom pingAtom = atom(display, "_NET_WM_PING");
   std::array<pollfd, 2> sources{{{ConnectionNumber(display), POLLIN, 0}, {wakeUp_, POLLIN, 0}}};
   for (;;) {
     bool activeChanged = false;
     while (XPending(display) > 0) {
       XEvent event;
       XNextEvent(display, &event);
+      if (event.type == ClientMessage && event.xclient.message_type == protocolsAtom &&
+          event.xclient.format == 32 && static_cast<Atom>(event.xclient.data.l[0]) == pingAtom) {
+        noteAnswer(static_cast<WindowId>(event.xclient.data.l[2]),
+                   static_cast<std::uint64_t>(event.xclient.data.l[1]));
+      }
       activeChanged =
           activeChanged || (event.type == PropertyNotify && event.xproperty.atom == activeAtom);
     }
@@ -83,6 +93,14 @@ void X11Workspace::watch() {
     if ((sources[1].revents & POLLIN) != 0 || (sources[0].revents & (POLLHUP | POLLERR)) != 0) {
       return;
     }
+  }
+}
+
+void X11Workspace::noteAnswer(WindowId window, std::uint64_t number) {
+  std::lock_guard lock(mutex_);
+  const auto found = pending_.find(number);
+  if (found != pending_.end() && found->second == window) {
+    pending_.erase(found);
   }
 }
 
@@ -205,23 +223,28 @@ unsigned long X11Workspace::serverTime() {
   return event.xproperty.time;
 }
 
+X11Workspace::WindowId X11Workspace::windowOf(const RunningApplication& application) {
+  Display* display = display_.get();
+  const auto window = static_cast<Window>(application.window);
+  if (window != None && x11::windowExists(display, window)) {
+    return window;
+  }
+  for (const Window client : clientsTopFirst()) {
+    if (application.processIdentifier > 0 &&
+        x11::processOf(display, client) == application.processIdentifier) {
+      return client;
+    }
+  }
+  return None;
+}
+
 bool X11Workspace::activate(const RunningApplication& application) {
   std::lock_guard lock(mutex_);
   Display* display = display_.get();
   if (display == nullptr) {
     return false;
   }
-  Window target = static_cast<Window>(application.window);
-  if (target == None || !x11::windowExists(display, target)) {
-    target = None;
-    for (const Window window : clientsTopFirst()) {
-      if (application.processIdentifier > 0 &&
-          x11::processOf(display, window) == application.processIdentifier) {
-        target = window;
-        break;
-      }
-    }
-  }
+  const Window target = windowOf(application);
   if (target == None) {
     return false;
   }
@@ -244,6 +267,55 @@ bool X11Workspace::activate(const RunningApplication& application) {
   }
   XFlush(display);
   return !trap.sync();
+}
+
+std::uint64_t X11Workspace::ping(const RunningApplication& application) {
+  std::lock_guard lock(mutex_);
+  Display* display = display_.get();
+  if (display == nullptr || !watcher_.joinable()) {
+    return 0;
+  }
+  const Window target = windowOf(application);
+  if (target == None) {
+    return 0;
+  }
+  x11::ErrorTrap trap(display);
+  Atom* protocols = nullptr;
+  int count = 0;
+  bool answersPings = false;
+  if (XGetWMProtocols(display, target, &protocols, &count) != 0) {
+    const Atom ping = atom(display, "_NET_WM_PING");
+    answersPings = std::find(protocols, protocols + count, ping) != protocols + count;
+    XFree(protocols);
+  }
+  if (trap.sync() || !answersPings) {
+    return 0;
+  }
+  if (pending_.size() >= kMostPendingPings) {
+    pending_.erase(pending_.begin());
+  }
+  const std::uint64_t number = ++lastPing_;
+  XEvent message{};
+  message.xclient.type = ClientMessage;
+  message.xclient.window = target;
+  message.xclient.message_type = atom(display, "WM_PROTOCOLS");
+  message.xclient.format = 32;
+  message.xclient.data.l[0] = static_cast<long>(atom(display, "_NET_WM_PING"));
+  // Where a window manager puts its time stamp; the client sends it back as it is.
+  message.xclient.data.l[1] = static_cast<long>(number);
+  message.xclient.data.l[2] = static_cast<long>(target);
+  XSendEvent(display, target, False, NoEventMask, &message);
+  XFlush(display);
+  if (trap.sync()) {
+    return 0;
+  }
+  pending_.emplace(number, target);
+  return number;
+}
+
+bool X11Workspace::answered(std::uint64_t ping) {
+  std::lock_guard lock(mutex_);
+  return ping == 0 || !pending_.contains(ping);
 }
 
 }  // namespace textorra::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -15,9 +16,9 @@ namespace textorra::platform {
 
 // The workspace of an X11 desktop. A thread of its own follows the window manager's
 // active window (_NET_ACTIVE_WINDOW), so that the application the user came from is known
-// even after one of our own windows took the keyboard. Without a window manager, the
-// window with the input focus counts as the active one. Applications are identified by
-// their desktop entry.
+// even after one of our own windows took the keyboard, and takes the answers to pings
+// (_NET_WM_PING). Without a window manager, the window with the input focus counts as the
+// active one. Applications are identified by their desktop entry.
 class X11Workspace final : public Workspace {
  public:
   X11Workspace();
@@ -30,6 +31,8 @@ class X11Workspace final : public Workspace {
   bool isTerminated(const RunningApplication& application) override;
   bool isActive(const RunningApplication& application) override;
   bool activate(const RunningApplication& application) override;
+  std::uint64_t ping(const RunningApplication& application) override;
+  bool answered(std::uint64_t ping) override;
 
  private:
   using WindowId = unsigned long;  // an X window
@@ -40,6 +43,9 @@ class X11Workspace final : public Workspace {
   };
 
   void watch();
+  // A window answered the ping numbered `number`.
+  void noteAnswer(WindowId window, std::uint64_t number);
+  WindowId windowOf(const RunningApplication& application);
   void noteActiveWindow(_XDisplay* display);
   RunningApplication describe(WindowId window, pid_t pid);
   std::vector<WindowId> clientsTopFirst();
@@ -50,6 +56,10 @@ class X11Workspace final : public Workspace {
   Remembered remembered_;
   std::map<WindowId, x11::ApplicationIdentity> identities_;
   x11::GioDesktopEntries entries_;
+  // Pings sent and not yet answered, by their number: the window asked. Answered ones
+  // leave; the oldest go when too many are left unanswered.
+  std::map<std::uint64_t, WindowId> pending_;
+  std::uint64_t lastPing_ = 0;
 
   x11::DisplayConnection watchDisplay_;
   int wakeUp_ = -1;

@@ -220,14 +220,15 @@ TEST_F(AppControllerTest, AMissingKeyringValueInsertsNothing) {
   chooseByID("brief");
   EXPECT_THAT(toasts, ElementsAre(missing, missing)) << "pulled in: no literal placeholder";
 
-  keychain.failReads = true;  // a locked keyring counts the same
+  keychain.failReads = true;  // a locked keyring inserts nothing either, and says so
   openWith();
   chooseByID("frage");
   EXPECT_THAT(controller->panelModel().questions(), ElementsAre("Wer"));
   controller->panelModel().setAnswer("Ich", "Wer");
   controller->panel()->window().findChild<QPushButton*>("submitAnswers")->click();
   EXPECT_EQ(toasts.size(), 3u);
-  EXPECT_EQ(toasts.back(), missing);
+  EXPECT_EQ(toasts.back(),
+            "Wert für „Titel pin“ ist im Schlüsselbund nicht lesbar – ist er gesperrt?");
 
   scheduler.advance(2);
   EXPECT_TRUE(keys.pastes.empty());

@@ -283,6 +283,37 @@ TEST(InserterTest, ATargetThatNeverBecomesActiveGetsNoKeystrokes) {
   }
 }
 
+// A hung window would take Ctrl+V once it recovers, after the user's clipboard is back.
+TEST(InserterTest, AHungTargetGetsNoKeystrokesUnlessItAnswersInTime) {
+  struct Case {
+    const char* name;
+    int recoversAtMs;  // 0: not in time
+  };
+  const std::vector<Case> cases = {{"hangs", 0}, {"answers late but in time", 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.workspace.setResponding(kEditor.processIdentifier, false);
+    rig.insert("geheim", 0, true);
+    if (c.recoversAtMs > 0) {
+      rig.at(c.recoversAtMs);
+      rig.workspace.setResponding(kEditor.processIdentifier, true);
+      rig.scheduler.runUntilIdle();
+      EXPECT_THAT(rig.keys.strokes, ElementsAre(pasteAt(c.recoversAtMs, "geheim")));
+      EXPECT_THAT(rig.clipboard(), ElementsAre(kUserItem));
+      EXPECT_TRUE(rig.notices.empty());
+      continue;
+    }
+    rig.at(309);
+    EXPECT_TRUE(rig.notices.empty());
+    rig.at(311);
+    EXPECT_THAT(rig.notices, ElementsAre(kNotice));
+    rig.scheduler.runUntilIdle();
+    EXPECT_TRUE(rig.keys.strokes.empty());
+    EXPECT_EQ(rig.clipboardText(), "geheim") << "left for the user to paste";
+  }
+}
+
 TEST(InserterTest, AnInsertionGivingUpOnItsTargetLeavesANewerOnesRestorePending) {
   Rig rig;
   rig.workspace.setFrontmost(kOther);

@@ -1,6 +1,8 @@
+#include <cerrno>
 #include <fstream>
 #include <map>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -131,6 +133,19 @@ TEST(Files, ReadAllReportsMissingFiles) {
   ASSERT_FALSE(createFolders(folder / "a" / "b"));
   EXPECT_FALSE(createFolders(folder / "a" / "b"));
   EXPECT_TRUE(fs::is_directory(folder / "a" / "b"));
+}
+
+TEST(Files, FailureReasonsAreGermanForTheCommonCases) {
+  EXPECT_EQ(failureReason(std::make_error_code(std::errc::no_space_on_device)),
+            "Kein Speicherplatz mehr frei.");
+  EXPECT_EQ(failureReason(std::error_code(EDQUOT, std::system_category())),
+            "Das Speicherkontingent ist erschöpft.");
+  EXPECT_EQ(failureReason(std::make_error_code(std::errc::permission_denied)),
+            "Keine Berechtigung.");
+  EXPECT_EQ(failureReason(std::make_error_code(std::errc::read_only_file_system)),
+            "Der Datenträger ist schreibgeschützt.");
+  const std::error_code rare = std::make_error_code(std::errc::filename_too_long);
+  EXPECT_EQ(failureReason(rare), rare.message() + ".");
 }
 
 TEST(Files, XdgFoldersFollowTheEnvironment) {

@@ -391,8 +391,15 @@ TEST_F(SnippetStoreTest, KeyringThatCannotBeReadStopsMovingAValueBack) {
   EXPECT_EQ(fileBytes(), before);
   EXPECT_EQ(keyring.stored("svc", "iban"), "DE00 1234");
   EXPECT_EQ(keyringStore.snippets().front().storage, SnippetStorage::keychain);
-  // Showing a value treats an unreadable keyring like a missing value.
-  EXPECT_THROW(keyringStore.resolvedValue(keyringStore.snippets().front()), SnippetValueError);
+  // Inserting it fails as a missing value does, but tells the keyring could not be read.
+  try {
+    keyringStore.resolvedValue(keyringStore.snippets().front());
+    FAIL() << "an unreadable keyring should throw";
+  } catch (const SnippetValueError& error) {
+    EXPECT_EQ(error.kind(), SnippetValueError::Kind::unreadableSecret);
+    EXPECT_EQ(error.userMessage(), "Wert für „" + keyringStore.snippets().front().title +
+                                       "“ ist im Schlüsselbund nicht lesbar – ist er gesperrt?");
+  }
 }
 
 TEST(SampleSnippets, ParsesCleanlyWithTheSamplesGroupsAndEntries) {

@@ -1,6 +1,10 @@
 // The frontmost application and its activation on the X11 desktop.
+#include <chrono>
+#include <cstdint>
+
 #include <X11/Xatom.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "platform/workspace/linux/X11Workspace.h"
@@ -93,6 +97,23 @@ TEST_F(WorkspaceEndToEnd, OurOwnWindowTakingTheKeyboardLeavesTheFrontmostApplica
 
   XDestroyWindow(display.get(), own);
   XFlush(display.get());
+}
+
+// A stopped process stands for a hung application: its window answers no ping.
+TEST_F(WorkspaceEndToEnd, APingIsAnsweredUnlessTheApplicationHangs) {
+  ASSERT_TRUE(frontmostIs(form.pid()));
+  const RunningApplication target = *workspace.frontmostApplication();
+  const std::uint64_t answering = workspace.ping(target);
+  EXPECT_NE(answering, 0u) << "the form's window takes pings";
+  EXPECT_TRUE(eventually([&] { return workspace.answered(answering); }));
+
+  ASSERT_EQ(::kill(form.pid(), SIGSTOP), 0);
+  const std::uint64_t hanging = workspace.ping(target);
+  const bool answeredWhileStopped =
+      eventually([&] { return workspace.answered(hanging); }, std::chrono::milliseconds(500));
+  ASSERT_EQ(::kill(form.pid(), SIGCONT), 0);
+  EXPECT_FALSE(answeredWhileStopped);
+  EXPECT_TRUE(eventually([&] { return workspace.answered(hanging); })) << "answered once running";
 }
 
 }  // namespace

@@ -69,6 +69,9 @@ class FormWorkspace final : public platform::Workspace {
     form_->present();
     return true;
   }
+  // The form answers as long as it reports; whether it hangs is not asked here.
+  std::uint64_t ping(const RunningApplication&) override { return 0; }
+  bool answered(std::uint64_t) override { return true; }
 
   int activations = 0;
 

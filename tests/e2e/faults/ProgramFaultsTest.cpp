@@ -1,0 +1,304 @@
+// Faults met by the running textorra program: a damaged snippets.json at start and while
+// it runs, a locked keyring when a keyring entry is pasted, a target application that hangs.
+// The built program runs with private data, settings and instance folders; the test reads
+// its windows over the accessibility bus, types through XTest and owns the user's clipboard.
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include "app/AppIdentity.h"
+#include "core/files/Files.h"
+#include "platform/accessibility/linux/AtspiAccessibility.h"
+#include "platform/input/linux/XTestKeyStrokePoster.h"
+#include "platform/system/linux/JsonDefaultsStore.h"
+#include "platform/system/linux/SecretServiceKeychain.h"
+#include "platform/workspace/linux/X11Workspace.h"
+#include "tests/contract/AccessibilityReading.h"
+#include "tests/e2e/faults/KeyboardGrab.h"
+#include "tests/e2e/input/DesktopProbe.h"
+#include "tests/fixtures/gtk/FormFixture.h"
+#include "tests/platform/system/LockedKeyring.h"
+
+namespace textorra {
+namespace {
+
+namespace fs = std::filesystem;
+namespace ModifierFlag = platform::ModifierFlag;
+namespace VirtualKey = platform::VirtualKey;
+
+constexpr int kTimeoutMs = 15000;
+const std::string kSnippets = R"({"version": 2, "groups": [], "snippets": [
+  {"id": "name", "title": "Vollständiger Name", "tags": ["name"], "value": "Erika Mustermann"},
+  {"id": "ort", "title": "Ort", "tags": ["stadt"], "value": "Köln"},
+  {"id": "konto", "title": "Konto-IBAN", "tags": ["iban", "bank"], "sensitive": true,
+   "storage": "keychain"}]}
+)";
+// A comma missing after the id: line 2, column 23.
+const std::string kDamaged =
+    "{\"version\": 2, \"groups\": [], \"snippets\": [\n"
+    "  {\"id\": \"name\" \"title\": \"Name\", \"value\": \"Erika\"}]}\n";
+const std::string kUserText = "vom Nutzer kopiert";
+const std::string kSecret = "DE89 3704 0044 0532 0130 00";
+
+std::string bytesOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Role, title and description of every element of `pid`, depth first, one a line.
+std::string elementTexts(platform::Accessibility& ax, pid_t pid) {
+  std::string texts;
+  std::function<void(const platform::AXElement&, int)> walk =
+      [&](const platform::AXElement& element, int depth) {
+        texts += contract::textOf(ax, element, "AXRole").value_or("") + "|" +
+                 contract::textOf(ax, element, "AXTitle").value_or("") + "|" +
+                 contract::textOf(ax, element, "AXDescription").value_or("") + "\n";
+        const auto children = ax.copyAttribute(element, "AXChildren");
+        if (depth > 14 || !children.ok()) {
+          return;
+        }
+        if (const auto* list = std::get_if<std::vector<platform::AXElement>>(&*children.value)) {
+          for (const auto& child : *list) {
+            walk(child, depth + 1);
+          }
+        }
+      };
+  walk(ax.application(pid), 0);
+  return texts;
+}
+
+// The program with private data, settings and instance folders, onboarding done.
+class ProgramFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(home.isValid());
+    ASSERT_TRUE(keys && keyboard.isConnected())
+        << "no X display with XTest: run under scripts/with-desktop";
+    const fs::path root = home.path().toStdString();
+    fs::create_directories(root / "run");
+    ::chmod((root / "run").c_str(), 0700);
+    environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_DATA_HOME", QString::fromStdString((root / "data").string()));
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString((root / "config").string()));
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((root / "run").string()));
+    environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    const auto lookup = [this](std::string_view name) -> std::optional<std::string> {
+      const QString key = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+      if (!environment.contains(key)) {
+        return std::nullopt;
+      }
+      return environment.value(key).toStdString();
+    };
+    data = files::applicationDataFolder(lookup);
+    fs::create_directories(data);
+    const fs::path config = files::applicationConfigFolder(lookup);
+    fs::create_directories(config);
+    platform::JsonDefaultsStore(config / "defaults.json")
+        .set("onboardingCompleted", DefaultsValue{true});
+    ax.setMessagingTimeout(ax.systemWide(), 1);
+  }
+
+  void TearDown() override {
+    if (form) {
+      ::kill(form->pid(), SIGCONT);
+    }
+    for (QProcess* process : {&program, &clipboardOwner}) {
+      if (process->state() != QProcess::NotRunning) {
+        process->kill();
+        process->waitForFinished();
+      }
+    }
+  }
+
+  void start(const std::string& snippets) {
+    std::ofstream(data / "snippets.json", std::ios::binary) << snippets;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QString::fromUtf8(TEXTORRA_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted());
+    // Until it listens, a later start would take its place instead of handing over.
+    const fs::path socket =
+        fs::path(home.path().toStdString()) / "run" / "org.textorra.Textorra.socket";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(socket); }, kTimeoutMs));
+  }
+
+  // Runs a later start with `arguments` to its end; its exit code, or -1.
+  int laterStart(const QStringList& arguments) {
+    QProcess later;
+    later.setProcessEnvironment(environment);
+    later.start(QString::fromUtf8(TEXTORRA_PROGRAM), arguments);
+    if (!later.waitForFinished(kTimeoutMs) || later.exitStatus() != QProcess::NormalExit) {
+      later.kill();
+      return -1;
+    }
+    return later.exitCode();
+  }
+
+  // Ends the program as the session does at logout; true when it ended cleanly.
+  bool quit() {
+    program.terminate();
+    return program.waitForFinished(kTimeoutMs) && program.exitStatus() == QProcess::NormalExit &&
+           program.exitCode() == 0;
+  }
+
+  std::string shown() { return elementTexts(ax, static_cast<pid_t>(program.processId())); }
+
+  // Waits until one of the program's elements reads `part`.
+  bool shows(const std::string& part, int timeoutMs = kTimeoutMs) {
+    return QTest::qWaitFor([&] { return shown().find(part) != std::string::npos; }, timeoutMs);
+  }
+
+  // Opens the editor as a user without a tray does: a second start pops the tray menu up
+  // at the pointer, and the keyboard picks its third item, "Snippets bearbeiten …". Tried
+  // again while the menu had not taken the keyboard yet.
+  bool editorShows(const std::string& part) {
+    return QTest::qWaitFor(
+        [&] {
+          if (laterStart({}) != 0 || !QTest::qWaitFor([&] { return keyboard.heldElsewhere(); })) {
+            return false;
+          }
+          for (const auto key : {XK_Down, XK_Down, XK_Down, XK_Return}) {
+            probe.tapKey(key);
+          }
+          if (shows(part, 1000)) {
+            return true;
+          }
+          probe.tapKey(XK_Escape);
+          return false;
+        },
+        kTimeoutMs);
+  }
+
+  // The GTK form in front with `field` focused, the user's text on the clipboard.
+  void formInFront(const std::string& field) {
+    form = std::make_unique<e2e::FormFixture>();
+    ASSERT_TRUE(form->waitFor([](const auto& s) { return s.active && s.focus == "Name"; }))
+        << "the form did not take the keyboard";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const auto front = workspace.frontmostApplication();
+          return front && front->processIdentifier == form->pid();
+        },
+        kTimeoutMs))
+        << "the form is not the frontmost application";
+    form->focus(field);
+    ASSERT_TRUE(form->waitFor([&](const auto& s) { return s.active && s.focus == field; }));
+    // Another application holds it: this process is often busy reading the program's
+    // windows, and would keep a program that reads the clipboard waiting.
+    clipboardOwner.start(TEXTORRA_CLIPBOARD_OWNER,
+                         {"text/plain", QByteArray::fromStdString(kUserText).toHex()});
+    ASSERT_TRUE(clipboardOwner.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return clipboardOwner.readAllStandardOutput().contains("owned"); }, kTimeoutMs))
+        << "the other application did not take the clipboard";
+  }
+
+  std::string clipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }
+
+  QTemporaryDir home;
+  fs::path data;
+  QProcessEnvironment environment;
+  QProcess program;
+  platform::AtspiAccessibility ax;
+  platform::X11Workspace workspace;
+  std::unique_ptr<platform::XTestKeyStrokePoster> keys = platform::XTestKeyStrokePoster::open();
+  e2e::DesktopProbe probe;
+  e2e::KeyboardGrab keyboard;
+  std::unique_ptr<e2e::FormFixture> form;
+  QProcess clipboardOwner;
+};
+
+TEST_F(ProgramFaults, ADamagedFileAtStartIsReportedAndNeverWritten) {
+  start(kDamaged);
+
+  EXPECT_TRUE(editorShows("Syntaxfehler in Zeile 2, Spalte 23")) << shown();
+  EXPECT_TRUE(shows("snippets.json enthält einen Fehler in Zeile 2")) << shown();
+  EXPECT_TRUE(quit());
+  EXPECT_EQ(bytesOf(data / "snippets.json"), kDamaged);
+  EXPECT_FALSE(fs::exists(data / "snippets.unsaved.json"));
+}
+
+TEST_F(ProgramFaults, ADamagedFileWhileRunningIsReportedAndThePickerKeepsItsEntries) {
+  start(kSnippets);
+  std::ofstream(data / "snippets.json", std::ios::binary | std::ios::trunc) << kDamaged;
+
+  EXPECT_TRUE(editorShows("Syntaxfehler in Zeile 2, Spalte 23")) << shown();
+  EXPECT_EQ(laterStart({"textorra://open?query=ort"}), 0);
+  EXPECT_TRUE(shows("|Ort, Köln")) << shown();
+  EXPECT_TRUE(quit());
+  EXPECT_EQ(bytesOf(data / "snippets.json"), kDamaged);
+}
+
+TEST_F(ProgramFaults, ALockedKeyringStopsAKeyringEntryWithAMessageAndLosesNothing) {
+  textorra::testing::LockedKeyring keyring;
+  ASSERT_FALSE(keyring.path().empty()) << "cannot make a keyring of the test's own";
+  ASSERT_TRUE(keyring.makeDefault());
+  platform::SecretServiceKeychain keychain;
+  ASSERT_TRUE(keychain.save(app::snippetKeychainService(), "konto", kSecret).ok());
+  ASSERT_TRUE(keyring.lock());
+  start(kSnippets);
+  formInFront("IBAN");
+
+  keys->post(VirtualKey::space, ModifierFlag::control);
+  ASSERT_TRUE(shows("|Konto-IBAN")) << shown();
+  keys->post(VirtualKey::returnKey, 0);
+
+  EXPECT_TRUE(shows("Wert für „Konto-IBAN“ ist im Schlüsselbund nicht lesbar – ist er gesperrt?"))
+      << shown();
+  EXPECT_EQ(form->text("IBAN"), "");
+  EXPECT_EQ(clipboardText(), kUserText);
+  ASSERT_TRUE(keyring.unlock());
+  EXPECT_EQ(keychain.read(app::snippetKeychainService(), "konto").value, kSecret);
+  keychain.remove(app::snippetKeychainService(), "konto");
+}
+
+TEST_F(ProgramFaults, AHungApplicationGetsThePickerButNoPasteItWouldTakeTooLate) {
+  start(kSnippets);
+  formInFront("Name");
+  ASSERT_EQ(::kill(form->pid(), SIGSTOP), 0);
+
+  QElapsedTimer opening;
+  opening.start();
+  keys->post(VirtualKey::space, ModifierFlag::control);
+  ASSERT_TRUE(shows("|Vollständiger Name, Erika Mustermann")) << shown();
+  // Its fields cannot be read: the picker opens with what the window manager tells, well
+  // before the accessibility bus would give up on the application (25 s).
+  EXPECT_LT(opening.elapsed(), 5000) << "the picker waited for the hung application";
+  keys->post(VirtualKey::returnKey, 0);
+
+  // Ctrl+V would wait in the hung application until the user's clipboard is back, and
+  // paste that: the text waits on the clipboard instead, and the user is told.
+  EXPECT_TRUE(shows("In der Zwischenablage – mit Strg+V einfügen")) << shown();
+  EXPECT_EQ(clipboardText(), "Erika Mustermann");
+  EXPECT_EQ(laterStart({"textorra://open?query=ort"}), 0) << "the program answers";
+  EXPECT_TRUE(shows("|Ort, Köln")) << shown();
+
+  ASSERT_EQ(::kill(form->pid(), SIGCONT), 0);
+  // Once it answers again, it has handled what waited for it.
+  form->set("Bemerkungen", "wieder da");
+  ASSERT_TRUE(form->waitFor([](const auto& state) {
+    return state.fields.contains("Bemerkungen") && state.fields.at("Bemerkungen") == "wieder da";
+  }));
+  EXPECT_EQ(form->text("Name"), "") << "nothing was typed into the hung application";
+  EXPECT_TRUE(quit());
+}
+
+}  // namespace
+}  // namespace textorra
