@@ -69,9 +69,11 @@ AppController::AppController(const AppControllerServices& services)
           [this](std::string bundleID) { return lookUpHost(hostReader_, std::move(bundleID)); }),
       formFiller_(accessibilityReads_, services.workspace, services.keys, services.scheduler) {
   // The picker ranks prepared entries: preparing them whenever the store publishes them
-  // keeps that work out of the first opening after a start or a reload.
-  preparingEntries_ = store_.revisionChanged().connect(
-      [this](const std::int64_t& revision) { panelModel_.prepare(store_.snippets(), revision); });
+  // keeps that work out of the first opening after a start or a reload. It runs on the
+  // next turn of the event loop, so the start does not wait for it before the tray shows;
+  // an opening before then prepares them itself.
+  preparingEntries_ =
+      store_.revisionChanged().connect([this](const std::int64_t&) { schedulePreparing(); });
   store_.load();
   store_.startWatching();
 
@@ -83,9 +85,20 @@ AppController::AppController(const AppControllerServices& services)
 
 AppController::~AppController() {
   self_.reset();
+  pendingPreparation_.cancel();
   // Waiting tasks end now instead of waiting for answers no one will take.
   cancelSessionTasks();
   cancelFormFill();
+}
+
+void AppController::schedulePreparing() {
+  pendingPreparation_.cancel();
+  const WeakSelf self = self_;
+  pendingPreparation_ = scheduler_.schedule(0, [self] {
+    ifAlive(self, [](AppController& c) {
+      c.panelModel_.prepare(c.store_.snippets(), c.store_.revision());
+    });
+  });
 }
 
 EditorModel& AppController::editorModel() {

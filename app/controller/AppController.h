@@ -163,6 +163,8 @@ class AppController {
   // A way to reach the controller from callbacks that may outlive it.
   using WeakSelf = std::weak_ptr<AppController*>;
 
+  // Prepares the picker's entries on the event loop's next turn.
+  void schedulePreparing();
   void buildPanel();
   void openingEnded();
   void finishOpening(std::optional<InsertionContext> context, std::optional<Rect> anchor);
@@ -244,6 +246,7 @@ class AppController {
   bool opening_ = false;
   std::vector<std::function<void()>> openingWaiters_;
   Connection preparingEntries_;
+  ScheduledWork pendingPreparation_;
   URLHostReader hostReader_;
   platform::AccessibilityReads accessibilityReads_;
   FormReader formReader_;
