@@ -38,6 +38,12 @@ class CountingAccessibility final : public platform::Accessibility {
     ++reads_;
     return inner_.copyAttribute(element, attribute);
   }
+  std::vector<platform::AXResult> copyAttributes(
+      const platform::AXElement& element,
+      const std::vector<std::string_view>& attributes) override {
+    ++reads_;
+    return inner_.copyAttributes(element, attributes);
+  }
   platform::AXResult copyParameterizedAttribute(const platform::AXElement& element,
                                                 std::string_view attribute,
                                                 const platform::AXValue& parameter) override {

@@ -46,6 +46,11 @@ class CountingAccessibility final : public platform::Accessibility {
     ++calls;
     return inner_.copyAttribute(element, attribute);
   }
+  std::vector<AXResult> copyAttributes(const AXElement& element,
+                                       const std::vector<std::string_view>& attributes) override {
+    ++calls;
+    return inner_.copyAttributes(element, attributes);
+  }
   AXResult copyParameterizedAttribute(const AXElement& element, std::string_view attribute,
                                       const AXValue& parameter) override {
     ++calls;

@@ -11,8 +11,6 @@ namespace textorra::app {
 namespace {
 
 using platform::AXElement;
-using platform::AXError;
-using platform::valueAs;
 
 constexpr double kMessagingTimeout = 0.1;
 // The search for a browser's page: levels, elements per level, share of the budget.
@@ -51,15 +49,18 @@ class Walk {
     }
     started_ = clock_.now();
     FormWalkResult result;
-    result.windowTitle = reader_.string(*window, "AXTitle");
-    windowFrame_ = reader_.frame(*window);
-    const std::size_t windowNode = remember(*window);
+    std::vector<std::string_view> windowAttributes{"AXTitle", "AXPosition", "AXSize"};
+    windowAttributes.insert(windowAttributes.end(), kNodeAttributes.begin(), kNodeAttributes.end());
+    AttributeValues windowValues = reader_.read(*window, windowAttributes);
+    result.windowTitle = windowValues.string("AXTitle");
+    windowFrame_ = windowValues.frame();
+    const std::size_t windowNode = remember(*window, std::move(windowValues));
     collect(webArea(windowNode).value_or(windowNode), result);
     return result;
   }
 
  private:
-  bool stalled() const { return reader_.gaveUp() || flagStalled_; }
+  bool stalled() const { return reader_.gaveUp(); }
   double elapsed() const { return clock_.now() - started_; }
 
   void collect(std::size_t root, FormWalkResult& result) {
@@ -78,20 +79,24 @@ class Walk {
       const AXElement element = nodes_[node].element;
       const std::optional<std::string> role = roleOf(node);
       if (role == "AXHeading") {
-        if (auto text = heading(element)) {
+        if (auto text = heading(node)) {
           section = std::move(text);
         }
       }
       if (role && isFieldRole(*role)) {
         // Text fields are leaves: their inner elements are never visited.
-        if (!isFillable(element)) {
+        // Whether it can be filled and what describes it, in one request.
+        const AttributeValues values =
+            reader_.read(element, {"AXSubrole", "AXEnabled", "AXHidden", "AXPosition", "AXSize",
+                                   "AXTitle", "AXPlaceholderValue"});
+        if (!isFillable(values)) {
           continue;
         }
         FormField field;
         field.id = "f" + std::to_string(result.fields.size());
         field.role = role;
-        field.label = reader_.label(element);
-        field.placeholder = reader_.string(element, "AXPlaceholderValue");
+        field.label = reader_.label(element, values);
+        field.placeholder = values.string("AXPlaceholderValue");
         field.section = section;
         field.hasValue = hasValue(element);
         // A field read only in part (its application stopped answering) is not listed:
@@ -137,29 +142,33 @@ class Walk {
   }
 
   // The tree as far as this walk has read it: the search for the page and the walk read
-  // each element's role and children once.
+  // each element's role and children once, in one request.
   struct Node {
     AXElement element;
-    std::optional<std::optional<std::string>> role;
+    std::optional<AttributeValues> values;
     std::optional<std::vector<std::size_t>> children;
   };
 
-  std::size_t remember(AXElement element) {
-    nodes_.push_back(Node{std::move(element), std::nullopt, std::nullopt});
+  inline static const std::vector<std::string_view> kNodeAttributes{"AXRole", "AXChildren"};
+
+  std::size_t remember(AXElement element, std::optional<AttributeValues> values = std::nullopt) {
+    nodes_.push_back(Node{std::move(element), std::move(values), std::nullopt});
     return nodes_.size() - 1;
   }
 
-  std::optional<std::string> roleOf(std::size_t node) {
-    if (!nodes_[node].role) {
-      nodes_[node].role = reader_.string(nodes_[node].element, "AXRole");
+  const AttributeValues& valuesOf(std::size_t node) {
+    if (!nodes_[node].values) {
+      nodes_[node].values = reader_.read(nodes_[node].element, kNodeAttributes);
     }
-    return *nodes_[node].role;
+    return *nodes_[node].values;
   }
+
+  std::optional<std::string> roleOf(std::size_t node) { return valuesOf(node).string("AXRole"); }
 
   std::vector<std::size_t> childrenOf(std::size_t node) {
     if (!nodes_[node].children) {
       std::vector<std::size_t> children;
-      for (AXElement& child : reader_.children(nodes_[node].element)) {
+      for (AXElement& child : valuesOf(node).children()) {
         children.push_back(remember(std::move(child)));
       }
       nodes_[node].children = std::move(children);
@@ -168,19 +177,20 @@ class Walk {
   }
 
   std::optional<std::string> headingText(const AXElement& element) {
+    const AttributeValues values = reader_.read(element, {"AXValue", "AXTitle", "AXDescription"});
     for (const char* attribute : {"AXValue", "AXTitle", "AXDescription"}) {
-      if (auto text = reader_.string(element, attribute)) {
+      if (auto text = values.string(attribute)) {
         return text;
       }
     }
     return std::nullopt;
   }
 
-  std::optional<std::string> heading(const AXElement& element) {
-    if (auto text = headingText(element)) {
+  std::optional<std::string> heading(std::size_t node) {
+    if (auto text = headingText(nodes_[node].element)) {
       return text;
     }
-    for (const AXElement& child : reader_.children(element)) {
+    for (const AXElement& child : valuesOf(node).children()) {
       if (auto text = headingText(child)) {
         return text;
       }
@@ -188,28 +198,16 @@ class Walk {
     return std::nullopt;
   }
 
-  // A boolean attribute; none when it cannot be read.
-  std::optional<bool> flag(const AXElement& element, std::string_view attribute) {
-    if (stalled()) {
-      return std::nullopt;
-    }
-    const platform::AXResult result = reader_.accessibility().copyAttribute(element, attribute);
-    if (result.error == AXError::cannotComplete) {
-      flagStalled_ = true;
-    }
-    return result.ok() ? valueAs<bool>(*result.value) : std::nullopt;
-  }
-
   // Only fields the user can see are listed: a page must not collect a stored value
   // through a hidden field or one placed outside the window.
-  bool isFillable(const AXElement& element) {
-    if (reader_.string(element, "AXSubrole") == "AXSecureTextField") {
+  bool isFillable(const AttributeValues& values) const {
+    if (values.string("AXSubrole") == "AXSecureTextField") {
       return false;
     }
-    if (flag(element, "AXEnabled") == false || flag(element, "AXHidden") == true) {
+    if (values.flag("AXEnabled") == false || values.flag("AXHidden") == true) {
       return false;
     }
-    const auto frame = reader_.frame(element);
+    const auto frame = values.frame();
     if (!frame) {
       return true;
     }
@@ -220,7 +218,7 @@ class Walk {
   }
 
   // From the character count where there is one: a field's text is read only when its
-  // application offers no count.
+  // application offers no count. Asked only of fields known not to be secure.
   bool hasValue(const AXElement& element) {
     if (const auto count = reader_.integer(element, "AXNumberOfCharacters")) {
       return *count > 0;
@@ -233,7 +231,6 @@ class Walk {
   FormWalkLimits limits_;
   double started_ = 0;
   std::optional<Rect> windowFrame_;
-  bool flagStalled_ = false;
   std::vector<Node> nodes_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -50,6 +51,13 @@ class Accessibility {
   virtual AXElement application(pid_t pid) = 0;
 
   virtual AXResult copyAttribute(const AXElement& element, std::string_view attribute) = 0;
+  // Several attributes of one element in one request: the results in the order asked, each
+  // as copyAttribute gives it. Much cheaper than a request per attribute, since the backend
+  // asks the application once for what the attributes share (the element, its role and
+  // states). A backend may fail the attributes after the first it could not read in time
+  // with cannotComplete.
+  virtual std::vector<AXResult> copyAttributes(const AXElement& element,
+                                               const std::vector<std::string_view>& attributes) = 0;
   // "AXBoundsForRange" and "AXStringForRange", each with an AXRange parameter.
   virtual AXResult copyParameterizedAttribute(const AXElement& element, std::string_view attribute,
                                               const AXValue& parameter) = 0;

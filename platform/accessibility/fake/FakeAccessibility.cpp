@@ -209,6 +209,21 @@ AXResult FakeAccessibility::copyAttribute(const AXElement& element, std::string_
   return AXResult::failed(AXError::attributeUnsupported);
 }
 
+std::vector<AXResult> FakeAccessibility::copyAttributes(
+    const AXElement& element, const std::vector<std::string_view>& attributes) {
+  std::vector<AXResult> results;
+  results.reserve(attributes.size());
+  bool stalled = false;
+  for (const std::string_view attribute : attributes) {
+    // As the real backend: once the application did not answer in time, the rest of the
+    // request is not asked.
+    results.push_back(stalled ? AXResult::failed(AXError::cannotComplete)
+                              : copyAttribute(element, attribute));
+    stalled = stalled || results.back().error == AXError::cannotComplete;
+  }
+  return results;
+}
+
 AXResult FakeAccessibility::copyParameterizedAttribute(const AXElement& element,
                                                        std::string_view attribute,
                                                        const AXValue& parameter) {

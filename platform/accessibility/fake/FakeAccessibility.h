@@ -63,6 +63,10 @@ class FakeAccessibility final : public Accessibility {
   AXElement systemWide() override;
   AXElement application(pid_t pid) override;
   AXResult copyAttribute(const AXElement& element, std::string_view attribute) override;
+  // Each attribute is read (and counted) as by copyAttribute, up to the first that fails
+  // with cannotComplete; the rest fail the same way unread.
+  std::vector<AXResult> copyAttributes(const AXElement& element,
+                                       const std::vector<std::string_view>& attributes) override;
   AXResult copyParameterizedAttribute(const AXElement& element, std::string_view attribute,
                                       const AXValue& parameter) override;
   AXError setAttribute(const AXElement& element, std::string_view attribute,

@@ -1,5 +1,6 @@
 #include "platform/accessibility/linux/AtspiAccessibility.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <X11/Xlib.h>
@@ -22,8 +23,10 @@ std::atomic<bool> instanceAlive{false};
 
 // The default messaging timeout, when none was set.
 constexpr double kDefaultTimeout = 0.8;
-// Calls per request a caller allows for, plus the time to reach the thread.
+// Calls per request a caller allows for (and per further attribute of a request), plus the
+// time to reach the thread.
 constexpr double kCallsPerRequest = 4;
+constexpr double kCallsPerFurtherAttribute = 2;
 constexpr auto kThreadSlack = std::chrono::milliseconds(500);
 
 // The work handed to the thread holds a copy of the handle, so the element stays known
@@ -64,9 +67,15 @@ AtspiAccessibility::~AtspiAccessibility() {
   instanceAlive = false;
 }
 
-std::chrono::milliseconds AtspiAccessibility::waitBound() const {
-  const double timeout = timeout_ > 0 ? timeout_.load() : kDefaultTimeout;
-  return std::chrono::milliseconds(static_cast<long>(timeout * kCallsPerRequest * 1000)) +
+double AtspiAccessibility::timeoutSeconds() const {
+  return timeout_ > 0 ? timeout_.load() : kDefaultTimeout;
+}
+
+std::chrono::milliseconds AtspiAccessibility::waitBound(std::size_t attributes) const {
+  const double calls =
+      kCallsPerRequest +
+      kCallsPerFurtherAttribute * static_cast<double>(std::max<std::size_t>(attributes, 1) - 1);
+  return std::chrono::milliseconds(static_cast<long>(timeoutSeconds() * calls * 1000)) +
          kThreadSlack;
 }
 
@@ -88,6 +97,27 @@ AXResult AtspiAccessibility::copyAttribute(const AXElement& element, std::string
                                ratio] { return session_->copy(*atspiRef(element), name, ratio); },
                               waitBound());
   return result ? std::move(*result) : AXResult::failed(AXError::cannotComplete);
+}
+
+std::vector<AXResult> AtspiAccessibility::copyAttributes(
+    const AXElement& element, const std::vector<std::string_view>& attributes) {
+  if (atspiRef(element) == nullptr) {
+    return std::vector<AXResult>(attributes.size(), AXResult::failed(AXError::invalidElement));
+  }
+  std::vector<std::string> names(attributes.begin(), attributes.end());
+  const double ratio = pixelRatio_;
+  const auto bound = waitBound(names.size());
+  // The thread stops reading a little before the caller stops waiting, so that the caller
+  // gets what was read in time.
+  const auto readingBound = std::max(bound - kThreadSlack, std::chrono::milliseconds(1));
+  auto result = thread_->call<std::vector<AXResult>>(
+      [this, element, names = std::move(names), ratio, readingBound] {
+        return session_->copyAll(*atspiRef(element), names, ratio, readingBound);
+      },
+      bound);
+  return result
+             ? std::move(*result)
+             : std::vector<AXResult>(attributes.size(), AXResult::failed(AXError::cannotComplete));
 }
 
 AXResult AtspiAccessibility::copyParameterizedAttribute(const AXElement& element,

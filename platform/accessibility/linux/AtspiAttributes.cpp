@@ -42,10 +42,11 @@ bool isStaticTextRole(std::optional<AtspiRole> role) {
 
 }  // namespace
 
-AXResult AtspiSession::copyOfObject(AtspiAccessible* object, std::string_view attribute,
+AXResult AtspiSession::copyOfObject(ObjectReading& reading, std::string_view attribute,
                                     double pixelRatio) {
+  AtspiAccessible* object = reading.object();
   if (attribute == "AXRole" || attribute == "AXSubrole") {
-    const auto roles = axRolesOf(object);
+    const auto roles = reading.axRoles();
     if (!roles) {
       return AXResult::failed(AXError::cannotComplete);
     }
@@ -61,13 +62,13 @@ AXResult AtspiSession::copyOfObject(AtspiAccessible* object, std::string_view at
   if (attribute == "AXPlaceholderValue") {
     std::optional<std::string> placeholder;
     settleFirstRead(object, FirstRead::objectAttributes, [&] {
-      placeholder = placeholderOf(object);
+      placeholder = placeholderOf(reading);
       return placeholder.has_value();
     });
     return textResult(std::move(placeholder));
   }
   if (attribute == "AXValue") {
-    return valueOf(object);
+    return valueOf(reading);
   }
   if (attribute == "AXNumberOfCharacters") {
     if (!hasText(object)) {
@@ -84,11 +85,15 @@ AXResult AtspiSession::copyOfObject(AtspiAccessible* object, std::string_view at
     return range ? AXResult::of(*range) : AXResult::failed(AXError::noValue);
   }
   if (attribute == "AXPosition" || attribute == "AXSize" || attribute == "AXFrame") {
-    std::optional<AXRect> frame;
-    settleFirstRead(object, FirstRead::frame, [&] {
-      frame = frameOf(object, pixelRatio);
-      return frame.has_value();
-    });
+    if (!reading.frame) {
+      std::optional<AXRect> read;
+      settleFirstRead(object, FirstRead::frame, [&] {
+        read = frameOf(object, pixelRatio);
+        return read.has_value();
+      });
+      reading.frame = read;
+    }
+    const std::optional<AXRect>& frame = *reading.frame;
     if (!frame) {
       return AXResult::failed(AXError::noValue);
     }
@@ -101,13 +106,13 @@ AXResult AtspiSession::copyOfObject(AtspiAccessible* object, std::string_view at
     return AXResult::of(*frame);
   }
   if (attribute == "AXEnabled") {
-    return boolResult(hasState(object, ATSPI_STATE_ENABLED));
+    return boolResult(reading.hasState(ATSPI_STATE_ENABLED));
   }
   if (attribute == "AXFocused") {
-    return boolResult(hasState(object, ATSPI_STATE_FOCUSED));
+    return boolResult(reading.hasState(ATSPI_STATE_FOCUSED));
   }
   if (attribute == "AXHidden") {
-    return boolResult(isHidden(object));
+    return boolResult(reading.isHidden());
   }
   if (attribute == "AXChildren") {
     return childrenOf(object);
@@ -127,8 +132,9 @@ AXResult AtspiSession::copyOfObject(AtspiAccessible* object, std::string_view at
   return AXResult::failed(AXError::attributeUnsupported);
 }
 
-AXResult AtspiSession::valueOf(AtspiAccessible* object) {
-  const auto role = roleOf(object);
+AXResult AtspiSession::valueOf(ObjectReading& reading) {
+  AtspiAccessible* object = reading.object();
+  const auto role = reading.role();
   if (!role) {
     return AXResult::failed(AXError::cannotComplete);
   }
@@ -141,7 +147,7 @@ AXResult AtspiSession::valueOf(AtspiAccessible* object) {
     if (!text) {
       return AXResult::failed(AXError::noValue);
     }
-    const bool editable = hasState(object, ATSPI_STATE_EDITABLE).value_or(false);
+    const bool editable = reading.hasState(ATSPI_STATE_EDITABLE).value_or(false);
     return AXResult::of(editable ? std::move(*text) : withoutEmbeddedObjects(std::move(*text)));
   }
   if (const auto number = numericValueOf(object)) {

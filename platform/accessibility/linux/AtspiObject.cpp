@@ -80,37 +80,53 @@ std::optional<AtspiRole> roleOf(AtspiAccessible* object) {
 }
 
 std::optional<bool> hasState(AtspiAccessible* object, AtspiStateType state) {
-  StateSetPtr states(atspi_accessible_get_state_set(object));
-  if (states == nullptr) {
-    return std::nullopt;
-  }
-  if (atspi_state_set_contains(states.get(), ATSPI_STATE_DEFUNCT) && state != ATSPI_STATE_DEFUNCT) {
-    return std::nullopt;
-  }
-  return atspi_state_set_contains(states.get(), state) != FALSE;
+  return ObjectReading(object).hasState(state);
 }
 
-std::optional<bool> isHidden(AtspiAccessible* object) {
-  StateSetPtr states(atspi_accessible_get_state_set(object));
-  if (states == nullptr || atspi_state_set_contains(states.get(), ATSPI_STATE_DEFUNCT)) {
-    return std::nullopt;
+std::optional<AtspiRole> ObjectReading::role() {
+  if (!role_) {
+    role_ = roleOf(object_);
   }
-  return !atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING) ||
-         !atspi_state_set_contains(states.get(), ATSPI_STATE_VISIBLE);
+  return *role_;
 }
 
-std::optional<AXRoles> axRolesOf(AtspiAccessible* object) {
-  const auto role = roleOf(object);
-  if (!role) {
+AtspiStateSet* ObjectReading::states() {
+  if (!statesRead_) {
+    statesRead_ = true;
+    states_.reset(atspi_accessible_get_state_set(object_));
+  }
+  return states_.get();
+}
+
+std::optional<bool> ObjectReading::hasState(AtspiStateType state) {
+  AtspiStateSet* set = states();
+  if (set == nullptr) {
     return std::nullopt;
   }
-  StateSetPtr states(atspi_accessible_get_state_set(object));
-  RoleFacts facts{*role};
-  if (states != nullptr) {
-    facts.editable = atspi_state_set_contains(states.get(), ATSPI_STATE_EDITABLE) != FALSE;
-    facts.multiLine = atspi_state_set_contains(states.get(), ATSPI_STATE_MULTI_LINE) != FALSE;
-    facts.singleLine = atspi_state_set_contains(states.get(), ATSPI_STATE_SINGLE_LINE) != FALSE;
+  if (atspi_state_set_contains(set, ATSPI_STATE_DEFUNCT) && state != ATSPI_STATE_DEFUNCT) {
+    return std::nullopt;
   }
+  return atspi_state_set_contains(set, state) != FALSE;
+}
+
+std::optional<bool> ObjectReading::isHidden() {
+  const auto showing = hasState(ATSPI_STATE_SHOWING);
+  const auto visible = hasState(ATSPI_STATE_VISIBLE);
+  if (!showing || !visible) {
+    return std::nullopt;
+  }
+  return !*showing || !*visible;
+}
+
+std::optional<AXRoles> ObjectReading::axRoles() {
+  const auto known = role();
+  if (!known) {
+    return std::nullopt;
+  }
+  RoleFacts facts{*known};
+  facts.editable = hasState(ATSPI_STATE_EDITABLE).value_or(false);
+  facts.multiLine = hasState(ATSPI_STATE_MULTI_LINE).value_or(false);
+  facts.singleLine = hasState(ATSPI_STATE_SINGLE_LINE).value_or(false);
   return axRolesFor(facts);
 }
 
@@ -140,22 +156,35 @@ std::optional<std::string> descriptionOf(AtspiAccessible* object) {
   return text;
 }
 
-std::optional<std::string> placeholderOf(AtspiAccessible* object) {
-  if (auto placeholder = objectAttribute(object, "placeholder-text")) {
+std::optional<std::string> placeholderOf(ObjectReading& object) {
+  if (auto placeholder = objectAttribute(object.object(), "placeholder-text")) {
     return placeholder;
   }
-  const auto role = roleOf(object);
+  const auto role = object.role();
   if (role != ATSPI_ROLE_TEXT && role != ATSPI_ROLE_ENTRY) {
     return std::nullopt;
   }
-  if (toolkitOf(object) != "Qt") {
+  if (toolkitOf(object.object()) != "Qt") {
     return std::nullopt;
   }
-  return descriptionOf(object);
+  return descriptionOf(object.object());
 }
 
 std::optional<std::string> toolkitOf(AtspiAccessible* object) {
-  // Only an application's root names its toolkit.
+  // Only an application's root names its toolkit; libatspi keeps the name with the
+  // application once asked. Going up from the object to the root would be a call per level.
+  AtspiApplication* app = ATSPI_OBJECT(object)->app;
+  if (app != nullptr && app->toolkit_name != nullptr) {
+    return std::string(app->toolkit_name);
+  }
+  if (app != nullptr && app->root != nullptr) {
+    glib::ErrorOut rootError;
+    std::string toolkit =
+        glib::takeString(atspi_accessible_get_toolkit_name(app->root, rootError.out()));
+    if (!rootError) {
+      return toolkit;
+    }
+  }
   glib::ErrorOut error;
   const AccessiblePtr application(atspi_accessible_get_application(object, error.out()));
   if (error || application == nullptr) {

@@ -227,31 +227,68 @@ AXResult AtspiSession::elementResult(AccessiblePtr object) {
 
 AXResult AtspiSession::copy(const AtspiElementRef& element, std::string_view attribute,
                             double pixelRatio) {
+  // A single read is never cut short: the caller's own bound is all it has.
+  return std::move(copyAll(element, {std::string(attribute)}, pixelRatio, std::nullopt).front());
+}
+
+std::vector<AXResult> AtspiSession::copyAll(const AtspiElementRef& element,
+                                            const std::vector<std::string>& attributes,
+                                            double pixelRatio,
+                                            std::optional<std::chrono::milliseconds> bound) {
+  const auto started = std::chrono::steady_clock::now();
+  std::vector<AXResult> results;
+  results.reserve(attributes.size());
+  const auto failAll = [&](AXError error) {
+    results.assign(attributes.size(), AXResult::failed(error));
+    return std::move(results);
+  };
   dropReleasedHandles();
   if (!connect()) {
-    return AXResult::failed(AXError::apiDisabled);
+    return failAll(AXError::apiDisabled);
   }
   if (element.kind() == AtspiElementRef::Kind::systemWide) {
-    return copyOfSystemWide(attribute);
+    for (const std::string& attribute : attributes) {
+      results.push_back(copyOfSystemWide(attribute));
+    }
+    return results;
   }
   AXError error = AXError::success;
   AccessiblePtr object = resolve(element, error);
   if (object == nullptr) {
-    return AXResult::failed(error);
+    return failAll(error);
   }
+  // What libatspi keeps of the object (its interfaces) is asked afresh once per request.
   atspi_accessible_clear_cache(object.get());
-  if (element.kind() == AtspiElementRef::Kind::application) {
-    if (attribute == "AXFocusedUIElement") {
-      return elementResult(focusedElementOf(object.get()));
+  ObjectReading reading(object.get());
+  const bool application = element.kind() == AtspiElementRef::Kind::application;
+  for (const std::string& attribute : attributes) {
+    // An application that stopped answering costs one bound, not one timeout per attribute.
+    if (bound && std::chrono::steady_clock::now() - started >= *bound) {
+      results.push_back(AXResult::failed(AXError::cannotComplete));
+      continue;
     }
-    if (attribute == "AXFocusedWindow" || attribute == "AXMainWindow") {
-      return elementResult(focusedWindowOf(object.get()));
+    std::optional<AXResult> result;
+    if (application) {
+      result = copyOfApplication(object.get(), attribute);
     }
-    if (attribute == "AXParent") {
-      return AXResult::failed(AXError::noValue);
-    }
+    results.push_back(result ? std::move(*result) : copyOfObject(reading, attribute, pixelRatio));
   }
-  return copyOfObject(object.get(), attribute, pixelRatio);
+  return results;
+}
+
+std::optional<AXResult> AtspiSession::copyOfApplication(AtspiAccessible* root,
+                                                        std::string_view attribute) {
+  if (attribute == "AXFocusedUIElement") {
+    return elementResult(focusedElementOf(root));
+  }
+  if (attribute == "AXFocusedWindow" || attribute == "AXMainWindow") {
+    return elementResult(focusedWindowOf(root));
+  }
+  if (attribute == "AXParent") {
+    return AXResult::failed(AXError::noValue);
+  }
+  // Everything else the application's root answers like any element.
+  return std::nullopt;
 }
 
 AXResult AtspiSession::copyOfSystemWide(std::string_view attribute) {

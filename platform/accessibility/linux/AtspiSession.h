@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <atspi/atspi.h>
 #include <sys/types.h>
@@ -34,6 +35,12 @@ class AtspiSession {
   void setTimeout(double seconds);
 
   AXResult copy(const AtspiElementRef& element, std::string_view attribute, double pixelRatio);
+  // The attributes in order, in one request: what they share (the object, its role and
+  // states, its interfaces) is asked for once. Attributes not begun within `bound` (when
+  // given) fail with cannotComplete.
+  std::vector<AXResult> copyAll(const AtspiElementRef& element,
+                                const std::vector<std::string>& attributes, double pixelRatio,
+                                std::optional<std::chrono::milliseconds> bound);
   AXResult copyParameterized(const AtspiElementRef& element, std::string_view attribute,
                              const AXValue& parameter, double pixelRatio);
   AXError set(const AtspiElementRef& element, std::string_view attribute, const AXValue& value);
@@ -55,8 +62,10 @@ class AtspiSession {
   void dropReleasedHandles();
 
   AXResult copyOfSystemWide(std::string_view attribute);
-  AXResult copyOfObject(AtspiAccessible* object, std::string_view attribute, double pixelRatio);
-  AXResult valueOf(AtspiAccessible* object);
+  AXResult copyOfObject(ObjectReading& reading, std::string_view attribute, double pixelRatio);
+  // What an application's root answers otherwise than its elements; none for the rest.
+  std::optional<AXResult> copyOfApplication(AtspiAccessible* root, std::string_view attribute);
+  AXResult valueOf(ObjectReading& reading);
   AXResult childrenOf(AtspiAccessible* object);
   AXResult parentResult(AtspiAccessible* object);
   AccessiblePtr windowOf(AtspiAccessible* object);
