@@ -160,6 +160,16 @@ AXResult AtspiSession::valueOf(ObjectReading& reading) {
 }
 
 AXResult AtspiSession::childrenOf(AtspiAccessible* object) {
+  if (auto queried = childrenByQuery(object, kMostChildren)) {
+    AXElementList children;
+    children.reserve(queried->size());
+    for (const AccessiblePtr& child : *queried) {
+      if (auto handle = handleFor(child.get())) {
+        children.push_back(std::move(*handle));
+      }
+    }
+    return AXResult::of(std::move(children));
+  }
   const auto count = childCount(object);
   if (!count) {
     return AXResult::failed(AXError::cannotComplete);

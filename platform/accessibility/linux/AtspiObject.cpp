@@ -124,9 +124,12 @@ std::optional<AXRoles> ObjectReading::axRoles() {
     return std::nullopt;
   }
   RoleFacts facts{*known};
-  facts.editable = hasState(ATSPI_STATE_EDITABLE).value_or(false);
-  facts.multiLine = hasState(ATSPI_STATE_MULTI_LINE).value_or(false);
-  facts.singleLine = hasState(ATSPI_STATE_SINGLE_LINE).value_or(false);
+  // The states are a call of their own, asked only where they change the role.
+  if (roleDependsOnStates(*known)) {
+    facts.editable = hasState(ATSPI_STATE_EDITABLE).value_or(false);
+    facts.multiLine = hasState(ATSPI_STATE_MULTI_LINE).value_or(false);
+    facts.singleLine = hasState(ATSPI_STATE_SINGLE_LINE).value_or(false);
+  }
   return axRolesFor(facts);
 }
 
@@ -404,6 +407,33 @@ AccessiblePtr childAt(AtspiAccessible* object, int index) {
   glib::ErrorOut error;
   AccessiblePtr child(atspi_accessible_get_child_at_index(object, index, error.out()));
   return error ? nullptr : std::move(child);
+}
+
+std::optional<std::vector<AccessiblePtr>> childrenByQuery(AtspiAccessible* object, int most) {
+  glib::ObjectPtr<AtspiCollection> collection(atspi_accessible_get_collection_iface(object));
+  if (collection == nullptr) {
+    return std::nullopt;
+  }
+  // A rule without conditions matches every element; without traversal only the children
+  // are looked at.
+  glib::ObjectPtr<AtspiMatchRule> rule(atspi_match_rule_new(
+      nullptr, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, nullptr,
+      ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, FALSE));
+  glib::ErrorOut error;
+  ObjectArray matches{atspi_collection_get_matches(collection.get(), rule.get(),
+                                                   ATSPI_Collection_SORT_ORDER_CANONICAL, most,
+                                                   FALSE, error.out())};
+  if (error || matches.array == nullptr) {
+    return std::nullopt;
+  }
+  std::vector<AccessiblePtr> children;
+  children.reserve(matches.array->len);
+  for (guint i = 0; i < matches.array->len; ++i) {
+    if (auto* child = g_array_index(matches.array, AtspiAccessible*, i)) {
+      children.push_back(glib::ref(child));
+    }
+  }
+  return children;
 }
 
 AccessiblePtr labelledBy(AtspiAccessible* object) {

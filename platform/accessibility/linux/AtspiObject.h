@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <atspi/atspi.h>
 
@@ -84,6 +85,9 @@ bool grabFocus(AtspiAccessible* object);
 AccessiblePtr parentOf(AtspiAccessible* object);
 std::optional<int> childCount(AtspiAccessible* object);
 AccessiblePtr childAt(AtspiAccessible* object, int index);
+// All children (at most `most`) in one call, for applications that answer queries
+// (AT-SPI's Collection); none for the others, which are asked child by child.
+std::optional<std::vector<AccessiblePtr>> childrenByQuery(AtspiAccessible* object, int most);
 AccessiblePtr labelledBy(AtspiAccessible* object);
 // The first descendant in the given state, found by the application itself.
 AccessiblePtr firstDescendantInState(AtspiAccessible* object, AtspiStateType state);

@@ -257,8 +257,8 @@ std::vector<AXResult> AtspiSession::copyAll(const AtspiElementRef& element,
   if (object == nullptr) {
     return failAll(error);
   }
-  // What libatspi keeps of the object (its interfaces) is asked afresh once per request.
-  atspi_accessible_clear_cache(object.get());
+  // Without a main loop of its own libatspi keeps nothing of an object but the interfaces
+  // it offers, which stay the same for its whole life: they are not asked again.
   ObjectReading reading(object.get());
   const bool application = element.kind() == AtspiElementRef::Kind::application;
   for (const std::string& attribute : attributes) {
@@ -324,7 +324,6 @@ AXResult AtspiSession::copyParameterized(const AtspiElementRef& element, std::st
   if (object == nullptr) {
     return AXResult::failed(error);
   }
-  atspi_accessible_clear_cache(object.get());
   if (!hasText(object.get())) {
     return AXResult::failed(AXError::parameterizedAttributeUnsupported);
   }
@@ -383,7 +382,6 @@ AXError AtspiSession::set(const AtspiElementRef& element, std::string_view attri
   if (object == nullptr) {
     return error;
   }
-  atspi_accessible_clear_cache(object.get());
   if (attribute == "AXManualAccessibility") {
     // Every AT-SPI application exposes its tree without being asked.
     return valueAs<bool>(value) ? AXError::success : AXError::illegalArgument;

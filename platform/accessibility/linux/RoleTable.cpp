@@ -163,6 +163,18 @@ AXRoles axRolesFor(const RoleFacts& facts) {
   return fixedRole(facts.role);
 }
 
+bool roleDependsOnStates(AtspiRole role) {
+  switch (role) {
+    case ATSPI_ROLE_ENTRY:
+    case ATSPI_ROLE_TEXT:
+    case ATSPI_ROLE_COMBO_BOX:
+    case ATSPI_ROLE_DOCUMENT_TEXT:
+      return true;
+    default:
+      return isTextContainer(role);
+  }
+}
+
 bool isWindowRole(AtspiRole role) {
   return fixedRole(role).role == "AXWindow";
 }

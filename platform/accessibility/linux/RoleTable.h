@@ -23,6 +23,9 @@ struct AXRoles {
 };
 
 AXRoles axRolesFor(const RoleFacts& facts);
+// Whether the role mapping of an element with this AT-SPI role needs its states (the other
+// facts); for every other role the states change nothing.
+bool roleDependsOnStates(AtspiRole role);
 
 // Roles whose elements are windows: the top level of an application.
 bool isWindowRole(AtspiRole role);
