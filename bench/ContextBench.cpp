@@ -44,6 +44,11 @@ class CountingAccessibility final : public platform::Accessibility {
     ++reads_;
     return inner_.copyAttributes(element, attributes);
   }
+  platform::AXResult findDescendant(const platform::AXElement& root, std::string_view role,
+                                    int mostVisited) override {
+    ++reads_;
+    return inner_.findDescendant(root, role, mostVisited);
+  }
   platform::AXResult copyParameterizedAttribute(const platform::AXElement& element,
                                                 std::string_view attribute,
                                                 const platform::AXValue& parameter) override {

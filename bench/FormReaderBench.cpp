@@ -24,8 +24,8 @@
 #include "platform/system/linux/QtScheduler.h"
 #include "platform/system/linux/ThreadPoolExecutor.h"
 #include "platform/workspace/linux/X11Workspace.h"
-#include "tests/e2e/accessibility/FirefoxFixture.h"
 #include "tests/fixtures/gtk/FormFixture.h"
+#include "tests/fixtures/webpage/FirefoxPage.h"
 
 namespace {
 
@@ -50,6 +50,10 @@ class CountingAccessibility final : public platform::Accessibility {
                                        const std::vector<std::string_view>& attributes) override {
     ++calls;
     return inner_.copyAttributes(element, attributes);
+  }
+  AXResult findDescendant(const AXElement& root, std::string_view role, int mostVisited) override {
+    ++calls;
+    return inner_.findDescendant(root, role, mostVisited);
   }
   AXResult copyParameterizedAttribute(const AXElement& element, std::string_view attribute,
                                       const AXValue& parameter) override {
@@ -195,7 +199,7 @@ struct Browser {
         },
         30000));
   }
-  e2e::FirefoxFixture firefox{webForm(40)};
+  e2e::FirefoxPage firefox{webForm(40)};
   std::optional<platform::RunningApplication> app = frontmost(firefox.pid());
 };
 

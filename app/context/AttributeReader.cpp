@@ -174,6 +174,14 @@ platform::AXElementList AttributeReader::children(const AXElement& element) {
   return childrenOf(copy(element, "AXChildren"));
 }
 
+std::optional<AXElement> AttributeReader::find(const AXElement& root, std::string_view role,
+                                               int mostVisited) {
+  if (gaveUp_) {
+    return std::nullopt;
+  }
+  return elementOf(kept(accessibility_.findDescendant(root, role, mostVisited)));
+}
+
 std::optional<std::string> AttributeReader::label(const AXElement& element) {
   return label(element, read(element, {"AXTitle"}));
 }

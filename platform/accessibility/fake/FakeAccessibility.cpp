@@ -25,6 +25,14 @@ class FakeRef final : public AXElementRef {
 constexpr int kSystemWide = 0;
 constexpr int kNowhere = -1;
 
+std::string_view trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\n\r");
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(" \t\n\r") - first + 1);
+}
+
 }  // namespace
 
 FakeAccessibility::FakeAccessibility() {
@@ -222,6 +230,47 @@ std::vector<AXResult> FakeAccessibility::copyAttributes(
     stalled = stalled || results.back().error == AXError::cannotComplete;
   }
   return results;
+}
+
+AXResult FakeAccessibility::findDescendant(const AXElement& root, std::string_view role,
+                                           int mostVisited) {
+  std::function<void(const AXElement&, std::string_view)> hook;
+  {
+    std::lock_guard lock(mutex_);
+    hook = readHook_;
+  }
+  if (hook) {
+    hook(root, "AXChildren");
+  }
+  std::lock_guard lock(mutex_);
+  ++reads_;
+  const int index = indexOf(root);
+  if (index == kNowhere || index == kSystemWide) {
+    return AXResult::failed(AXError::invalidElement);
+  }
+  const auto attributeOf = [&](const Node& node, std::string_view name) -> const AXValue* {
+    if (node.failures.contains(name)) {
+      return nullptr;
+    }
+    const auto found = node.attributes.find(name);
+    return found == node.attributes.end() ? nullptr : &found->second;
+  };
+  std::vector<int> stack(nodes_[static_cast<std::size_t>(index)].children.rbegin(),
+                         nodes_[static_cast<std::size_t>(index)].children.rend());
+  for (int visited = 0; !stack.empty() && visited < mostVisited; ++visited) {
+    const int current = stack.back();
+    stack.pop_back();
+    const Node& node = nodes_[static_cast<std::size_t>(current)];
+    const AXValue* nodeRole = attributeOf(node, "AXRole");
+    const AXValue* hidden = attributeOf(node, "AXHidden");
+    const auto* roleText = nodeRole != nullptr ? std::get_if<std::string>(nodeRole) : nullptr;
+    if (roleText != nullptr && trimmed(*roleText) == role &&
+        !(hidden != nullptr && *hidden == AXValue(true))) {
+      return AXResult::of(handleOf(current));
+    }
+    stack.insert(stack.end(), node.children.rbegin(), node.children.rend());
+  }
+  return AXResult::failed(AXError::noValue);
 }
 
 AXResult FakeAccessibility::copyParameterizedAttribute(const AXElement& element,

@@ -67,6 +67,8 @@ class FakeAccessibility final : public Accessibility {
   // with cannotComplete; the rest fail the same way unread.
   std::vector<AXResult> copyAttributes(const AXElement& element,
                                        const std::vector<std::string_view>& attributes) override;
+  // Searches the tree depth first; the search counts as one read.
+  AXResult findDescendant(const AXElement& root, std::string_view role, int mostVisited) override;
   AXResult copyParameterizedAttribute(const AXElement& element, std::string_view attribute,
                                       const AXValue& parameter) override;
   AXError setAttribute(const AXElement& element, std::string_view attribute,

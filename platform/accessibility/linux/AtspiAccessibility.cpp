@@ -120,6 +120,23 @@ std::vector<AXResult> AtspiAccessibility::copyAttributes(
              : std::vector<AXResult>(attributes.size(), AXResult::failed(AXError::cannotComplete));
 }
 
+AXResult AtspiAccessibility::findDescendant(const AXElement& root, std::string_view role,
+                                            int mostVisited) {
+  if (atspiRef(root) == nullptr || mostVisited < 0) {
+    return AXResult::failed(AXError::illegalArgument);
+  }
+  // A search the backend makes element by element stops after the time of one request
+  // (and then found nothing); the caller waits for that and for one request more.
+  const auto searching =
+      std::chrono::milliseconds(static_cast<long>(timeoutSeconds() * kCallsPerRequest * 1000));
+  auto result = thread_->call<AXResult>(
+      [this, root, name = std::string(role), mostVisited, searching] {
+        return session_->findDescendant(*atspiRef(root), name, mostVisited, searching);
+      },
+      waitBound() + searching);
+  return result ? std::move(*result) : AXResult::failed(AXError::cannotComplete);
+}
+
 AXResult AtspiAccessibility::copyParameterizedAttribute(const AXElement& element,
                                                         std::string_view attribute,
                                                         const AXValue& parameter) {

@@ -36,6 +36,7 @@ class AtspiAccessibility final : public Accessibility {
   AXResult copyAttribute(const AXElement& element, std::string_view attribute) override;
   std::vector<AXResult> copyAttributes(const AXElement& element,
                                        const std::vector<std::string_view>& attributes) override;
+  AXResult findDescendant(const AXElement& root, std::string_view role, int mostVisited) override;
   AXResult copyParameterizedAttribute(const AXElement& element, std::string_view attribute,
                                       const AXValue& parameter) override;
   AXError setAttribute(const AXElement& element, std::string_view attribute,

@@ -132,6 +132,67 @@ AXResult AtspiSession::copyOfObject(ObjectReading& reading, std::string_view att
   return AXResult::failed(AXError::attributeUnsupported);
 }
 
+AXResult AtspiSession::findDescendant(const AtspiElementRef& root, std::string_view role,
+                                      int mostVisited, std::chrono::milliseconds searching) {
+  const auto started = std::chrono::steady_clock::now();
+  dropReleasedHandles();
+  if (!connect()) {
+    return AXResult::failed(AXError::apiDisabled);
+  }
+  AXError error = AXError::success;
+  AccessiblePtr object = resolve(root, error);
+  if (object == nullptr) {
+    return AXResult::failed(error);
+  }
+  if (const auto roles = atspiRolesFor(role)) {
+    if (auto found = firstShownDescendantByQuery(object.get(), *roles)) {
+      return *found == nullptr ? AXResult::failed(AXError::noValue)
+                               : elementResult(std::move(*found));
+    }
+  }
+  // The application cannot search (or the role depends on states): depth first, element by
+  // element.
+  struct Level {
+    AccessiblePtr parent;
+    std::vector<AccessiblePtr> children;
+    std::size_t next = 0;
+  };
+  const auto childrenOf = [](AtspiAccessible* parent) {
+    if (auto queried = childrenByQuery(parent, kMostChildren)) {
+      return std::move(*queried);
+    }
+    std::vector<AccessiblePtr> children;
+    const int count = std::min(childCount(parent).value_or(0), kMostChildren);
+    for (int i = 0; i < count; ++i) {
+      children.push_back(childAt(parent, i));
+    }
+    return children;
+  };
+  std::vector<Level> path;
+  path.push_back({glib::ref(object.get()), childrenOf(object.get()), 0});
+  for (int visited = 0; !path.empty() && visited < mostVisited &&
+                        std::chrono::steady_clock::now() - started < searching;) {
+    Level& level = path.back();
+    if (level.next >= level.children.size() || path.size() > kMostAncestors) {
+      path.pop_back();
+      continue;
+    }
+    AccessiblePtr child = std::move(level.children[level.next++]);
+    ++visited;
+    if (child == nullptr || isOurs(child.get())) {
+      continue;
+    }
+    ObjectReading reading(child.get());
+    const auto roles = reading.axRoles();
+    if (roles && roles->role == role && reading.isHidden() == false) {
+      return elementResult(std::move(child));
+    }
+    auto grandchildren = childrenOf(child.get());
+    path.push_back({std::move(child), std::move(grandchildren), 0});
+  }
+  return AXResult::failed(AXError::noValue);
+}
+
 AXResult AtspiSession::valueOf(ObjectReading& reading) {
   AtspiAccessible* object = reading.object();
   const auto role = reading.role();

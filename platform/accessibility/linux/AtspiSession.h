@@ -41,6 +41,10 @@ class AtspiSession {
   std::vector<AXResult> copyAll(const AtspiElementRef& element,
                                 const std::vector<std::string>& attributes, double pixelRatio,
                                 std::optional<std::chrono::milliseconds> bound);
+  // A search of the backend's own (where the application cannot search) ends after
+  // `searching`, having found nothing.
+  AXResult findDescendant(const AtspiElementRef& root, std::string_view role, int mostVisited,
+                          std::chrono::milliseconds searching);
   AXResult copyParameterized(const AtspiElementRef& element, std::string_view attribute,
                              const AXValue& parameter, double pixelRatio);
   AXError set(const AtspiElementRef& element, std::string_view attribute, const AXValue& value);
