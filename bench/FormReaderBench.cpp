@@ -46,10 +46,11 @@ class CountingAccessibility final : public platform::Accessibility {
     ++calls;
     return inner_.copyAttribute(element, attribute);
   }
-  std::vector<AXResult> copyAttributes(const AXElement& element,
-                                       const std::vector<std::string_view>& attributes) override {
+  std::vector<std::vector<AXResult>> copyAttributes(
+      const std::vector<AXElement>& elements,
+      const std::vector<std::string_view>& attributes) override {
     ++calls;
-    return inner_.copyAttributes(element, attributes);
+    return inner_.copyAttributes(elements, attributes);
   }
   AXResult findDescendant(const AXElement& root, std::string_view role, int mostVisited) override {
     ++calls;

@@ -140,18 +140,24 @@ std::optional<AXValue> AttributeReader::copy(const AXElement& element, std::stri
 
 AttributeValues AttributeReader::read(const AXElement& element,
                                       const std::vector<std::string_view>& attributes) {
-  AttributeValues values;
-  if (gaveUp_) {
-    for (const std::string_view attribute : attributes) {
-      values.values_.emplace(attribute, std::nullopt);
-    }
-    return values;
+  return std::move(read(std::vector<AXElement>{element}, attributes).front());
+}
+
+std::vector<AttributeValues> AttributeReader::read(
+    const std::vector<AXElement>& elements, const std::vector<std::string_view>& attributes) {
+  std::vector<AttributeValues> values(elements.size());
+  std::vector<std::vector<platform::AXResult>> results;
+  if (!gaveUp_ && !elements.empty()) {
+    results = accessibility_.copyAttributes(elements, attributes);
   }
-  std::vector<platform::AXResult> results = accessibility_.copyAttributes(element, attributes);
-  for (std::size_t i = 0; i < attributes.size(); ++i) {
-    values.values_.emplace(attributes[i], i < results.size()
-                                              ? kept(std::move(results[i]))
-                                              : kept(platform::AXResult::failed(AXError::failure)));
+  for (std::size_t e = 0; e < elements.size(); ++e) {
+    for (std::size_t a = 0; a < attributes.size(); ++a) {
+      std::optional<AXValue> value;
+      if (e < results.size() && a < results[e].size()) {
+        value = kept(std::move(results[e][a]));
+      }
+      values[e].values_.emplace(attributes[a], std::move(value));
+    }
   }
   return values;
 }

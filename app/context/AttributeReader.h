@@ -51,6 +51,9 @@ class AttributeReader {
   // Several attributes of the element in one request (much cheaper than one each).
   AttributeValues read(const platform::AXElement& element,
                        const std::vector<std::string_view>& attributes);
+  // The same attributes of several elements in one request, in the elements' order.
+  std::vector<AttributeValues> read(const std::vector<platform::AXElement>& elements,
+                                    const std::vector<std::string_view>& attributes);
 
   // The attribute when it holds an element.
   std::optional<platform::AXElement> element(const platform::AXElement& element,

@@ -83,11 +83,15 @@ class Walk {
         }
       }
       if (role && isFieldRole(*role)) {
-        // Text fields are leaves: their inner elements are never visited.
-        // Whether it can be filled and what describes it, in one request.
+        // Text fields are leaves: their inner elements are never visited. Nothing more is
+        // asked of a secure field; of the others, whether they can be filled and what
+        // describes them, in one request.
+        if (valuesOf(node).string("AXSubrole") == "AXSecureTextField") {
+          continue;
+        }
         const AttributeValues values =
-            reader_.read(element, {"AXSubrole", "AXEnabled", "AXHidden", "AXPosition", "AXSize",
-                                   "AXTitle", "AXPlaceholderValue"});
+            reader_.read(element, {"AXEnabled", "AXHidden", "AXPosition", "AXSize", "AXTitle",
+                                   "AXPlaceholderValue", "AXNumberOfCharacters"});
         if (!isFillable(values)) {
           continue;
         }
@@ -97,7 +101,7 @@ class Walk {
         field.label = reader_.label(element, values);
         field.placeholder = values.string("AXPlaceholderValue");
         field.section = section;
-        field.hasValue = hasValue(element);
+        field.hasValue = hasValue(element, values);
         // A field read only in part (its application stopped answering) is not listed:
         // it might be hidden or hold text.
         if (stalled()) {
@@ -127,23 +131,48 @@ class Walk {
   }
 
   // The tree as far as this walk has read it: the search for the page and the walk read
-  // each element's role and children once, in one request.
+  // each element's role and children once. An element is read together with the siblings
+  // after it, a few at a time: one request instead of one each.
   struct Node {
     AXElement element;
     std::optional<AttributeValues> values;
     std::optional<std::vector<std::size_t>> children;
+    std::optional<std::size_t> parent;
   };
 
-  inline static const std::vector<std::string_view> kNodeAttributes{"AXRole", "AXChildren"};
+  inline static const std::vector<std::string_view> kNodeAttributes{"AXRole", "AXSubrole",
+                                                                    "AXChildren"};
+  // Siblings read together: enough to save most requests, few enough that one request
+  // never takes much of the budget.
+  static constexpr std::size_t kReadTogether = 16;
 
-  std::size_t remember(AXElement element, std::optional<AttributeValues> values = std::nullopt) {
-    nodes_.push_back(Node{std::move(element), std::move(values), std::nullopt});
+  std::size_t remember(AXElement element, std::optional<AttributeValues> values = std::nullopt,
+                       std::optional<std::size_t> parent = std::nullopt) {
+    nodes_.push_back(Node{std::move(element), std::move(values), std::nullopt, parent});
     return nodes_.size() - 1;
   }
 
   const AttributeValues& valuesOf(std::size_t node) {
-    if (!nodes_[node].values) {
-      nodes_[node].values = reader_.read(nodes_[node].element, kNodeAttributes);
+    if (nodes_[node].values) {
+      return *nodes_[node].values;
+    }
+    std::vector<std::size_t> together{node};
+    if (const auto parent = nodes_[node].parent) {
+      const std::vector<std::size_t>& siblings = *nodes_[*parent].children;
+      auto next = std::find(siblings.begin(), siblings.end(), node);
+      for (++next;
+           next != siblings.end() && together.size() < kReadTogether && !nodes_[*next].values;
+           ++next) {
+        together.push_back(*next);
+      }
+    }
+    std::vector<AXElement> elements;
+    for (const std::size_t each : together) {
+      elements.push_back(nodes_[each].element);
+    }
+    std::vector<AttributeValues> values = reader_.read(elements, kNodeAttributes);
+    for (std::size_t i = 0; i < together.size(); ++i) {
+      nodes_[together[i]].values = std::move(values[i]);
     }
     return *nodes_[node].values;
   }
@@ -154,7 +183,7 @@ class Walk {
     if (!nodes_[node].children) {
       std::vector<std::size_t> children;
       for (AXElement& child : valuesOf(node).children()) {
-        children.push_back(remember(std::move(child)));
+        children.push_back(remember(std::move(child), std::nullopt, node));
       }
       nodes_[node].children = std::move(children);
     }
@@ -186,9 +215,6 @@ class Walk {
   // Only fields the user can see are listed: a page must not collect a stored value
   // through a hidden field or one placed outside the window.
   bool isFillable(const AttributeValues& values) const {
-    if (values.string("AXSubrole") == "AXSecureTextField") {
-      return false;
-    }
     if (values.flag("AXEnabled") == false || values.flag("AXHidden") == true) {
       return false;
     }
@@ -203,9 +229,9 @@ class Walk {
   }
 
   // From the character count where there is one: a field's text is read only when its
-  // application offers no count. Asked only of fields known not to be secure.
-  bool hasValue(const AXElement& element) {
-    if (const auto count = reader_.integer(element, "AXNumberOfCharacters")) {
+  // application offers no count.
+  bool hasValue(const AXElement& element, const AttributeValues& values) {
+    if (const auto count = values.integer("AXNumberOfCharacters")) {
       return *count > 0;
     }
     return reader_.string(element, "AXValue").has_value();

@@ -51,13 +51,13 @@ class Accessibility {
   virtual AXElement application(pid_t pid) = 0;
 
   virtual AXResult copyAttribute(const AXElement& element, std::string_view attribute) = 0;
-  // Several attributes of one element in one request: the results in the order asked, each
-  // as copyAttribute gives it. Much cheaper than a request per attribute, since the backend
-  // asks the application once for what the attributes share (the element, its role and
-  // states). A backend may fail the attributes after the first it could not read in time
-  // with cannotComplete.
-  virtual std::vector<AXResult> copyAttributes(const AXElement& element,
-                                               const std::vector<std::string_view>& attributes) = 0;
+  // Several attributes of several elements in one request: results[i][j] is attribute j of
+  // element i, as copyAttribute gives it. Much cheaper than a request per attribute or per
+  // element: the backend makes one hand-over for all and asks each element's application
+  // once for what the attributes share (its role and states). Once the application has not
+  // answered in time, a backend may fail the rest of the request with cannotComplete.
+  virtual std::vector<std::vector<AXResult>> copyAttributes(
+      const std::vector<AXElement>& elements, const std::vector<std::string_view>& attributes) = 0;
   // The first element below `root` in document order whose "AXRole" (trimmed) is `role` and that is
   // not hidden ("AXHidden"), as an element; noValue when there is none. One request: the
   // application searches its own tree where it can; elsewhere the backend looks at no more

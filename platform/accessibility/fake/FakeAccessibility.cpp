@@ -217,17 +217,20 @@ AXResult FakeAccessibility::copyAttribute(const AXElement& element, std::string_
   return AXResult::failed(AXError::attributeUnsupported);
 }
 
-std::vector<AXResult> FakeAccessibility::copyAttributes(
-    const AXElement& element, const std::vector<std::string_view>& attributes) {
-  std::vector<AXResult> results;
-  results.reserve(attributes.size());
+std::vector<std::vector<AXResult>> FakeAccessibility::copyAttributes(
+    const std::vector<AXElement>& elements, const std::vector<std::string_view>& attributes) {
+  std::vector<std::vector<AXResult>> results;
+  results.reserve(elements.size());
   bool stalled = false;
-  for (const std::string_view attribute : attributes) {
-    // As the real backend: once the application did not answer in time, the rest of the
-    // request is not asked.
-    results.push_back(stalled ? AXResult::failed(AXError::cannotComplete)
-                              : copyAttribute(element, attribute));
-    stalled = stalled || results.back().error == AXError::cannotComplete;
+  for (const AXElement& element : elements) {
+    std::vector<AXResult>& ofElement = results.emplace_back();
+    for (const std::string_view attribute : attributes) {
+      // As the real backend: once the application did not answer in time, the rest of the
+      // request is not asked.
+      ofElement.push_back(stalled ? AXResult::failed(AXError::cannotComplete)
+                                  : copyAttribute(element, attribute));
+      stalled = stalled || ofElement.back().error == AXError::cannotComplete;
+    }
   }
   return results;
 }

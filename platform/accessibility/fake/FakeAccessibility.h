@@ -63,10 +63,11 @@ class FakeAccessibility final : public Accessibility {
   AXElement systemWide() override;
   AXElement application(pid_t pid) override;
   AXResult copyAttribute(const AXElement& element, std::string_view attribute) override;
-  // Each attribute is read (and counted) as by copyAttribute, up to the first that fails
-  // with cannotComplete; the rest fail the same way unread.
-  std::vector<AXResult> copyAttributes(const AXElement& element,
-                                       const std::vector<std::string_view>& attributes) override;
+  // Each attribute is read (and counted) as by copyAttribute, element after element, up to
+  // the first that fails with cannotComplete; the rest fail the same way unread.
+  std::vector<std::vector<AXResult>> copyAttributes(
+      const std::vector<AXElement>& elements,
+      const std::vector<std::string_view>& attributes) override;
   // Searches the tree depth first; the search counts as one read.
   AXResult findDescendant(const AXElement& root, std::string_view role, int mostVisited) override;
   AXResult copyParameterizedAttribute(const AXElement& element, std::string_view attribute,

@@ -99,25 +99,34 @@ AXResult AtspiAccessibility::copyAttribute(const AXElement& element, std::string
   return result ? std::move(*result) : AXResult::failed(AXError::cannotComplete);
 }
 
-std::vector<AXResult> AtspiAccessibility::copyAttributes(
-    const AXElement& element, const std::vector<std::string_view>& attributes) {
-  if (atspiRef(element) == nullptr) {
-    return std::vector<AXResult>(attributes.size(), AXResult::failed(AXError::invalidElement));
+std::vector<std::vector<AXResult>> AtspiAccessibility::copyAttributes(
+    const std::vector<AXElement>& elements, const std::vector<std::string_view>& attributes) {
+  const auto failedAll = [&](AXError error) {
+    return std::vector<std::vector<AXResult>>(
+        elements.size(), std::vector<AXResult>(attributes.size(), AXResult::failed(error)));
+  };
+  if (std::any_of(elements.begin(), elements.end(),
+                  [](const AXElement& element) { return atspiRef(element) == nullptr; })) {
+    return failedAll(AXError::invalidElement);
   }
   std::vector<std::string> names(attributes.begin(), attributes.end());
   const double ratio = pixelRatio_;
-  const auto bound = waitBound(names.size());
+  const auto bound = waitBound(names.size() * std::max<std::size_t>(elements.size(), 1));
   // The thread stops reading a little before the caller stops waiting, so that the caller
   // gets what was read in time.
   const auto readingBound = std::max(bound - kThreadSlack, std::chrono::milliseconds(1));
-  auto result = thread_->call<std::vector<AXResult>>(
-      [this, element, names = std::move(names), ratio, readingBound] {
-        return session_->copyAll(*atspiRef(element), names, ratio, readingBound);
+  auto result = thread_->call<std::vector<std::vector<AXResult>>>(
+      [this, elements, names = std::move(names), ratio, readingBound] {
+        const auto deadline = std::chrono::steady_clock::now() + readingBound;
+        std::vector<std::vector<AXResult>> results;
+        results.reserve(elements.size());
+        for (const AXElement& element : elements) {
+          results.push_back(session_->copyAll(*atspiRef(element), names, ratio, deadline));
+        }
+        return results;
       },
       bound);
-  return result
-             ? std::move(*result)
-             : std::vector<AXResult>(attributes.size(), AXResult::failed(AXError::cannotComplete));
+  return result ? std::move(*result) : failedAll(AXError::cannotComplete);
 }
 
 AXResult AtspiAccessibility::findDescendant(const AXElement& root, std::string_view role,

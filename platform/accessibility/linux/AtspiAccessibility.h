@@ -34,8 +34,9 @@ class AtspiAccessibility final : public Accessibility {
   AXElement systemWide() override;
   AXElement application(pid_t pid) override;
   AXResult copyAttribute(const AXElement& element, std::string_view attribute) override;
-  std::vector<AXResult> copyAttributes(const AXElement& element,
-                                       const std::vector<std::string_view>& attributes) override;
+  std::vector<std::vector<AXResult>> copyAttributes(
+      const std::vector<AXElement>& elements,
+      const std::vector<std::string_view>& attributes) override;
   AXResult findDescendant(const AXElement& root, std::string_view role, int mostVisited) override;
   AXResult copyParameterizedAttribute(const AXElement& element, std::string_view attribute,
                                       const AXValue& parameter) override;

@@ -231,11 +231,9 @@ AXResult AtspiSession::copy(const AtspiElementRef& element, std::string_view att
   return std::move(copyAll(element, {std::string(attribute)}, pixelRatio, std::nullopt).front());
 }
 
-std::vector<AXResult> AtspiSession::copyAll(const AtspiElementRef& element,
-                                            const std::vector<std::string>& attributes,
-                                            double pixelRatio,
-                                            std::optional<std::chrono::milliseconds> bound) {
-  const auto started = std::chrono::steady_clock::now();
+std::vector<AXResult> AtspiSession::copyAll(
+    const AtspiElementRef& element, const std::vector<std::string>& attributes, double pixelRatio,
+    std::optional<std::chrono::steady_clock::time_point> deadline) {
   std::vector<AXResult> results;
   results.reserve(attributes.size());
   const auto failAll = [&](AXError error) {
@@ -263,7 +261,7 @@ std::vector<AXResult> AtspiSession::copyAll(const AtspiElementRef& element,
   const bool application = element.kind() == AtspiElementRef::Kind::application;
   for (const std::string& attribute : attributes) {
     // An application that stopped answering costs one bound, not one timeout per attribute.
-    if (bound && std::chrono::steady_clock::now() - started >= *bound) {
+    if (deadline && std::chrono::steady_clock::now() >= *deadline) {
       results.push_back(AXResult::failed(AXError::cannotComplete));
       continue;
     }

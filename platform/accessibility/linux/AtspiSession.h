@@ -36,11 +36,11 @@ class AtspiSession {
 
   AXResult copy(const AtspiElementRef& element, std::string_view attribute, double pixelRatio);
   // The attributes in order, in one request: what they share (the object, its role and
-  // states, its interfaces) is asked for once. Attributes not begun within `bound` (when
+  // states, its interfaces) is asked for once. Attributes not begun by `deadline` (when
   // given) fail with cannotComplete.
   std::vector<AXResult> copyAll(const AtspiElementRef& element,
                                 const std::vector<std::string>& attributes, double pixelRatio,
-                                std::optional<std::chrono::milliseconds> bound);
+                                std::optional<std::chrono::steady_clock::time_point> deadline);
   // A search of the backend's own (where the application cannot search) ends after
   // `searching`, having found nothing.
   AXResult findDescendant(const AtspiElementRef& root, std::string_view role, int mostVisited,

@@ -189,8 +189,9 @@ TEST_F(FormWalkTest, StopsAtEachLimitWithWhatItFound) {
 
 TEST_F(FormWalkTest, AnApplicationThatStopsAnsweringCostsOneTimeout) {
   const AXElement first = ax.add(window, textField(10, {{"AXTitle", std::string("Vorname")}}));
-  const AXElement hung = ax.add(window, textField(40, {{"AXTitle", std::string("Nachname")}}));
-  ax.add(window, textField(70));
+  const AXElement rest = ax.add(window, role("AXGroup"));
+  const AXElement hung = ax.add(rest, textField(40, {{"AXTitle", std::string("Nachname")}}));
+  ax.add(rest, textField(70));
   ax.fail(hung, "AXSubrole", AXError::cannotComplete);
   int readsAfterTimeout = 0;
   bool timedOut = false;
