@@ -99,6 +99,11 @@ std::optional<std::int64_t> AttributeValues::integer(std::string_view attribute)
   return value && *value ? platform::integerValue(**value) : std::nullopt;
 }
 
+std::optional<platform::AXRange> AttributeValues::range(std::string_view attribute) const {
+  const auto* value = find(attribute);
+  return value && *value ? valueAs<platform::AXRange>(**value) : std::nullopt;
+}
+
 platform::AXElementList AttributeValues::children() const {
   const auto* value = find("AXChildren");
   return value ? childrenOf(*value) : platform::AXElementList{};

@@ -24,6 +24,7 @@ class AttributeValues {
   std::optional<std::string> string(std::string_view attribute) const;
   std::optional<bool> flag(std::string_view attribute) const;
   std::optional<std::int64_t> integer(std::string_view attribute) const;
+  std::optional<platform::AXRange> range(std::string_view attribute) const;
   // "AXChildren"; empty when it is not a list of elements.
   platform::AXElementList children() const;
   // "AXPosition" and "AXSize", both required.
