@@ -203,13 +203,17 @@ AXResult AtspiSession::valueOf(ObjectReading& reading) {
     return AXResult::failed(AXError::noValue);
   }
   if (hasText(object)) {
-    const auto count = characterCount(object);
-    auto text = count ? textBetween(object, 0, *count) : std::nullopt;
+    // The role is known not to be a password field's.
+    auto text = wholeText(object);
     if (!text) {
       return AXResult::failed(AXError::noValue);
     }
-    const bool editable = reading.hasState(ATSPI_STATE_EDITABLE).value_or(false);
-    return AXResult::of(editable ? std::move(*text) : withoutEmbeddedObjects(std::move(*text)));
+    // The states are asked only when there is an embedded object to take out.
+    if (text->find(kObjectReplacement) == std::string::npos ||
+        reading.hasState(ATSPI_STATE_EDITABLE).value_or(false)) {
+      return AXResult::of(std::move(*text));
+    }
+    return AXResult::of(withoutEmbeddedObjects(std::move(*text)));
   }
   if (const auto number = numericValueOf(object)) {
     return AXResult::of(*number);

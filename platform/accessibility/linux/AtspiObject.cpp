@@ -290,6 +290,21 @@ std::optional<std::string> textBetween(AtspiAccessible* object, std::int64_t sta
   return glib::takeString(value);
 }
 
+std::optional<std::string> wholeText(AtspiAccessible* object) {
+  TextPtr text(atspi_accessible_get_text_iface(object));
+  if (text == nullptr) {
+    return std::nullopt;
+  }
+  glib::ErrorOut error;
+  // An end offset of -1 stands for the end of the text: no count is needed first.
+  gchar* value = atspi_text_get_text(text.get(), 0, -1, error.out());
+  if (error) {
+    g_free(value);
+    return std::nullopt;
+  }
+  return glib::takeString(value);
+}
+
 std::optional<AXRange> selectedRange(AtspiAccessible* object) {
   TextPtr text(atspi_accessible_get_text_iface(object));
   if (text == nullptr) {

@@ -74,6 +74,8 @@ bool hasText(AtspiAccessible* object);
 std::optional<std::int64_t> characterCount(AtspiAccessible* object);
 std::optional<std::string> textBetween(AtspiAccessible* object, std::int64_t start,
                                        std::int64_t end);
+// The whole text in one call; the caller has made sure it is no password field's.
+std::optional<std::string> wholeText(AtspiAccessible* object);
 std::optional<AXRange> selectedRange(AtspiAccessible* object);
 std::optional<AXRect> boundsOfRange(AtspiAccessible* object, AXRange range,
                                     double devicePixelRatio);

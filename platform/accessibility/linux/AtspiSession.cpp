@@ -13,7 +13,7 @@ constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
 // libatspi's own default for calls without a messaging timeout.
 constexpr gint kDefaultTimeoutMs = 800;
 constexpr int kMostApplications = 512;
-constexpr gulong kFocusPollMicroseconds = 5000;
+constexpr gulong kFocusPollMicroseconds = 2000;
 // How long a first read without a value is asked again, and how often.
 constexpr auto kFirstReadSettling = std::chrono::milliseconds(600);
 constexpr gulong kFirstReadPollMicroseconds = 20000;
@@ -157,6 +157,27 @@ bool AtspiSession::isOurs(AtspiAccessible* object) {
 }
 
 AccessiblePtr AtspiSession::applicationRoot(pid_t pid) {
+  // Found once per application: looking it up means asking the desktop for every
+  // application. An application that has left the bus is looked up afresh.
+  if (auto known = rootByProcess_.find(pid); known != rootByProcess_.end()) {
+    const AtspiObject* base = ATSPI_OBJECT(known->second.get());
+    if (base->app != nullptr && base->app->bus != nullptr &&
+        processOf(known->second.get()) == pid) {
+      return glib::ref(known->second.get());
+    }
+    rootByProcess_.erase(known);
+  }
+  AccessiblePtr root = findApplicationRoot(pid);
+  if (root != nullptr) {
+    if (rootByProcess_.size() >= kMostApplications) {
+      rootByProcess_.clear();
+    }
+    rootByProcess_[pid] = glib::ref(root.get());
+  }
+  return root;
+}
+
+AccessiblePtr AtspiSession::findApplicationRoot(pid_t pid) {
   AccessiblePtr desktop(atspi_get_desktop(0));
   if (desktop == nullptr) {
     return nullptr;

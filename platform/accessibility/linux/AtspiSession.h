@@ -58,6 +58,7 @@ class AtspiSession {
   // The object a handle names; null with the reason when there is none to ask.
   AccessiblePtr resolve(const AtspiElementRef& element, AXError& error);
   AccessiblePtr applicationRoot(pid_t pid);
+  AccessiblePtr findApplicationRoot(pid_t pid);
   std::optional<pid_t> processOf(AtspiAccessible* object);
   bool isOurs(AtspiAccessible* object);
   // A handle for an object; none for objects of this process and for the desktop.
@@ -102,6 +103,7 @@ class AtspiSession {
   std::chrono::steady_clock::time_point lastAttempt_{};
   std::unordered_map<std::string, Retained> retained_;
   std::unordered_map<std::string, pid_t> processByBusName_;
+  std::unordered_map<pid_t, AccessiblePtr> rootByProcess_;
   // The element that last took the focus, per application (by bus name) and overall; the
   // window each application last activated.
   std::unordered_map<std::string, AccessiblePtr> focusedByApplication_;
