@@ -167,6 +167,29 @@ std::vector<AttributeValues> AttributeReader::read(
   return values;
 }
 
+std::vector<std::optional<std::string>> AttributeReader::firstTexts(
+    const std::vector<AXElement>& elements, const std::vector<std::string_view>& attributes) {
+  std::vector<std::optional<std::string>> texts(elements.size());
+  for (const std::string_view attribute : attributes) {
+    std::vector<std::size_t> missing;
+    std::vector<AXElement> asked;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      if (!texts[i]) {
+        missing.push_back(i);
+        asked.push_back(elements[i]);
+      }
+    }
+    if (asked.empty()) {
+      break;
+    }
+    const std::vector<AttributeValues> read = this->read(asked, {attribute});
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+      texts[missing[i]] = read[i].string(attribute);
+    }
+  }
+  return texts;
+}
+
 std::optional<AXElement> AttributeReader::element(const AXElement& element,
                                                   std::string_view attribute) {
   return elementOf(copy(element, attribute));
@@ -238,11 +261,9 @@ std::optional<std::string> AttributeReader::precedingSiblingText(const AXElement
     if (const auto role = string(sibling, "AXRole"); role && isEditableRole(*role)) {
       continue;
     }
-    const AttributeValues texts = read(sibling, {"AXValue", "AXTitle", "AXDescription"});
-    for (const char* attribute : {"AXValue", "AXTitle", "AXDescription"}) {
-      if (auto text = texts.string(attribute)) {
-        return text;
-      }
+    if (auto text =
+            std::move(firstTexts({sibling}, {"AXValue", "AXTitle", "AXDescription"}).front())) {
+      return text;
     }
   }
   return std::nullopt;

@@ -52,6 +52,11 @@ class AttributeReader {
   // Several attributes of the element in one request (much cheaper than one each).
   AttributeValues read(const platform::AXElement& element,
                        const std::vector<std::string_view>& attributes);
+  // For each element the first of `attributes` that holds text (trimmed, not empty): one
+  // request per attribute for the elements still without text.
+  std::vector<std::optional<std::string>> firstTexts(
+      const std::vector<platform::AXElement>& elements,
+      const std::vector<std::string_view>& attributes);
   // The same attributes of several elements in one request, in the elements' order.
   std::vector<AttributeValues> read(const std::vector<platform::AXElement>& elements,
                                     const std::vector<std::string_view>& attributes);

@@ -120,17 +120,15 @@ void NearbyText::collectTexts(const AXElement& element, int depth, Counts& count
 }
 
 void NearbyText::collectRead(const AXElement& element, const AttributeValues& values,
-                             const AttributeValues* texts, int depth, Counts& counts) {
+                             const std::optional<std::string>* text, int depth, Counts& counts) {
   ++visited_;
   ++counts[static_cast<std::size_t>(depth)];
   if (isTextRole(values.string("AXRole"))) {
     // Only static texts and headings are asked for their texts, never a field.
-    const AttributeValues own = texts != nullptr ? *texts : reader_.read(element, kTextAttributes);
-    for (const std::string_view attribute : kTextAttributes) {
-      if (auto text = own.string(attribute)) {
-        parts_.push_back(std::move(*text));
-        break;
-      }
+    auto own =
+        text != nullptr ? *text : std::move(reader_.firstTexts({element}, kTextAttributes).front());
+    if (own) {
+      parts_.push_back(std::move(*own));
     }
   }
   const platform::AXElementList children = values.children();
@@ -155,7 +153,8 @@ void NearbyText::collectRead(const AXElement& element, const AttributeValues& va
       texted.push_back(toRead[i]);
     }
   }
-  const std::vector<AttributeValues> textsRead = reader_.read(texted, kTextAttributes);
+  const std::vector<std::optional<std::string>> textsRead =
+      reader_.firstTexts(texted, kTextAttributes);
   std::size_t next = 0;
   std::size_t nextText = 0;
   for (const AXElement& child : children) {
@@ -167,7 +166,7 @@ void NearbyText::collectRead(const AXElement& element, const AttributeValues& va
       return;
     }
     const AttributeValues& childValues = read[next++];
-    const AttributeValues* childTexts = nullptr;
+    const std::optional<std::string>* childTexts = nullptr;
     if (isTextRole(childValues.string("AXRole")) && nextText < textsRead.size()) {
       childTexts = &textsRead[nextText++];
     }

@@ -191,13 +191,8 @@ class Walk {
   }
 
   std::optional<std::string> headingText(const AXElement& element) {
-    const AttributeValues values = reader_.read(element, {"AXValue", "AXTitle", "AXDescription"});
-    for (const char* attribute : {"AXValue", "AXTitle", "AXDescription"}) {
-      if (auto text = values.string(attribute)) {
-        return text;
-      }
-    }
-    return std::nullopt;
+    return std::move(
+        reader_.firstTexts({element}, {"AXValue", "AXTitle", "AXDescription"}).front());
   }
 
   std::optional<std::string> heading(std::size_t node) {
