@@ -71,8 +71,7 @@ class AttributeReader {
   std::optional<Rect> frame(const platform::AXElement& element);
   // "AXChildren"; empty when it is not a list of elements.
   platform::AXElementList children(const platform::AXElement& element);
-  // The first element below `root` with this role that is not hidden (see
-  // Accessibility::findDescendant).
+  // The first element below `root` with this role (see Accessibility::findDescendant).
   std::optional<platform::AXElement> find(const platform::AXElement& root, std::string_view role,
                                           int mostVisited);
   // The first of: "AXTitle"; the "AXValue" of the "AXTitleUIElement", then its "AXTitle";

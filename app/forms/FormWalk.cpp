@@ -120,7 +120,7 @@ class Walk {
   }
 
   // The page of a browser window, so that the walk skips the browser's own toolbars and
-  // address field: the first page shown in the window, found in one request (the browser
+  // address field: the first page in the window, found in one request (the browser
   // searches its own tree).
   std::optional<std::size_t> webArea(std::size_t window) {
     const int mostVisited = std::max(1, limits_.maxVisited / kWebAreaVisitedShare);

@@ -58,10 +58,10 @@ class Accessibility {
   // answered in time, a backend may fail the rest of the request with cannotComplete.
   virtual std::vector<std::vector<AXResult>> copyAttributes(
       const std::vector<AXElement>& elements, const std::vector<std::string_view>& attributes) = 0;
-  // The first element below `root` in document order whose "AXRole" (trimmed) is `role` and that is
-  // not hidden ("AXHidden"), as an element; noValue when there is none. One request: the
-  // application searches its own tree where it can; elsewhere the backend looks at no more
-  // than `mostVisited` elements.
+  // The first element below `root` in document order whose "AXRole" (trimmed) is `role`,
+  // as an element; noValue when there is none. One request: the application searches its
+  // own tree where it can; elsewhere the backend looks at no more than `mostVisited`
+  // elements.
   virtual AXResult findDescendant(const AXElement& root, std::string_view role,
                                   int mostVisited) = 0;
   // "AXBoundsForRange" and "AXStringForRange", each with an AXRange parameter.

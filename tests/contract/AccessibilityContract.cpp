@@ -194,7 +194,7 @@ TEST_P(AccessibilityContract, AttributesReadTogetherAreTheOnesReadOneByOne) {
   EXPECT_FALSE(together[2][2].ok()) << "the password field's text";
 }
 
-TEST_P(AccessibilityContract, TheFirstShownElementOfARoleIsFoundInDocumentOrder) {
+TEST_P(AccessibilityContract, TheFirstElementOfARoleIsFoundInDocumentOrder) {
   const auto found = ax().findDescendant(window(), "AXTextField", 500);
   ASSERT_TRUE(found.ok());
   const auto field = valueAs<AXElement>(*found.value);

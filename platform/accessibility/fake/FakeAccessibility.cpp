@@ -265,10 +265,8 @@ AXResult FakeAccessibility::findDescendant(const AXElement& root, std::string_vi
     stack.pop_back();
     const Node& node = nodes_[static_cast<std::size_t>(current)];
     const AXValue* nodeRole = attributeOf(node, "AXRole");
-    const AXValue* hidden = attributeOf(node, "AXHidden");
     const auto* roleText = nodeRole != nullptr ? std::get_if<std::string>(nodeRole) : nullptr;
-    if (roleText != nullptr && trimmed(*roleText) == role &&
-        !(hidden != nullptr && *hidden == AXValue(true))) {
+    if (roleText != nullptr && trimmed(*roleText) == role) {
       return AXResult::of(handleOf(current));
     }
     stack.insert(stack.end(), node.children.rbegin(), node.children.rend());

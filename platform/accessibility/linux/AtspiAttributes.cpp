@@ -145,7 +145,7 @@ AXResult AtspiSession::findDescendant(const AtspiElementRef& root, std::string_v
     return AXResult::failed(error);
   }
   if (const auto roles = atspiRolesFor(role)) {
-    if (auto found = firstShownDescendantByQuery(object.get(), *roles)) {
+    if (auto found = firstDescendantByQuery(object.get(), *roles)) {
       return *found == nullptr ? AXResult::failed(AXError::noValue)
                                : elementResult(std::move(*found));
     }
@@ -184,7 +184,7 @@ AXResult AtspiSession::findDescendant(const AtspiElementRef& root, std::string_v
     }
     ObjectReading reading(child.get());
     const auto roles = reading.axRoles();
-    if (roles && roles->role == role && reading.isHidden() == false) {
+    if (roles && roles->role == role) {
       return elementResult(std::move(child));
     }
     auto grandchildren = childrenOf(child.get());

@@ -504,24 +504,19 @@ AccessiblePtr firstShowingDescendantInState(AtspiAccessible* object, AtspiStateT
   return nullptr;
 }
 
-std::optional<AccessiblePtr> firstShownDescendantByQuery(AtspiAccessible* object,
-                                                         const std::vector<AtspiRole>& roles) {
+std::optional<AccessiblePtr> firstDescendantByQuery(AtspiAccessible* object,
+                                                    const std::vector<AtspiRole>& roles) {
   glib::ObjectPtr<AtspiCollection> collection(atspi_accessible_get_collection_iface(object));
   if (collection == nullptr || roles.empty()) {
     return std::nullopt;
   }
-  glib::ArrayPtr states(g_array_new(FALSE, FALSE, sizeof(AtspiStateType)));
-  for (const AtspiStateType state : {ATSPI_STATE_SHOWING, ATSPI_STATE_VISIBLE}) {
-    g_array_append_val(states.get(), state);
-  }
-  glib::ObjectPtr<AtspiStateSet> stateSet(atspi_state_set_new(states.get()));
   glib::ArrayPtr roleArray(g_array_new(FALSE, FALSE, sizeof(AtspiRole)));
   for (const AtspiRole role : roles) {
     g_array_append_val(roleArray.get(), role);
   }
   glib::ObjectPtr<AtspiMatchRule> rule(atspi_match_rule_new(
-      stateSet.get(), ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL,
-      roleArray.get(), ATSPI_Collection_MATCH_ANY, nullptr, ATSPI_Collection_MATCH_ALL, FALSE));
+      nullptr, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, roleArray.get(),
+      ATSPI_Collection_MATCH_ANY, nullptr, ATSPI_Collection_MATCH_ALL, FALSE));
   glib::ErrorOut error;
   ObjectArray matches{atspi_collection_get_matches(
       collection.get(), rule.get(), ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, error.out())};

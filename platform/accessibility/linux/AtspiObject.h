@@ -91,11 +91,10 @@ AccessiblePtr childAt(AtspiAccessible* object, int index);
 // (AT-SPI's Collection); none for the others, which are asked child by child.
 std::optional<std::vector<AccessiblePtr>> childrenByQuery(AtspiAccessible* object, int most);
 AccessiblePtr labelledBy(AtspiAccessible* object);
-// The first descendant in document order with one of `roles` that is showing and visible,
-// found by the application itself: null when there is none; none when the application
-// cannot search.
-std::optional<AccessiblePtr> firstShownDescendantByQuery(AtspiAccessible* object,
-                                                         const std::vector<AtspiRole>& roles);
+// The first descendant in document order with one of `roles`, found by the application
+// itself: null when there is none; none when the application cannot search.
+std::optional<AccessiblePtr> firstDescendantByQuery(AtspiAccessible* object,
+                                                    const std::vector<AtspiRole>& roles);
 // The first descendant in the given state, found by the application itself.
 AccessiblePtr firstDescendantInState(AtspiAccessible* object, AtspiStateType state);
 // The same, found by asking the showing descendants one by one in document order, for

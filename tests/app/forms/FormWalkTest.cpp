@@ -152,9 +152,6 @@ TEST_F(FormWalkTest, ABrowserWindowIsWalkedFromItsPageOnly) {
   const AXElement toolbar = ax.add(window, role("AXToolbar"));
   ax.add(toolbar, textField(10, {{"AXTitle", std::string("Adresse")}}));
   const AXElement content = ax.add(window, role("AXGroup"));
-  // A page the window does not show (a tab in the background) is passed over.
-  const AXElement background = ax.add(content, role("AXWebArea", {{"AXHidden", true}}));
-  ax.add(background, textField(100, {{"AXTitle", std::string("Suche")}}));
   const AXElement page = ax.add(content, role(" AXWebArea "));  // trimmed when compared
   ax.add(page, textField(200, {{"AXTitle", std::string("E-Mail")}}));
 
