@@ -1,7 +1,7 @@
 // Reading and filling real form windows on the X11 desktop: the GTK form
 // "Rechnungsadresse", and a 40-field web form in Firefox ESR served from loopback. Run it
-// under scripts/with-desktop. Besides the times it prints how many accessibility calls a
-// read made.
+// under scripts/with-desktop. Besides the times it prints how many accessibility requests
+// a read made (a request may read several attributes of several elements).
 #include <QApplication>
 #include <QClipboard>
 #include <QCoroTask>
@@ -36,7 +36,7 @@ using platform::AXError;
 using platform::AXResult;
 using platform::AXValue;
 
-// Counts the calls that reach the backend.
+// Counts the requests that reach the backend.
 class CountingAccessibility final : public platform::Accessibility {
  public:
   explicit CountingAccessibility(platform::Accessibility& inner) : inner_(inner) {}
