@@ -105,10 +105,6 @@ std::vector<std::vector<AXResult>> AtspiAccessibility::copyAttributes(
     return std::vector<std::vector<AXResult>>(
         elements.size(), std::vector<AXResult>(attributes.size(), AXResult::failed(error)));
   };
-  if (std::any_of(elements.begin(), elements.end(),
-                  [](const AXElement& element) { return atspiRef(element) == nullptr; })) {
-    return failedAll(AXError::invalidElement);
-  }
   std::vector<std::string> names(attributes.begin(), attributes.end());
   const double ratio = pixelRatio_;
   const auto bound = waitBound(names.size() * std::max<std::size_t>(elements.size(), 1));
@@ -121,7 +117,11 @@ std::vector<std::vector<AXResult>> AtspiAccessibility::copyAttributes(
         std::vector<std::vector<AXResult>> results;
         results.reserve(elements.size());
         for (const AXElement& element : elements) {
-          results.push_back(session_->copyAll(*atspiRef(element), names, ratio, deadline));
+          const AtspiElementRef* ref = atspiRef(element);
+          results.push_back(
+              ref == nullptr
+                  ? std::vector<AXResult>(names.size(), AXResult::failed(AXError::invalidElement))
+                  : session_->copyAll(*ref, names, ratio, deadline));
         }
         return results;
       },
