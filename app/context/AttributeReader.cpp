@@ -208,12 +208,14 @@ platform::AXElementList AttributeReader::children(const AXElement& element) {
   return childrenOf(copy(element, "AXChildren"));
 }
 
-std::optional<AXElement> AttributeReader::find(const AXElement& root, std::string_view role,
-                                               int mostVisited) {
+AttributeReader::Search AttributeReader::find(const AXElement& root, std::string_view role,
+                                              int mostVisited) {
   if (gaveUp_) {
-    return std::nullopt;
+    return {};
   }
-  return elementOf(kept(accessibility_.findDescendant(root, role, mostVisited)));
+  platform::AXResult result = accessibility_.findDescendant(root, role, mostVisited);
+  const bool searched = result.ok() || result.error == AXError::noValue;
+  return {elementOf(kept(std::move(result))), searched};
 }
 
 std::optional<std::string> AttributeReader::label(const AXElement& element) {

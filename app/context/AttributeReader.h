@@ -71,9 +71,13 @@ class AttributeReader {
   std::optional<Rect> frame(const platform::AXElement& element);
   // "AXChildren"; empty when it is not a list of elements.
   platform::AXElementList children(const platform::AXElement& element);
-  // The first element below `root` with this role (see Accessibility::findDescendant).
-  std::optional<platform::AXElement> find(const platform::AXElement& root, std::string_view role,
-                                          int mostVisited);
+  // The first element below `root` with this role (see Accessibility::findDescendant);
+  // `searched` tells whether the search was made (none found means there is none).
+  struct Search {
+    std::optional<platform::AXElement> element;
+    bool searched = false;
+  };
+  Search find(const platform::AXElement& root, std::string_view role, int mostVisited);
   // The first of: "AXTitle"; the "AXValue" of the "AXTitleUIElement", then its "AXTitle";
   // "AXDescription"; "AXHelp"; the text of one of the three siblings before the element.
   std::optional<std::string> label(const platform::AXElement& element);

@@ -13,9 +13,11 @@ namespace {
 using platform::AXElement;
 
 constexpr double kMessagingTimeout = 0.1;
-// The search for a browser's page, where the backend has to make it element by element,
-// looks at no more than this share of the elements a walk may visit.
-constexpr int kWebAreaVisitedShare = 4;
+// The search for a browser's page where the browser cannot search itself: levels, elements
+// per level, share of the budget.
+constexpr int kWebAreaLevels = 8;
+constexpr std::size_t kWebAreaLevelWidth = 400;
+constexpr double kWebAreaShare = 1.0 / 3.0;
 // One more field than a form keeps: enough to know that the form is capped.
 constexpr std::size_t kMostListed = FormContext::maxFields + 1;
 // Frames come from the toolkit rounded to whole pixels (and divided by the pixel ratio).
@@ -120,12 +122,34 @@ class Walk {
   }
 
   // The page of a browser window, so that the walk skips the browser's own toolbars and
-  // address field: the first page in the window, found in one request (the browser
-  // searches its own tree).
+  // address field: found by the browser itself in one request where it can search its
+  // tree; otherwise breadth first, within a third of the budget.
   std::optional<std::size_t> webArea(std::size_t window) {
-    const int mostVisited = std::max(1, limits_.maxVisited / kWebAreaVisitedShare);
-    if (const auto page = reader_.find(nodes_[window].element, "AXWebArea", mostVisited)) {
-      return remember(*page);
+    const auto search = reader_.find(nodes_[window].element, "AXWebArea", 0);
+    if (search.element) {
+      return remember(*search.element);
+    }
+    if (search.searched) {
+      return std::nullopt;
+    }
+    std::vector<std::size_t> level{window};
+    for (int depth = 0; depth < kWebAreaLevels; ++depth) {
+      std::vector<std::size_t> next;
+      for (const std::size_t node : level) {
+        // Checked for each element: a wide level alone could use up the whole budget.
+        if (elapsed() >= limits_.budget * kWebAreaShare || stalled()) {
+          return std::nullopt;
+        }
+        if (roleOf(node) == "AXWebArea") {
+          return node;
+        }
+        const std::vector<std::size_t> children = childrenOf(node);
+        next.insert(next.end(), children.begin(), children.end());
+      }
+      if (next.empty() || next.size() > kWebAreaLevelWidth) {
+        return std::nullopt;
+      }
+      level = std::move(next);
     }
     return std::nullopt;
   }

@@ -61,7 +61,7 @@ class Accessibility {
   // The first element below `root` in document order whose "AXRole" (trimmed) is `role`,
   // as an element; noValue when there is none. One request: the application searches its
   // own tree where it can; elsewhere the backend looks at no more than `mostVisited`
-  // elements.
+  // elements (none with 0) and fails with `failure` when that did not settle it.
   virtual AXResult findDescendant(const AXElement& root, std::string_view role,
                                   int mostVisited) = 0;
   // "AXBoundsForRange" and "AXStringForRange", each with an AXRange parameter.

@@ -118,6 +118,11 @@ void FakeAccessibility::answer(const AXElement& element, std::string_view parame
   }
 }
 
+void FakeAccessibility::refuseSearches() {
+  std::lock_guard lock(mutex_);
+  refusesSearches_ = true;
+}
+
 void FakeAccessibility::refuseFocus(const AXElement& element) {
   std::lock_guard lock(mutex_);
   if (const int index = indexOf(element); index != kNowhere) {
@@ -236,7 +241,7 @@ std::vector<std::vector<AXResult>> FakeAccessibility::copyAttributes(
 }
 
 AXResult FakeAccessibility::findDescendant(const AXElement& root, std::string_view role,
-                                           int mostVisited) {
+                                           int /*mostVisited*/) {
   std::function<void(const AXElement&, std::string_view)> hook;
   {
     std::lock_guard lock(mutex_);
@@ -251,6 +256,9 @@ AXResult FakeAccessibility::findDescendant(const AXElement& root, std::string_vi
   if (index == kNowhere || index == kSystemWide) {
     return AXResult::failed(AXError::invalidElement);
   }
+  if (refusesSearches_) {
+    return AXResult::failed(AXError::failure);
+  }
   const auto attributeOf = [&](const Node& node, std::string_view name) -> const AXValue* {
     if (node.failures.contains(name)) {
       return nullptr;
@@ -260,7 +268,7 @@ AXResult FakeAccessibility::findDescendant(const AXElement& root, std::string_vi
   };
   std::vector<int> stack(nodes_[static_cast<std::size_t>(index)].children.rbegin(),
                          nodes_[static_cast<std::size_t>(index)].children.rend());
-  for (int visited = 0; !stack.empty() && visited < mostVisited; ++visited) {
+  while (!stack.empty()) {
     const int current = stack.back();
     stack.pop_back();
     const Node& node = nodes_[static_cast<std::size_t>(current)];

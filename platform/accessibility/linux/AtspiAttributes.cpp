@@ -151,7 +151,10 @@ AXResult AtspiSession::findDescendant(const AtspiElementRef& root, std::string_v
     }
   }
   // The application cannot search (or the role depends on states): depth first, element by
-  // element.
+  // element, as far as allowed.
+  if (mostVisited <= 0) {
+    return AXResult::failed(AXError::failure);
+  }
   struct Level {
     AccessiblePtr parent;
     std::vector<AccessiblePtr> children;
@@ -190,7 +193,8 @@ AXResult AtspiSession::findDescendant(const AtspiElementRef& root, std::string_v
     auto grandchildren = childrenOf(child.get());
     path.push_back({std::move(child), std::move(grandchildren), 0});
   }
-  return AXResult::failed(AXError::noValue);
+  // Only a walk of the whole tree tells that there is none.
+  return AXResult::failed(path.empty() ? AXError::noValue : AXError::failure);
 }
 
 AXResult AtspiSession::valueOf(ObjectReading& reading) {

@@ -155,10 +155,17 @@ TEST_F(FormWalkTest, ABrowserWindowIsWalkedFromItsPageOnly) {
   const AXElement page = ax.add(content, role(" AXWebArea "));  // trimmed when compared
   ax.add(page, textField(200, {{"AXTitle", std::string("E-Mail")}}));
 
-  const auto result = walk();
-  ASSERT_TRUE(result);
-  ASSERT_EQ(result->fields.size(), 1u);
-  EXPECT_EQ(result->fields[0].label, "E-Mail");
+  // Found by the browser's own search, or where it cannot search, level by level.
+  for (const bool searches : {true, false}) {
+    SCOPED_TRACE(searches);
+    if (!searches) {
+      ax.refuseSearches();
+    }
+    const auto result = walk();
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->fields.size(), 1u);
+    EXPECT_EQ(result->fields[0].label, "E-Mail");
+  }
 }
 
 TEST_F(FormWalkTest, StopsAtEachLimitWithWhatItFound) {
