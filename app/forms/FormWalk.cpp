@@ -125,12 +125,10 @@ class Walk {
   // address field: found by the browser itself in one request where it can search its
   // tree; otherwise breadth first, within a third of the budget.
   std::optional<std::size_t> webArea(std::size_t window) {
-    const auto search = reader_.find(nodes_[window].element, "AXWebArea", 0);
-    if (search.element) {
-      return remember(*search.element);
-    }
-    if (search.searched) {
-      return std::nullopt;
+    // A browser that has just started may answer before its page is in its tree: without
+    // a page found, the search level by level follows (what it reads, the walk reuses).
+    if (const auto found = reader_.find(nodes_[window].element, "AXWebArea", 0).element) {
+      return remember(*found);
     }
     std::vector<std::size_t> level{window};
     for (int depth = 0; depth < kWebAreaLevels; ++depth) {

@@ -193,15 +193,14 @@ TEST_F(FormWalkTest, StopsAtEachLimitWithWhatItFound) {
 
 TEST_F(FormWalkTest, AnApplicationThatStopsAnsweringCostsOneTimeout) {
   const AXElement first = ax.add(window, textField(10, {{"AXTitle", std::string("Vorname")}}));
-  const AXElement rest = ax.add(window, role("AXGroup"));
-  const AXElement hung = ax.add(rest, textField(40, {{"AXTitle", std::string("Nachname")}}));
-  ax.add(rest, textField(70));
-  ax.fail(hung, "AXSubrole", AXError::cannotComplete);
+  const AXElement hung = ax.add(window, textField(40, {{"AXTitle", std::string("Nachname")}}));
+  ax.add(window, textField(70));
+  ax.fail(hung, "AXEnabled", AXError::cannotComplete);
   int readsAfterTimeout = 0;
   bool timedOut = false;
   ax.onRead([&](const AXElement& element, std::string_view attribute) {
     readsAfterTimeout += timedOut ? 1 : 0;
-    timedOut = timedOut || (element == hung && attribute == "AXSubrole");
+    timedOut = timedOut || (element == hung && attribute == "AXEnabled");
   });
 
   const auto result = walk();
