@@ -38,6 +38,17 @@ class CountingAccessibility final : public platform::Accessibility {
     ++reads_;
     return inner_.copyAttribute(element, attribute);
   }
+  std::vector<std::vector<platform::AXResult>> copyAttributes(
+      const std::vector<platform::AXElement>& elements,
+      const std::vector<std::string_view>& attributes) override {
+    ++reads_;
+    return inner_.copyAttributes(elements, attributes);
+  }
+  platform::AXResult findDescendant(const platform::AXElement& root, std::string_view role,
+                                    int mostVisited) override {
+    ++reads_;
+    return inner_.findDescendant(root, role, mostVisited);
+  }
   platform::AXResult copyParameterizedAttribute(const platform::AXElement& element,
                                                 std::string_view attribute,
                                                 const platform::AXValue& parameter) override {

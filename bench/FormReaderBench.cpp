@@ -1,7 +1,7 @@
 // Reading and filling real form windows on the X11 desktop: the GTK form
 // "Rechnungsadresse", and a 40-field web form in Firefox ESR served from loopback. Run it
-// under scripts/with-desktop. Besides the times it prints how many accessibility calls a
-// read made.
+// under scripts/with-desktop. Besides the times it prints how many accessibility requests
+// a read made (a request may read several attributes of several elements).
 #include <QApplication>
 #include <QClipboard>
 #include <QCoroTask>
@@ -19,13 +19,14 @@
 #include "app/forms/FormFiller.h"
 #include "app/forms/FormReader.h"
 #include "platform/accessibility/linux/AtspiAccessibility.h"
+#include "platform/accessibility/linux/GLibDefaultContext.h"
 #include "platform/input/linux/XTestKeyStrokePoster.h"
 #include "platform/system/linux/ClipboardPasteboard.h"
 #include "platform/system/linux/QtScheduler.h"
 #include "platform/system/linux/ThreadPoolExecutor.h"
 #include "platform/workspace/linux/X11Workspace.h"
-#include "tests/e2e/accessibility/FirefoxFixture.h"
 #include "tests/fixtures/gtk/FormFixture.h"
+#include "tests/fixtures/webpage/FirefoxPage.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ using platform::AXError;
 using platform::AXResult;
 using platform::AXValue;
 
-// Counts the calls that reach the backend.
+// Counts the requests that reach the backend.
 class CountingAccessibility final : public platform::Accessibility {
  public:
   explicit CountingAccessibility(platform::Accessibility& inner) : inner_(inner) {}
@@ -45,6 +46,16 @@ class CountingAccessibility final : public platform::Accessibility {
   AXResult copyAttribute(const AXElement& element, std::string_view attribute) override {
     ++calls;
     return inner_.copyAttribute(element, attribute);
+  }
+  std::vector<std::vector<AXResult>> copyAttributes(
+      const std::vector<AXElement>& elements,
+      const std::vector<std::string_view>& attributes) override {
+    ++calls;
+    return inner_.copyAttributes(elements, attributes);
+  }
+  AXResult findDescendant(const AXElement& root, std::string_view role, int mostVisited) override {
+    ++calls;
+    return inner_.findDescendant(root, role, mostVisited);
   }
   AXResult copyParameterizedAttribute(const AXElement& element, std::string_view attribute,
                                       const AXValue& parameter) override {
@@ -190,7 +201,7 @@ struct Browser {
         },
         30000));
   }
-  e2e::FirefoxFixture firefox{webForm(40)};
+  e2e::FirefoxPage firefox{webForm(40)};
   std::optional<platform::RunningApplication> app = frontmost(firefox.pid());
 };
 
@@ -262,6 +273,7 @@ BENCHMARK(BM_FillFirefoxForm10)->Unit(benchmark::kMillisecond)->Iterations(2)->U
 }  // namespace
 
 int main(int argc, char** argv) {
+  keepQtOffTheGLibDefaultContext();
   QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

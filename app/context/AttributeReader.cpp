@@ -38,6 +38,83 @@ std::optional<std::string> trimmedText(std::string_view text) {
   return std::string(trimmed);
 }
 
+namespace {
+
+std::optional<std::string> stringOf(const std::optional<AXValue>& value) {
+  const std::string* text = value ? std::get_if<std::string>(&*value) : nullptr;
+  return text ? trimmedText(*text) : std::nullopt;
+}
+
+std::optional<AXElement> elementOf(const std::optional<AXValue>& value) {
+  auto found = value ? valueAs<AXElement>(*value) : std::nullopt;
+  if (found && found->isNull()) {
+    return std::nullopt;
+  }
+  return found;
+}
+
+platform::AXElementList childrenOf(std::optional<AXValue> value) {
+  auto list = value ? valueAs<platform::AXElementList>(*value) : std::nullopt;
+  return list ? std::move(*list) : platform::AXElementList{};
+}
+
+std::optional<Rect> frameOf(const std::optional<AXValue>& position,
+                            const std::optional<AXValue>& size) {
+  const auto origin = position ? valueAs<platform::AXPoint>(*position) : std::nullopt;
+  const auto extent = size ? valueAs<platform::AXSize>(*size) : std::nullopt;
+  if (!origin || !extent) {
+    return std::nullopt;
+  }
+  return Rect{origin->x, origin->y, extent->width, extent->height};
+}
+
+}  // namespace
+
+const std::optional<AXValue>* AttributeValues::find(std::string_view attribute) const {
+  const auto found = values_.find(attribute);
+  return found == values_.end() ? nullptr : &found->second;
+}
+
+bool AttributeValues::has(std::string_view attribute) const {
+  return find(attribute) != nullptr;
+}
+
+std::optional<AXElement> AttributeValues::element(std::string_view attribute) const {
+  const auto* value = find(attribute);
+  return value ? elementOf(*value) : std::nullopt;
+}
+
+std::optional<std::string> AttributeValues::string(std::string_view attribute) const {
+  const auto* value = find(attribute);
+  return value ? stringOf(*value) : std::nullopt;
+}
+
+std::optional<bool> AttributeValues::flag(std::string_view attribute) const {
+  const auto* value = find(attribute);
+  return value && *value ? valueAs<bool>(**value) : std::nullopt;
+}
+
+std::optional<std::int64_t> AttributeValues::integer(std::string_view attribute) const {
+  const auto* value = find(attribute);
+  return value && *value ? platform::integerValue(**value) : std::nullopt;
+}
+
+std::optional<platform::AXRange> AttributeValues::range(std::string_view attribute) const {
+  const auto* value = find(attribute);
+  return value && *value ? valueAs<platform::AXRange>(**value) : std::nullopt;
+}
+
+platform::AXElementList AttributeValues::children() const {
+  const auto* value = find("AXChildren");
+  return value ? childrenOf(*value) : platform::AXElementList{};
+}
+
+std::optional<Rect> AttributeValues::frame() const {
+  const auto* position = find("AXPosition");
+  const auto* size = find("AXSize");
+  return position && size ? frameOf(*position, *size) : std::nullopt;
+}
+
 AttributeReader::AttributeReader(platform::Accessibility& accessibility)
     : accessibility_(accessibility) {}
 
@@ -66,59 +143,104 @@ std::optional<AXValue> AttributeReader::copy(const AXElement& element, std::stri
   return kept(accessibility_.copyParameterizedAttribute(element, attribute, parameter));
 }
 
+AttributeValues AttributeReader::read(const AXElement& element,
+                                      const std::vector<std::string_view>& attributes) {
+  return std::move(read(std::vector<AXElement>{element}, attributes).front());
+}
+
+std::vector<AttributeValues> AttributeReader::read(
+    const std::vector<AXElement>& elements, const std::vector<std::string_view>& attributes) {
+  std::vector<AttributeValues> values(elements.size());
+  std::vector<std::vector<platform::AXResult>> results;
+  if (!gaveUp_ && !elements.empty()) {
+    results = accessibility_.copyAttributes(elements, attributes);
+  }
+  for (std::size_t e = 0; e < elements.size(); ++e) {
+    for (std::size_t a = 0; a < attributes.size(); ++a) {
+      std::optional<AXValue> value;
+      if (e < results.size() && a < results[e].size()) {
+        value = kept(std::move(results[e][a]));
+      }
+      values[e].values_.emplace(attributes[a], std::move(value));
+    }
+  }
+  return values;
+}
+
+std::vector<std::optional<std::string>> AttributeReader::firstTexts(
+    const std::vector<AXElement>& elements, const std::vector<std::string_view>& attributes) {
+  std::vector<std::optional<std::string>> texts(elements.size());
+  for (const std::string_view attribute : attributes) {
+    std::vector<std::size_t> missing;
+    std::vector<AXElement> asked;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      if (!texts[i]) {
+        missing.push_back(i);
+        asked.push_back(elements[i]);
+      }
+    }
+    if (asked.empty()) {
+      break;
+    }
+    const std::vector<AttributeValues> read = this->read(asked, {attribute});
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+      texts[missing[i]] = read[i].string(attribute);
+    }
+  }
+  return texts;
+}
+
 std::optional<AXElement> AttributeReader::element(const AXElement& element,
                                                   std::string_view attribute) {
-  const auto value = copy(element, attribute);
-  auto found = value ? valueAs<AXElement>(*value) : std::nullopt;
-  if (found && found->isNull()) {
-    return std::nullopt;
-  }
-  return found;
+  return elementOf(copy(element, attribute));
 }
 
 std::optional<std::string> AttributeReader::string(const AXElement& element,
                                                    std::string_view attribute) {
-  const auto value = copy(element, attribute);
-  const std::string* text = value ? std::get_if<std::string>(&*value) : nullptr;
-  return text ? trimmedText(*text) : std::nullopt;
+  return stringOf(copy(element, attribute));
 }
 
 std::optional<Rect> AttributeReader::frame(const AXElement& element) {
-  const auto position = copy(element, "AXPosition");
-  const auto origin = position ? valueAs<platform::AXPoint>(*position) : std::nullopt;
-  if (!origin) {
-    return std::nullopt;
-  }
-  const auto size = copy(element, "AXSize");
-  const auto extent = size ? valueAs<platform::AXSize>(*size) : std::nullopt;
-  if (!extent) {
-    return std::nullopt;
-  }
-  return Rect{origin->x, origin->y, extent->width, extent->height};
+  return read(element, {"AXPosition", "AXSize"}).frame();
 }
 
 platform::AXElementList AttributeReader::children(const AXElement& element) {
-  const auto value = copy(element, "AXChildren");
-  auto list = value ? valueAs<platform::AXElementList>(*value) : std::nullopt;
-  return list ? std::move(*list) : platform::AXElementList{};
+  return childrenOf(copy(element, "AXChildren"));
+}
+
+AttributeReader::Search AttributeReader::find(const AXElement& root, std::string_view role,
+                                              int mostVisited) {
+  if (gaveUp_) {
+    return {};
+  }
+  platform::AXResult result = accessibility_.findDescendant(root, role, mostVisited);
+  const bool searched = result.ok() || result.error == AXError::noValue;
+  return {elementOf(kept(std::move(result))), searched};
 }
 
 std::optional<std::string> AttributeReader::label(const AXElement& element) {
-  if (auto title = string(element, "AXTitle")) {
+  return label(element, read(element, {"AXTitle"}));
+}
+
+std::optional<std::string> AttributeReader::label(const AXElement& element,
+                                                  const AttributeValues& known) {
+  if (auto title = known.has("AXTitle") ? known.string("AXTitle") : string(element, "AXTitle")) {
     return title;
   }
-  if (const auto titleElement = this->element(element, "AXTitleUIElement")) {
-    if (auto text = string(*titleElement, "AXValue")) {
+  const AttributeValues more = read(element, {"AXTitleUIElement", "AXDescription", "AXHelp"});
+  if (const auto titleElement = more.element("AXTitleUIElement")) {
+    const AttributeValues title = read(*titleElement, {"AXValue", "AXTitle"});
+    if (auto text = title.string("AXValue")) {
       return text;
     }
-    if (auto text = string(*titleElement, "AXTitle")) {
+    if (auto text = title.string("AXTitle")) {
       return text;
     }
   }
-  if (auto description = string(element, "AXDescription")) {
+  if (auto description = more.string("AXDescription")) {
     return description;
   }
-  if (auto help = string(element, "AXHelp")) {
+  if (auto help = more.string("AXHelp")) {
     return help;
   }
   return precedingSiblingText(element);
@@ -137,13 +259,13 @@ std::optional<std::string> AttributeReader::precedingSiblingText(const AXElement
   const auto before = static_cast<std::size_t>(self - siblings.begin());
   for (std::size_t step = 1; step <= std::min(before, kSiblingsLookedAt); ++step) {
     const AXElement& sibling = siblings[before - step];
+    // The role first: a field's text is never asked for.
     if (const auto role = string(sibling, "AXRole"); role && isEditableRole(*role)) {
       continue;
     }
-    for (const char* attribute : {"AXValue", "AXTitle", "AXDescription"}) {
-      if (auto text = string(sibling, attribute)) {
-        return text;
-      }
+    if (auto text =
+            std::move(firstTexts({sibling}, {"AXValue", "AXTitle", "AXDescription"}).front())) {
+      return text;
     }
   }
   return std::nullopt;

@@ -5,14 +5,39 @@
 // another type or is empty after trimming counts as absent; nothing is reported.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/geometry/Geometry.h"
 #include "platform/accessibility/Accessibility.h"
 
 namespace textorra::app {
+
+// The attributes of one element read in one request, interpreted as AttributeReader's
+// single reads are. An attribute that was not asked for is absent.
+class AttributeValues {
+ public:
+  std::optional<platform::AXElement> element(std::string_view attribute) const;
+  std::optional<std::string> string(std::string_view attribute) const;
+  std::optional<bool> flag(std::string_view attribute) const;
+  std::optional<std::int64_t> integer(std::string_view attribute) const;
+  std::optional<platform::AXRange> range(std::string_view attribute) const;
+  // "AXChildren"; empty when it is not a list of elements.
+  platform::AXElementList children() const;
+  // "AXPosition" and "AXSize", both required.
+  std::optional<Rect> frame() const;
+  // Whether the attribute was asked for (whatever it held).
+  bool has(std::string_view attribute) const;
+
+ private:
+  friend class AttributeReader;
+  const std::optional<platform::AXValue>* find(std::string_view attribute) const;
+
+  std::map<std::string, std::optional<platform::AXValue>, std::less<>> values_;
+};
 
 // Reads for one pass over one application (one context read, one form walk). Once the
 // application has not answered in time, every further read of this pass is absent at
@@ -24,6 +49,18 @@ class AttributeReader {
  public:
   explicit AttributeReader(platform::Accessibility& accessibility);
 
+  // Several attributes of the element in one request (much cheaper than one each).
+  AttributeValues read(const platform::AXElement& element,
+                       const std::vector<std::string_view>& attributes);
+  // For each element the first of `attributes` that holds text (trimmed, not empty): one
+  // request per attribute for the elements still without text.
+  std::vector<std::optional<std::string>> firstTexts(
+      const std::vector<platform::AXElement>& elements,
+      const std::vector<std::string_view>& attributes);
+  // The same attributes of several elements in one request, in the elements' order.
+  std::vector<AttributeValues> read(const std::vector<platform::AXElement>& elements,
+                                    const std::vector<std::string_view>& attributes);
+
   // The attribute when it holds an element.
   std::optional<platform::AXElement> element(const platform::AXElement& element,
                                              std::string_view attribute);
@@ -34,9 +71,20 @@ class AttributeReader {
   std::optional<Rect> frame(const platform::AXElement& element);
   // "AXChildren"; empty when it is not a list of elements.
   platform::AXElementList children(const platform::AXElement& element);
+  // The first element below `root` with this role (see Accessibility::findDescendant);
+  // `searched` tells whether the search was made (none found means there is none).
+  struct Search {
+    std::optional<platform::AXElement> element;
+    bool searched = false;
+  };
+  Search find(const platform::AXElement& root, std::string_view role, int mostVisited);
   // The first of: "AXTitle"; the "AXValue" of the "AXTitleUIElement", then its "AXTitle";
   // "AXDescription"; "AXHelp"; the text of one of the three siblings before the element.
   std::optional<std::string> label(const platform::AXElement& element);
+  // The same, with what a request has already read of the element (its "AXTitle" when it
+  // was asked for).
+  std::optional<std::string> label(const platform::AXElement& element,
+                                   const AttributeValues& known);
 
   // "AXSelectedTextRange".
   std::optional<platform::AXRange> selectedRange(const platform::AXElement& element);

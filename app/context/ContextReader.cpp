@@ -41,24 +41,28 @@ ContextReading ContextReader::read(
   const platform::AXElement application = accessibility_.application(frontmost->processIdentifier);
   accessibility_.setAttribute(application, "AXManualAccessibility", platform::AXValue(true));
 
-  if (const auto window = reader.element(application, "AXFocusedWindow")) {
+  // Few requests, each for several attributes: every request waits for the application.
+  const AttributeValues focus = reader.read(application, {"AXFocusedWindow", "AXFocusedUIElement"});
+  if (const auto window = focus.element("AXFocusedWindow")) {
     context.windowTitle = reader.string(*window, "AXTitle");
   }
-  const auto focused = reader.element(application, "AXFocusedUIElement");
+  const auto focused = focus.element("AXFocusedUIElement");
   if (!focused) {
     reading.context = std::move(context);
     return reading;
   }
 
-  const auto frame = reader.frame(*focused);
+  const AttributeValues field = reader.read(
+      *focused, {"AXPosition", "AXSize", "AXRole", "AXSubrole", "AXTitle", "AXPlaceholderValue"});
+  const auto frame = field.frame();
   reading.lastAnchor =
       frame && PanelPlacement::isUsableAnchor(*frame) ? frame : reader.caretBounds(*focused);
 
-  context.fieldRole = reader.string(*focused, "AXRole");
-  const auto subrole = reader.string(*focused, "AXSubrole");
+  context.fieldRole = field.string("AXRole");
+  const auto subrole = field.string("AXSubrole");
   context.isSecureField = subrole == kSecureTextField || context.fieldRole == kSecureTextField;
-  context.fieldLabel = reader.label(*focused);
-  context.fieldPlaceholder = reader.string(*focused, "AXPlaceholderValue");
+  context.fieldLabel = reader.label(*focused, field);
+  context.fieldPlaceholder = field.string("AXPlaceholderValue");
   if (!context.isSecureField) {
     context.nearbyText = NearbyText(reader, clock_, started).around(*focused);
   }

@@ -14,6 +14,14 @@ using platform::AXElement;
 
 constexpr std::string_view kSeparator = " · ";
 
+// What every element visited is asked for, and what a static text is asked for besides.
+const std::vector<std::string_view> kElementAttributes{"AXRole", "AXChildren"};
+const std::vector<std::string_view> kTextAttributes{"AXValue", "AXTitle", "AXDescription"};
+
+bool isTextRole(const std::optional<std::string>& role) {
+  return role == "AXStaticText" || role == "AXHeading";
+}
+
 std::string joined(const std::vector<std::string>& parts) {
   std::string text;
   for (const auto& part : parts) {
@@ -89,8 +97,12 @@ std::optional<std::string> NearbyText::around(const AXElement& focused) {
   return std::string(text::firstGraphemes(text, InsertionContext::nearbyTextLimit));
 }
 
+bool NearbyText::mayVisit(int depth) const {
+  return depth <= deepestLevel && visited_ < mostVisited && !overBudget();
+}
+
 void NearbyText::collectTexts(const AXElement& element, int depth, Counts& counts) {
-  if (depth > deepestLevel || visited_ >= mostVisited || overBudget()) {
+  if (!mayVisit(depth)) {
     return;
   }
   if (previous_ && element == *previous_) {
@@ -104,25 +116,69 @@ void NearbyText::collectTexts(const AXElement& element, int depth, Counts& count
     }
     return;
   }
+  collectRead(element, reader_.read(element, kElementAttributes), nullptr, depth, counts);
+}
+
+void NearbyText::collectRead(const AXElement& element, const AttributeValues& values,
+                             const std::optional<std::string>* text, int depth, Counts& counts) {
   ++visited_;
   ++counts[static_cast<std::size_t>(depth)];
-  const auto role = reader_.string(element, "AXRole");
-  if (role == "AXStaticText" || role == "AXHeading") {
-    for (const char* attribute : {"AXValue", "AXTitle", "AXDescription"}) {
-      if (auto text = reader_.string(element, attribute)) {
-        parts_.push_back(std::move(*text));
-        break;
-      }
+  if (isTextRole(values.string("AXRole"))) {
+    // Only static texts and headings are asked for their texts, never a field.
+    auto own =
+        text != nullptr ? *text : std::move(reader_.firstTexts({element}, kTextAttributes).front());
+    if (own) {
+      parts_.push_back(std::move(*own));
     }
   }
-  for (const AXElement& child : reader_.children(element)) {
-    collectTexts(child, depth + 1, counts);
+  const platform::AXElementList children = values.children();
+  if (children.empty() || !mayVisit(depth + 1)) {
+    return;
+  }
+  // The children that may still be visited, read together; then the texts of those that
+  // hold text, together again.
+  std::vector<AXElement> toRead;
+  for (const AXElement& child : children) {
+    if (static_cast<int>(toRead.size()) >= mostVisited - visited_) {
+      break;
+    }
+    if (!(previous_ && child == *previous_)) {
+      toRead.push_back(child);
+    }
+  }
+  const std::vector<AttributeValues> read = reader_.read(toRead, kElementAttributes);
+  std::vector<AXElement> texted;
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    if (isTextRole(read[i].string("AXRole"))) {
+      texted.push_back(toRead[i]);
+    }
+  }
+  const std::vector<std::optional<std::string>> textsRead =
+      reader_.firstTexts(texted, kTextAttributes);
+  std::size_t next = 0;
+  std::size_t nextText = 0;
+  for (const AXElement& child : children) {
+    if (previous_ && child == *previous_) {
+      collectTexts(child, depth + 1, counts);
+      continue;
+    }
+    if (next >= read.size() || !mayVisit(depth + 1)) {
+      return;
+    }
+    const AttributeValues& childValues = read[next++];
+    const std::optional<std::string>* childTexts = nullptr;
+    if (isTextRole(childValues.string("AXRole")) && nextText < textsRead.size()) {
+      childTexts = &textsRead[nextText++];
+    }
+    collectRead(child, childValues, childTexts, depth + 1, counts);
   }
 }
 
 std::optional<std::string> NearbyText::fieldTextAroundCursor(const AXElement& field) {
-  const auto selection = reader_.selectedRange(field);
-  if (const auto count = reader_.integer(field, "AXNumberOfCharacters")) {
+  const AttributeValues cursor =
+      reader_.read(field, {"AXSelectedTextRange", "AXNumberOfCharacters"});
+  const auto selection = cursor.range("AXSelectedTextRange");
+  if (const auto count = cursor.integer("AXNumberOfCharacters")) {
     std::optional<std::string> windowText;
     if (selection) {
       // The offsets come from another application: clamp them before any arithmetic, so

@@ -42,6 +42,11 @@ class NearbyText {
   using Counts = std::array<int, deepestLevel + 1>;
 
   void collectTexts(const platform::AXElement& element, int depth, Counts& counts);
+  // The same for an element whose role and children (and, for a static text, its text)
+  // were read already.
+  void collectRead(const platform::AXElement& element, const AttributeValues& values,
+                   const std::optional<std::string>* text, int depth, Counts& counts);
+  bool mayVisit(int depth) const;
   bool overBudget() const;
 
   AttributeReader& reader_;

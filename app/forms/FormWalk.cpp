@@ -11,11 +11,10 @@ namespace textorra::app {
 namespace {
 
 using platform::AXElement;
-using platform::AXError;
-using platform::valueAs;
 
 constexpr double kMessagingTimeout = 0.1;
-// The search for a browser's page: levels, elements per level, share of the budget.
+// The search for a browser's page where the browser cannot search itself: levels, elements
+// per level, share of the budget.
 constexpr int kWebAreaLevels = 8;
 constexpr std::size_t kWebAreaLevelWidth = 400;
 constexpr double kWebAreaShare = 1.0 / 3.0;
@@ -51,15 +50,18 @@ class Walk {
     }
     started_ = clock_.now();
     FormWalkResult result;
-    result.windowTitle = reader_.string(*window, "AXTitle");
-    windowFrame_ = reader_.frame(*window);
-    const std::size_t windowNode = remember(*window);
+    std::vector<std::string_view> windowAttributes{"AXTitle", "AXPosition", "AXSize"};
+    windowAttributes.insert(windowAttributes.end(), kNodeAttributes.begin(), kNodeAttributes.end());
+    AttributeValues windowValues = reader_.read(*window, windowAttributes);
+    result.windowTitle = windowValues.string("AXTitle");
+    windowFrame_ = windowValues.frame();
+    const std::size_t windowNode = remember(*window, std::move(windowValues));
     collect(webArea(windowNode).value_or(windowNode), result);
     return result;
   }
 
  private:
-  bool stalled() const { return reader_.gaveUp() || flagStalled_; }
+  bool stalled() const { return reader_.gaveUp(); }
   double elapsed() const { return clock_.now() - started_; }
 
   void collect(std::size_t root, FormWalkResult& result) {
@@ -78,22 +80,30 @@ class Walk {
       const AXElement element = nodes_[node].element;
       const std::optional<std::string> role = roleOf(node);
       if (role == "AXHeading") {
-        if (auto text = heading(element)) {
+        if (auto text = heading(node)) {
           section = std::move(text);
         }
       }
       if (role && isFieldRole(*role)) {
-        // Text fields are leaves: their inner elements are never visited.
-        if (!isFillable(element)) {
+        // Text fields are leaves: their inner elements are never visited. Nothing more is
+        // asked of a secure field; of the others, whether they can be filled and what
+        // describes them, in one request.
+        if (valuesOf(node).string("AXSubrole") == "AXSecureTextField") {
+          continue;
+        }
+        const AttributeValues values =
+            reader_.read(element, {"AXEnabled", "AXHidden", "AXPosition", "AXSize", "AXTitle",
+                                   "AXPlaceholderValue", "AXNumberOfCharacters"});
+        if (!isFillable(values)) {
           continue;
         }
         FormField field;
         field.id = "f" + std::to_string(result.fields.size());
         field.role = role;
-        field.label = reader_.label(element);
-        field.placeholder = reader_.string(element, "AXPlaceholderValue");
+        field.label = reader_.label(element, values);
+        field.placeholder = values.string("AXPlaceholderValue");
         field.section = section;
-        field.hasValue = hasValue(element);
+        field.hasValue = hasValue(element, values);
         // A field read only in part (its application stopped answering) is not listed:
         // it might be hidden or hold text.
         if (stalled()) {
@@ -112,8 +122,14 @@ class Walk {
   }
 
   // The page of a browser window, so that the walk skips the browser's own toolbars and
-  // address field: breadth first, within a third of the budget.
+  // address field: found by the browser itself in one request where it can search its
+  // tree; otherwise breadth first, within a third of the budget.
   std::optional<std::size_t> webArea(std::size_t window) {
+    // A browser that has just started may answer before its page is in its tree: without
+    // a page found, the search level by level follows (what it reads, the walk reuses).
+    if (const auto found = reader_.find(nodes_[window].element, "AXWebArea", 0).element) {
+      return remember(*found);
+    }
     std::vector<std::size_t> level{window};
     for (int depth = 0; depth < kWebAreaLevels; ++depth) {
       std::vector<std::size_t> next;
@@ -137,30 +153,59 @@ class Walk {
   }
 
   // The tree as far as this walk has read it: the search for the page and the walk read
-  // each element's role and children once.
+  // each element's role and children once. An element is read together with the siblings
+  // after it, a few at a time: one request instead of one each.
   struct Node {
     AXElement element;
-    std::optional<std::optional<std::string>> role;
+    std::optional<AttributeValues> values;
     std::optional<std::vector<std::size_t>> children;
+    std::optional<std::size_t> parent;
   };
 
-  std::size_t remember(AXElement element) {
-    nodes_.push_back(Node{std::move(element), std::nullopt, std::nullopt});
+  inline static const std::vector<std::string_view> kNodeAttributes{"AXRole", "AXSubrole",
+                                                                    "AXChildren"};
+  // Siblings read together: enough to save most requests, few enough that one request
+  // never takes much of the budget.
+  static constexpr std::size_t kReadTogether = 16;
+
+  std::size_t remember(AXElement element, std::optional<AttributeValues> values = std::nullopt,
+                       std::optional<std::size_t> parent = std::nullopt) {
+    nodes_.push_back(Node{std::move(element), std::move(values), std::nullopt, parent});
     return nodes_.size() - 1;
   }
 
-  std::optional<std::string> roleOf(std::size_t node) {
-    if (!nodes_[node].role) {
-      nodes_[node].role = reader_.string(nodes_[node].element, "AXRole");
+  const AttributeValues& valuesOf(std::size_t node) {
+    if (nodes_[node].values) {
+      return *nodes_[node].values;
     }
-    return *nodes_[node].role;
+    std::vector<std::size_t> together{node};
+    if (const auto parent = nodes_[node].parent) {
+      const std::vector<std::size_t>& siblings = *nodes_[*parent].children;
+      auto next = std::find(siblings.begin(), siblings.end(), node);
+      for (++next;
+           next != siblings.end() && together.size() < kReadTogether && !nodes_[*next].values;
+           ++next) {
+        together.push_back(*next);
+      }
+    }
+    std::vector<AXElement> elements;
+    for (const std::size_t each : together) {
+      elements.push_back(nodes_[each].element);
+    }
+    std::vector<AttributeValues> values = reader_.read(elements, kNodeAttributes);
+    for (std::size_t i = 0; i < together.size(); ++i) {
+      nodes_[together[i]].values = std::move(values[i]);
+    }
+    return *nodes_[node].values;
   }
+
+  std::optional<std::string> roleOf(std::size_t node) { return valuesOf(node).string("AXRole"); }
 
   std::vector<std::size_t> childrenOf(std::size_t node) {
     if (!nodes_[node].children) {
       std::vector<std::size_t> children;
-      for (AXElement& child : reader_.children(nodes_[node].element)) {
-        children.push_back(remember(std::move(child)));
+      for (AXElement& child : valuesOf(node).children()) {
+        children.push_back(remember(std::move(child), std::nullopt, node));
       }
       nodes_[node].children = std::move(children);
     }
@@ -168,19 +213,15 @@ class Walk {
   }
 
   std::optional<std::string> headingText(const AXElement& element) {
-    for (const char* attribute : {"AXValue", "AXTitle", "AXDescription"}) {
-      if (auto text = reader_.string(element, attribute)) {
-        return text;
-      }
-    }
-    return std::nullopt;
+    return std::move(
+        reader_.firstTexts({element}, {"AXValue", "AXTitle", "AXDescription"}).front());
   }
 
-  std::optional<std::string> heading(const AXElement& element) {
-    if (auto text = headingText(element)) {
+  std::optional<std::string> heading(std::size_t node) {
+    if (auto text = headingText(nodes_[node].element)) {
       return text;
     }
-    for (const AXElement& child : reader_.children(element)) {
+    for (const AXElement& child : valuesOf(node).children()) {
       if (auto text = headingText(child)) {
         return text;
       }
@@ -188,28 +229,13 @@ class Walk {
     return std::nullopt;
   }
 
-  // A boolean attribute; none when it cannot be read.
-  std::optional<bool> flag(const AXElement& element, std::string_view attribute) {
-    if (stalled()) {
-      return std::nullopt;
-    }
-    const platform::AXResult result = reader_.accessibility().copyAttribute(element, attribute);
-    if (result.error == AXError::cannotComplete) {
-      flagStalled_ = true;
-    }
-    return result.ok() ? valueAs<bool>(*result.value) : std::nullopt;
-  }
-
   // Only fields the user can see are listed: a page must not collect a stored value
   // through a hidden field or one placed outside the window.
-  bool isFillable(const AXElement& element) {
-    if (reader_.string(element, "AXSubrole") == "AXSecureTextField") {
+  bool isFillable(const AttributeValues& values) const {
+    if (values.flag("AXEnabled") == false || values.flag("AXHidden") == true) {
       return false;
     }
-    if (flag(element, "AXEnabled") == false || flag(element, "AXHidden") == true) {
-      return false;
-    }
-    const auto frame = reader_.frame(element);
+    const auto frame = values.frame();
     if (!frame) {
       return true;
     }
@@ -221,8 +247,8 @@ class Walk {
 
   // From the character count where there is one: a field's text is read only when its
   // application offers no count.
-  bool hasValue(const AXElement& element) {
-    if (const auto count = reader_.integer(element, "AXNumberOfCharacters")) {
+  bool hasValue(const AXElement& element, const AttributeValues& values) {
+    if (const auto count = values.integer("AXNumberOfCharacters")) {
       return *count > 0;
     }
     return reader_.string(element, "AXValue").has_value();
@@ -233,7 +259,6 @@ class Walk {
   FormWalkLimits limits_;
   double started_ = 0;
   std::optional<Rect> windowFrame_;
-  bool flagStalled_ = false;
   std::vector<Node> nodes_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -50,6 +51,19 @@ class Accessibility {
   virtual AXElement application(pid_t pid) = 0;
 
   virtual AXResult copyAttribute(const AXElement& element, std::string_view attribute) = 0;
+  // Several attributes of several elements in one request: results[i][j] is attribute j of
+  // element i, as copyAttribute gives it. Much cheaper than a request per attribute or per
+  // element: the backend makes one hand-over for all and asks each element's application
+  // once for what the attributes share (its role and states). Once the application has not
+  // answered in time, a backend may fail the rest of the request with cannotComplete.
+  virtual std::vector<std::vector<AXResult>> copyAttributes(
+      const std::vector<AXElement>& elements, const std::vector<std::string_view>& attributes) = 0;
+  // The first element below `root` in document order whose "AXRole" (trimmed) is `role`,
+  // as an element; noValue when there is none. One request: the application searches its
+  // own tree where it can; elsewhere the backend looks at no more than `mostVisited`
+  // elements (none with 0) and fails with `failure` when that did not settle it.
+  virtual AXResult findDescendant(const AXElement& root, std::string_view role,
+                                  int mostVisited) = 0;
   // "AXBoundsForRange" and "AXStringForRange", each with an AXRange parameter.
   virtual AXResult copyParameterizedAttribute(const AXElement& element, std::string_view attribute,
                                               const AXValue& parameter) = 0;

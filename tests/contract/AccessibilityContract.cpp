@@ -157,4 +157,50 @@ TEST_P(AccessibilityContract, FocusingAFieldMovesTheKeyboardFocusThere) {
   }));
 }
 
+// One request for several attributes of several elements answers what one request each
+// would.
+TEST_P(AccessibilityContract, AttributesReadTogetherAreTheOnesReadOneByOne) {
+  form_->set("Name", "Ada Lovelace");
+  const AXElement name = focusedField("Name");
+  const auto street = fieldLabelled(ax(), window(), "Straße");
+  const auto password = fieldLabelled(ax(), window(), "Kennwort");
+  ASSERT_TRUE(street && password);
+  const std::vector<AXElement> elements{name, *street, *password, window()};
+  const std::vector<std::string_view> attributes{"AXRole",
+                                                 "AXSubrole",
+                                                 "AXValue",
+                                                 "AXNumberOfCharacters",
+                                                 "AXPosition",
+                                                 "AXSize",
+                                                 "AXFrame",
+                                                 "AXTitle",
+                                                 "AXEnabled",
+                                                 "AXHidden",
+                                                 "AXPlaceholderValue",
+                                                 "AXChildren",
+                                                 "AXNoSuchAttribute"};
+
+  const auto together = ax().copyAttributes(elements, attributes);
+
+  ASSERT_EQ(together.size(), elements.size());
+  for (std::size_t e = 0; e < elements.size(); ++e) {
+    ASSERT_EQ(together[e].size(), attributes.size());
+    for (std::size_t a = 0; a < attributes.size(); ++a) {
+      const auto single = ax().copyAttribute(elements[e], attributes[a]);
+      EXPECT_EQ(together[e][a].error, single.error) << e << " " << attributes[a];
+      EXPECT_EQ(together[e][a].value, single.value) << e << " " << attributes[a];
+    }
+  }
+  EXPECT_FALSE(together[2][2].ok()) << "the password field's text";
+}
+
+TEST_P(AccessibilityContract, TheFirstElementOfARoleIsFoundInDocumentOrder) {
+  const auto found = ax().findDescendant(window(), "AXTextField", 500);
+  ASSERT_TRUE(found.ok());
+  const auto field = valueAs<AXElement>(*found.value);
+  ASSERT_TRUE(field);
+  EXPECT_EQ(labelOf(ax(), *field), "Name");
+  EXPECT_EQ(ax().findDescendant(window(), "AXWebArea", 500).error, AXError::noValue);
+}
+
 }  // namespace textorra::contract

@@ -25,6 +25,14 @@ class FakeRef final : public AXElementRef {
 constexpr int kSystemWide = 0;
 constexpr int kNowhere = -1;
 
+std::string_view trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\n\r");
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(" \t\n\r") - first + 1);
+}
+
 }  // namespace
 
 FakeAccessibility::FakeAccessibility() {
@@ -108,6 +116,11 @@ void FakeAccessibility::answer(const AXElement& element, std::string_view parame
     nodes_[static_cast<std::size_t>(index)].answers.insert_or_assign(
         std::string(parameterizedAttribute), std::move(answer));
   }
+}
+
+void FakeAccessibility::refuseSearches() {
+  std::lock_guard lock(mutex_);
+  refusesSearches_ = true;
 }
 
 void FakeAccessibility::refuseFocus(const AXElement& element) {
@@ -207,6 +220,66 @@ AXResult FakeAccessibility::copyAttribute(const AXElement& element, std::string_
     return AXResult::of(std::move(children));
   }
   return AXResult::failed(AXError::attributeUnsupported);
+}
+
+std::vector<std::vector<AXResult>> FakeAccessibility::copyAttributes(
+    const std::vector<AXElement>& elements, const std::vector<std::string_view>& attributes) {
+  std::vector<std::vector<AXResult>> results;
+  results.reserve(elements.size());
+  bool stalled = false;
+  for (const AXElement& element : elements) {
+    std::vector<AXResult>& ofElement = results.emplace_back();
+    for (const std::string_view attribute : attributes) {
+      // As the real backend: once the application did not answer in time, the rest of the
+      // request is not asked.
+      ofElement.push_back(stalled ? AXResult::failed(AXError::cannotComplete)
+                                  : copyAttribute(element, attribute));
+      stalled = stalled || ofElement.back().error == AXError::cannotComplete;
+    }
+  }
+  return results;
+}
+
+AXResult FakeAccessibility::findDescendant(const AXElement& root, std::string_view role,
+                                           int /*mostVisited*/) {
+  std::function<void(const AXElement&, std::string_view)> hook;
+  {
+    std::lock_guard lock(mutex_);
+    hook = readHook_;
+  }
+  if (hook) {
+    hook(root, "AXChildren");
+  }
+  std::lock_guard lock(mutex_);
+  ++reads_;
+  const int index = indexOf(root);
+  if (index == kNowhere || index == kSystemWide) {
+    return AXResult::failed(AXError::invalidElement);
+  }
+  if (refusesSearches_) {
+    return AXResult::failed(AXError::failure);
+  }
+  const auto attributeOf = [&](const Node& node, std::string_view name) -> const AXValue* {
+    if (node.failures.contains(name)) {
+      return nullptr;
+    }
+    const auto found = node.attributes.find(name);
+    return found == node.attributes.end() ? nullptr : &found->second;
+  };
+  std::vector<int> stack(nodes_[static_cast<std::size_t>(index)].children.rbegin(),
+                         nodes_[static_cast<std::size_t>(index)].children.rend());
+  while (!stack.empty()) {
+    const int current = stack.back();
+    stack.pop_back();
+    const Node& node = nodes_[static_cast<std::size_t>(current)];
+    const AXValue* nodeRole = attributeOf(node, "AXRole");
+    const auto* roleText = nodeRole != nullptr ? std::get_if<std::string>(nodeRole) : nullptr;
+    if (roleText != nullptr && trimmed(*roleText) == role) {
+      return AXResult::of(handleOf(current));
+    }
+    stack.insert(stack.end(), node.children.rbegin(), node.children.rend());
+  }
+  return AXResult::failed(AXError::noValue);
 }
 
 AXResult FakeAccessibility::copyParameterizedAttribute(const AXElement& element,

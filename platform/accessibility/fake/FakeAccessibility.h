@@ -46,6 +46,8 @@ class FakeAccessibility final : public Accessibility {
   void answer(const AXElement& element, std::string_view parameterizedAttribute,
               ParameterizedAnswer answer);
   void refuseFocus(const AXElement& element);
+  // Searches fail as in an application that cannot search.
+  void refuseSearches();
   // Called before every read, outside the fake's lock (to advance a manual clock).
   void onRead(std::function<void(const AXElement&, std::string_view)> hook);
 
@@ -63,6 +65,14 @@ class FakeAccessibility final : public Accessibility {
   AXElement systemWide() override;
   AXElement application(pid_t pid) override;
   AXResult copyAttribute(const AXElement& element, std::string_view attribute) override;
+  // Each attribute is read (and counted) as by copyAttribute, element after element, up to
+  // the first that fails with cannotComplete; the rest fail the same way unread.
+  std::vector<std::vector<AXResult>> copyAttributes(
+      const std::vector<AXElement>& elements,
+      const std::vector<std::string_view>& attributes) override;
+  // Searches the tree depth first, as an application does that searches itself (ignoring
+  // `mostVisited`); the search counts as one read.
+  AXResult findDescendant(const AXElement& root, std::string_view role, int mostVisited) override;
   AXResult copyParameterizedAttribute(const AXElement& element, std::string_view attribute,
                                       const AXValue& parameter) override;
   AXError setAttribute(const AXElement& element, std::string_view attribute,
@@ -95,6 +105,7 @@ class FakeAccessibility final : public Accessibility {
   int reads_ = 0;
   bool trusted_ = true;
   bool grantOnRequest_ = false;
+  bool refusesSearches_ = false;
   int trustRequests_ = 0;
 };
 

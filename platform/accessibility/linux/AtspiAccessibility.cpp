@@ -1,5 +1,6 @@
 #include "platform/accessibility/linux/AtspiAccessibility.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <X11/Xlib.h>
@@ -22,8 +23,10 @@ std::atomic<bool> instanceAlive{false};
 
 // The default messaging timeout, when none was set.
 constexpr double kDefaultTimeout = 0.8;
-// Calls per request a caller allows for, plus the time to reach the thread.
+// Calls per request a caller allows for (and per further attribute of a request), plus the
+// time to reach the thread.
 constexpr double kCallsPerRequest = 4;
+constexpr double kCallsPerFurtherAttribute = 2;
 constexpr auto kThreadSlack = std::chrono::milliseconds(500);
 
 // The work handed to the thread holds a copy of the handle, so the element stays known
@@ -64,9 +67,15 @@ AtspiAccessibility::~AtspiAccessibility() {
   instanceAlive = false;
 }
 
-std::chrono::milliseconds AtspiAccessibility::waitBound() const {
-  const double timeout = timeout_ > 0 ? timeout_.load() : kDefaultTimeout;
-  return std::chrono::milliseconds(static_cast<long>(timeout * kCallsPerRequest * 1000)) +
+double AtspiAccessibility::timeoutSeconds() const {
+  return timeout_ > 0 ? timeout_.load() : kDefaultTimeout;
+}
+
+std::chrono::milliseconds AtspiAccessibility::waitBound(std::size_t attributes) const {
+  const double calls =
+      kCallsPerRequest +
+      kCallsPerFurtherAttribute * static_cast<double>(std::max<std::size_t>(attributes, 1) - 1);
+  return std::chrono::milliseconds(static_cast<long>(timeoutSeconds() * calls * 1000)) +
          kThreadSlack;
 }
 
@@ -87,6 +96,53 @@ AXResult AtspiAccessibility::copyAttribute(const AXElement& element, std::string
       thread_->call<AXResult>([this, element, name = std::string(attribute),
                                ratio] { return session_->copy(*atspiRef(element), name, ratio); },
                               waitBound());
+  return result ? std::move(*result) : AXResult::failed(AXError::cannotComplete);
+}
+
+std::vector<std::vector<AXResult>> AtspiAccessibility::copyAttributes(
+    const std::vector<AXElement>& elements, const std::vector<std::string_view>& attributes) {
+  const auto failedAll = [&](AXError error) {
+    return std::vector<std::vector<AXResult>>(
+        elements.size(), std::vector<AXResult>(attributes.size(), AXResult::failed(error)));
+  };
+  std::vector<std::string> names(attributes.begin(), attributes.end());
+  const double ratio = pixelRatio_;
+  const auto bound = waitBound(names.size() * std::max<std::size_t>(elements.size(), 1));
+  // The thread stops reading a little before the caller stops waiting, so that the caller
+  // gets what was read in time.
+  const auto readingBound = std::max(bound - kThreadSlack, std::chrono::milliseconds(1));
+  auto result = thread_->call<std::vector<std::vector<AXResult>>>(
+      [this, elements, names = std::move(names), ratio, readingBound] {
+        const auto deadline = std::chrono::steady_clock::now() + readingBound;
+        std::vector<std::vector<AXResult>> results;
+        results.reserve(elements.size());
+        for (const AXElement& element : elements) {
+          const AtspiElementRef* ref = atspiRef(element);
+          results.push_back(
+              ref == nullptr
+                  ? std::vector<AXResult>(names.size(), AXResult::failed(AXError::invalidElement))
+                  : session_->copyAll(*ref, names, ratio, deadline));
+        }
+        return results;
+      },
+      bound);
+  return result ? std::move(*result) : failedAll(AXError::cannotComplete);
+}
+
+AXResult AtspiAccessibility::findDescendant(const AXElement& root, std::string_view role,
+                                            int mostVisited) {
+  if (atspiRef(root) == nullptr || mostVisited < 0) {
+    return AXResult::failed(AXError::illegalArgument);
+  }
+  // A search the backend makes element by element stops after the time of one request
+  // (and then found nothing); the caller waits for that and for one request more.
+  const auto searching =
+      std::chrono::milliseconds(static_cast<long>(timeoutSeconds() * kCallsPerRequest * 1000));
+  auto result = thread_->call<AXResult>(
+      [this, root, name = std::string(role), mostVisited, searching] {
+        return session_->findDescendant(*atspiRef(root), name, mostVisited, searching);
+      },
+      waitBound() + searching);
   return result ? std::move(*result) : AXResult::failed(AXError::cannotComplete);
 }
 

@@ -34,6 +34,10 @@ class AtspiAccessibility final : public Accessibility {
   AXElement systemWide() override;
   AXElement application(pid_t pid) override;
   AXResult copyAttribute(const AXElement& element, std::string_view attribute) override;
+  std::vector<std::vector<AXResult>> copyAttributes(
+      const std::vector<AXElement>& elements,
+      const std::vector<std::string_view>& attributes) override;
+  AXResult findDescendant(const AXElement& root, std::string_view role, int mostVisited) override;
   AXResult copyParameterizedAttribute(const AXElement& element, std::string_view attribute,
                                       const AXValue& parameter) override;
   AXError setAttribute(const AXElement& element, std::string_view attribute,
@@ -47,7 +51,9 @@ class AtspiAccessibility final : public Accessibility {
   bool requestTrust() override;
 
  private:
-  std::chrono::milliseconds waitBound() const;
+  double timeoutSeconds() const;
+  // How long a caller waits for a request of this many attributes.
+  std::chrono::milliseconds waitBound(std::size_t attributes = 1) const;
 
   std::shared_ptr<atspi::ReleaseQueue> releases_;
   std::shared_ptr<atspi::AccessibilityBus> bus_;

@@ -42,10 +42,11 @@ bool isStaticTextRole(std::optional<AtspiRole> role) {
 
 }  // namespace
 
-AXResult AtspiSession::copyOfObject(AtspiAccessible* object, std::string_view attribute,
+AXResult AtspiSession::copyOfObject(ObjectReading& reading, std::string_view attribute,
                                     double pixelRatio) {
+  AtspiAccessible* object = reading.object();
   if (attribute == "AXRole" || attribute == "AXSubrole") {
-    const auto roles = axRolesOf(object);
+    const auto roles = reading.axRoles();
     if (!roles) {
       return AXResult::failed(AXError::cannotComplete);
     }
@@ -61,13 +62,13 @@ AXResult AtspiSession::copyOfObject(AtspiAccessible* object, std::string_view at
   if (attribute == "AXPlaceholderValue") {
     std::optional<std::string> placeholder;
     settleFirstRead(object, FirstRead::objectAttributes, [&] {
-      placeholder = placeholderOf(object);
+      placeholder = placeholderOf(reading);
       return placeholder.has_value();
     });
     return textResult(std::move(placeholder));
   }
   if (attribute == "AXValue") {
-    return valueOf(object);
+    return valueOf(reading);
   }
   if (attribute == "AXNumberOfCharacters") {
     if (!hasText(object)) {
@@ -84,11 +85,15 @@ AXResult AtspiSession::copyOfObject(AtspiAccessible* object, std::string_view at
     return range ? AXResult::of(*range) : AXResult::failed(AXError::noValue);
   }
   if (attribute == "AXPosition" || attribute == "AXSize" || attribute == "AXFrame") {
-    std::optional<AXRect> frame;
-    settleFirstRead(object, FirstRead::frame, [&] {
-      frame = frameOf(object, pixelRatio);
-      return frame.has_value();
-    });
+    if (!reading.frame) {
+      std::optional<AXRect> read;
+      settleFirstRead(object, FirstRead::frame, [&] {
+        read = frameOf(object, pixelRatio);
+        return read.has_value();
+      });
+      reading.frame = read;
+    }
+    const std::optional<AXRect>& frame = *reading.frame;
     if (!frame) {
       return AXResult::failed(AXError::noValue);
     }
@@ -101,13 +106,13 @@ AXResult AtspiSession::copyOfObject(AtspiAccessible* object, std::string_view at
     return AXResult::of(*frame);
   }
   if (attribute == "AXEnabled") {
-    return boolResult(hasState(object, ATSPI_STATE_ENABLED));
+    return boolResult(reading.hasState(ATSPI_STATE_ENABLED));
   }
   if (attribute == "AXFocused") {
-    return boolResult(hasState(object, ATSPI_STATE_FOCUSED));
+    return boolResult(reading.hasState(ATSPI_STATE_FOCUSED));
   }
   if (attribute == "AXHidden") {
-    return boolResult(isHidden(object));
+    return boolResult(reading.isHidden());
   }
   if (attribute == "AXChildren") {
     return childrenOf(object);
@@ -127,8 +132,74 @@ AXResult AtspiSession::copyOfObject(AtspiAccessible* object, std::string_view at
   return AXResult::failed(AXError::attributeUnsupported);
 }
 
-AXResult AtspiSession::valueOf(AtspiAccessible* object) {
-  const auto role = roleOf(object);
+AXResult AtspiSession::findDescendant(const AtspiElementRef& root, std::string_view role,
+                                      int mostVisited, std::chrono::milliseconds searching) {
+  const auto started = std::chrono::steady_clock::now();
+  dropReleasedHandles();
+  if (!connect()) {
+    return AXResult::failed(AXError::apiDisabled);
+  }
+  AXError error = AXError::success;
+  AccessiblePtr object = resolve(root, error);
+  if (object == nullptr) {
+    return AXResult::failed(error);
+  }
+  if (const auto roles = atspiRolesFor(role)) {
+    if (auto found = firstDescendantByQuery(object.get(), *roles)) {
+      return *found == nullptr ? AXResult::failed(AXError::noValue)
+                               : elementResult(std::move(*found));
+    }
+  }
+  // The application cannot search (or the role depends on states): depth first, element by
+  // element, as far as allowed.
+  if (mostVisited <= 0) {
+    return AXResult::failed(AXError::failure);
+  }
+  struct Level {
+    AccessiblePtr parent;
+    std::vector<AccessiblePtr> children;
+    std::size_t next = 0;
+  };
+  const auto childrenOf = [](AtspiAccessible* parent) {
+    if (auto queried = childrenByQuery(parent, kMostChildren)) {
+      return std::move(*queried);
+    }
+    std::vector<AccessiblePtr> children;
+    const int count = std::min(childCount(parent).value_or(0), kMostChildren);
+    for (int i = 0; i < count; ++i) {
+      children.push_back(childAt(parent, i));
+    }
+    return children;
+  };
+  std::vector<Level> path;
+  path.push_back({glib::ref(object.get()), childrenOf(object.get()), 0});
+  for (int visited = 0; !path.empty() && visited < mostVisited &&
+                        std::chrono::steady_clock::now() - started < searching;) {
+    Level& level = path.back();
+    if (level.next >= level.children.size() || path.size() > kMostAncestors) {
+      path.pop_back();
+      continue;
+    }
+    AccessiblePtr child = std::move(level.children[level.next++]);
+    ++visited;
+    if (child == nullptr || isOurs(child.get())) {
+      continue;
+    }
+    ObjectReading reading(child.get());
+    const auto roles = reading.axRoles();
+    if (roles && roles->role == role) {
+      return elementResult(std::move(child));
+    }
+    auto grandchildren = childrenOf(child.get());
+    path.push_back({std::move(child), std::move(grandchildren), 0});
+  }
+  // Only a walk of the whole tree tells that there is none.
+  return AXResult::failed(path.empty() ? AXError::noValue : AXError::failure);
+}
+
+AXResult AtspiSession::valueOf(ObjectReading& reading) {
+  AtspiAccessible* object = reading.object();
+  const auto role = reading.role();
   if (!role) {
     return AXResult::failed(AXError::cannotComplete);
   }
@@ -136,13 +207,17 @@ AXResult AtspiSession::valueOf(AtspiAccessible* object) {
     return AXResult::failed(AXError::noValue);
   }
   if (hasText(object)) {
-    const auto count = characterCount(object);
-    auto text = count ? textBetween(object, 0, *count) : std::nullopt;
+    // The role is known not to be a password field's.
+    auto text = wholeText(object);
     if (!text) {
       return AXResult::failed(AXError::noValue);
     }
-    const bool editable = hasState(object, ATSPI_STATE_EDITABLE).value_or(false);
-    return AXResult::of(editable ? std::move(*text) : withoutEmbeddedObjects(std::move(*text)));
+    // The states are asked only when there is an embedded object to take out.
+    if (text->find(kObjectReplacement) == std::string::npos ||
+        reading.hasState(ATSPI_STATE_EDITABLE).value_or(false)) {
+      return AXResult::of(std::move(*text));
+    }
+    return AXResult::of(withoutEmbeddedObjects(std::move(*text)));
   }
   if (const auto number = numericValueOf(object)) {
     return AXResult::of(*number);
@@ -154,6 +229,16 @@ AXResult AtspiSession::valueOf(AtspiAccessible* object) {
 }
 
 AXResult AtspiSession::childrenOf(AtspiAccessible* object) {
+  if (auto queried = childrenByQuery(object, kMostChildren)) {
+    AXElementList children;
+    children.reserve(queried->size());
+    for (const AccessiblePtr& child : *queried) {
+      if (auto handle = handleFor(child.get())) {
+        children.push_back(std::move(*handle));
+      }
+    }
+    return AXResult::of(std::move(children));
+  }
   const auto count = childCount(object);
   if (!count) {
     return AXResult::failed(AXError::cannotComplete);

@@ -80,36 +80,55 @@ std::optional<AtspiRole> roleOf(AtspiAccessible* object) {
 }
 
 std::optional<bool> hasState(AtspiAccessible* object, AtspiStateType state) {
-  StateSetPtr states(atspi_accessible_get_state_set(object));
-  if (states == nullptr) {
-    return std::nullopt;
-  }
-  if (atspi_state_set_contains(states.get(), ATSPI_STATE_DEFUNCT) && state != ATSPI_STATE_DEFUNCT) {
-    return std::nullopt;
-  }
-  return atspi_state_set_contains(states.get(), state) != FALSE;
+  return ObjectReading(object).hasState(state);
 }
 
-std::optional<bool> isHidden(AtspiAccessible* object) {
-  StateSetPtr states(atspi_accessible_get_state_set(object));
-  if (states == nullptr || atspi_state_set_contains(states.get(), ATSPI_STATE_DEFUNCT)) {
-    return std::nullopt;
+std::optional<AtspiRole> ObjectReading::role() {
+  if (!role_) {
+    role_ = roleOf(object_);
   }
-  return !atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING) ||
-         !atspi_state_set_contains(states.get(), ATSPI_STATE_VISIBLE);
+  return *role_;
 }
 
-std::optional<AXRoles> axRolesOf(AtspiAccessible* object) {
-  const auto role = roleOf(object);
-  if (!role) {
+AtspiStateSet* ObjectReading::states() {
+  if (!statesRead_) {
+    statesRead_ = true;
+    states_.reset(atspi_accessible_get_state_set(object_));
+  }
+  return states_.get();
+}
+
+std::optional<bool> ObjectReading::hasState(AtspiStateType state) {
+  AtspiStateSet* set = states();
+  if (set == nullptr) {
     return std::nullopt;
   }
-  StateSetPtr states(atspi_accessible_get_state_set(object));
-  RoleFacts facts{*role};
-  if (states != nullptr) {
-    facts.editable = atspi_state_set_contains(states.get(), ATSPI_STATE_EDITABLE) != FALSE;
-    facts.multiLine = atspi_state_set_contains(states.get(), ATSPI_STATE_MULTI_LINE) != FALSE;
-    facts.singleLine = atspi_state_set_contains(states.get(), ATSPI_STATE_SINGLE_LINE) != FALSE;
+  if (atspi_state_set_contains(set, ATSPI_STATE_DEFUNCT) && state != ATSPI_STATE_DEFUNCT) {
+    return std::nullopt;
+  }
+  return atspi_state_set_contains(set, state) != FALSE;
+}
+
+std::optional<bool> ObjectReading::isHidden() {
+  const auto showing = hasState(ATSPI_STATE_SHOWING);
+  const auto visible = hasState(ATSPI_STATE_VISIBLE);
+  if (!showing || !visible) {
+    return std::nullopt;
+  }
+  return !*showing || !*visible;
+}
+
+std::optional<AXRoles> ObjectReading::axRoles() {
+  const auto known = role();
+  if (!known) {
+    return std::nullopt;
+  }
+  RoleFacts facts{*known};
+  // The states are a call of their own, asked only where they change the role.
+  if (roleDependsOnStates(*known)) {
+    facts.editable = hasState(ATSPI_STATE_EDITABLE).value_or(false);
+    facts.multiLine = hasState(ATSPI_STATE_MULTI_LINE).value_or(false);
+    facts.singleLine = hasState(ATSPI_STATE_SINGLE_LINE).value_or(false);
   }
   return axRolesFor(facts);
 }
@@ -140,22 +159,35 @@ std::optional<std::string> descriptionOf(AtspiAccessible* object) {
   return text;
 }
 
-std::optional<std::string> placeholderOf(AtspiAccessible* object) {
-  if (auto placeholder = objectAttribute(object, "placeholder-text")) {
+std::optional<std::string> placeholderOf(ObjectReading& object) {
+  if (auto placeholder = objectAttribute(object.object(), "placeholder-text")) {
     return placeholder;
   }
-  const auto role = roleOf(object);
+  const auto role = object.role();
   if (role != ATSPI_ROLE_TEXT && role != ATSPI_ROLE_ENTRY) {
     return std::nullopt;
   }
-  if (toolkitOf(object) != "Qt") {
+  if (toolkitOf(object.object()) != "Qt") {
     return std::nullopt;
   }
-  return descriptionOf(object);
+  return descriptionOf(object.object());
 }
 
 std::optional<std::string> toolkitOf(AtspiAccessible* object) {
-  // Only an application's root names its toolkit.
+  // Only an application's root names its toolkit; libatspi keeps the name with the
+  // application once asked. Going up from the object to the root would be a call per level.
+  AtspiApplication* app = ATSPI_OBJECT(object)->app;
+  if (app != nullptr && app->toolkit_name != nullptr) {
+    return std::string(app->toolkit_name);
+  }
+  if (app != nullptr && app->root != nullptr) {
+    glib::ErrorOut rootError;
+    std::string toolkit =
+        glib::takeString(atspi_accessible_get_toolkit_name(app->root, rootError.out()));
+    if (!rootError) {
+      return toolkit;
+    }
+  }
   glib::ErrorOut error;
   const AccessiblePtr application(atspi_accessible_get_application(object, error.out()));
   if (error || application == nullptr) {
@@ -251,6 +283,21 @@ std::optional<std::string> textBetween(AtspiAccessible* object, std::int64_t sta
   }
   glib::ErrorOut error;
   gchar* value = atspi_text_get_text(text.get(), clampOffset(start), clampOffset(end), error.out());
+  if (error) {
+    g_free(value);
+    return std::nullopt;
+  }
+  return glib::takeString(value);
+}
+
+std::optional<std::string> wholeText(AtspiAccessible* object) {
+  TextPtr text(atspi_accessible_get_text_iface(object));
+  if (text == nullptr) {
+    return std::nullopt;
+  }
+  glib::ErrorOut error;
+  // An end offset of -1 stands for the end of the text: no count is needed first.
+  gchar* value = atspi_text_get_text(text.get(), 0, -1, error.out());
   if (error) {
     g_free(value);
     return std::nullopt;
@@ -377,6 +424,33 @@ AccessiblePtr childAt(AtspiAccessible* object, int index) {
   return error ? nullptr : std::move(child);
 }
 
+std::optional<std::vector<AccessiblePtr>> childrenByQuery(AtspiAccessible* object, int most) {
+  glib::ObjectPtr<AtspiCollection> collection(atspi_accessible_get_collection_iface(object));
+  if (collection == nullptr) {
+    return std::nullopt;
+  }
+  // A rule without conditions matches every element; without traversal only the children
+  // are looked at.
+  glib::ObjectPtr<AtspiMatchRule> rule(atspi_match_rule_new(
+      nullptr, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, nullptr,
+      ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, FALSE));
+  glib::ErrorOut error;
+  ObjectArray matches{atspi_collection_get_matches(collection.get(), rule.get(),
+                                                   ATSPI_Collection_SORT_ORDER_CANONICAL, most,
+                                                   FALSE, error.out())};
+  if (error || matches.array == nullptr) {
+    return std::nullopt;
+  }
+  std::vector<AccessiblePtr> children;
+  children.reserve(matches.array->len);
+  for (guint i = 0; i < matches.array->len; ++i) {
+    if (auto* child = g_array_index(matches.array, AtspiAccessible*, i)) {
+      children.push_back(glib::ref(child));
+    }
+  }
+  return children;
+}
+
 AccessiblePtr labelledBy(AtspiAccessible* object) {
   glib::ErrorOut error;
   ObjectArray relations{atspi_accessible_get_relation_set(object, error.out())};
@@ -428,6 +502,31 @@ AccessiblePtr firstShowingDescendantInState(AtspiAccessible* object, AtspiStateT
     }
   }
   return nullptr;
+}
+
+std::optional<AccessiblePtr> firstDescendantByQuery(AtspiAccessible* object,
+                                                    const std::vector<AtspiRole>& roles) {
+  glib::ObjectPtr<AtspiCollection> collection(atspi_accessible_get_collection_iface(object));
+  if (collection == nullptr || roles.empty()) {
+    return std::nullopt;
+  }
+  glib::ArrayPtr roleArray(g_array_new(FALSE, FALSE, sizeof(AtspiRole)));
+  for (const AtspiRole role : roles) {
+    g_array_append_val(roleArray.get(), role);
+  }
+  glib::ObjectPtr<AtspiMatchRule> rule(atspi_match_rule_new(
+      nullptr, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, roleArray.get(),
+      ATSPI_Collection_MATCH_ANY, nullptr, ATSPI_Collection_MATCH_ALL, FALSE));
+  glib::ErrorOut error;
+  ObjectArray matches{atspi_collection_get_matches(
+      collection.get(), rule.get(), ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, error.out())};
+  if (error || matches.array == nullptr) {
+    return std::nullopt;
+  }
+  if (matches.array->len == 0) {
+    return AccessiblePtr();
+  }
+  return glib::ref(g_array_index(matches.array, AtspiAccessible*, 0));
 }
 
 AccessiblePtr firstDescendantInState(AtspiAccessible* object, AtspiStateType state) {

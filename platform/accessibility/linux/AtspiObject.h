@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <atspi/atspi.h>
 
@@ -22,11 +23,35 @@ std::string pathOf(AtspiAccessible* object);
 std::optional<AtspiRole> roleOf(AtspiAccessible* object);
 // Whether the object is in the state; none when its states cannot be read.
 std::optional<bool> hasState(AtspiAccessible* object, AtspiStateType state);
-// Not showing or not visible on the screen (an unmapped widget, an element of a page that
-// is hidden); none when its states cannot be read.
-std::optional<bool> isHidden(AtspiAccessible* object);
-std::optional<AXRoles> axRolesOf(AtspiAccessible* object);
 bool isPasswordField(AtspiAccessible* object);
+
+// One request's view of one object: its role and its states are asked for once, however
+// many attributes the request reads. Valid for that request only: both may change as soon
+// as it is over.
+class ObjectReading {
+ public:
+  explicit ObjectReading(AtspiAccessible* object) : object_(object) {}
+
+  AtspiAccessible* object() const { return object_; }
+  std::optional<AtspiRole> role();
+  // Whether the object is in the state; none when its states cannot be read or it is gone.
+  std::optional<bool> hasState(AtspiStateType state);
+  // Not showing or not visible on the screen (an unmapped widget, an element of a page that
+  // is hidden); none when its states cannot be read.
+  std::optional<bool> isHidden();
+  std::optional<AXRoles> axRoles();
+
+  // The frame once this request has read it (position and size come from one read).
+  std::optional<std::optional<AXRect>> frame;
+
+ private:
+  AtspiStateSet* states();
+
+  AtspiAccessible* object_;
+  std::optional<std::optional<AtspiRole>> role_;
+  bool statesRead_ = false;
+  glib::ObjectPtr<AtspiStateSet> states_;
+};
 
 // Non-empty texts only.
 std::optional<std::string> nameOf(AtspiAccessible* object);
@@ -35,7 +60,8 @@ std::optional<std::string> objectAttribute(AtspiAccessible* object, const char* 
 // The placeholder of a text field: its "placeholder-text" attribute, or in Qt applications
 // (which offer no such attribute) the description, which Qt fills with the placeholder
 // when the field has no description of its own.
-std::optional<std::string> placeholderOf(AtspiAccessible* object);
+class ObjectReading;
+std::optional<std::string> placeholderOf(ObjectReading& object);
 // The toolkit that the element's application names ("GTK", "Qt", "Gecko", …), if any.
 std::optional<std::string> toolkitOf(AtspiAccessible* object);
 std::optional<std::string> documentAttribute(AtspiAccessible* object, const char* name);
@@ -48,6 +74,8 @@ bool hasText(AtspiAccessible* object);
 std::optional<std::int64_t> characterCount(AtspiAccessible* object);
 std::optional<std::string> textBetween(AtspiAccessible* object, std::int64_t start,
                                        std::int64_t end);
+// The whole text in one call; the caller has made sure it is no password field's.
+std::optional<std::string> wholeText(AtspiAccessible* object);
 std::optional<AXRange> selectedRange(AtspiAccessible* object);
 std::optional<AXRect> boundsOfRange(AtspiAccessible* object, AXRange range,
                                     double devicePixelRatio);
@@ -59,7 +87,14 @@ bool grabFocus(AtspiAccessible* object);
 AccessiblePtr parentOf(AtspiAccessible* object);
 std::optional<int> childCount(AtspiAccessible* object);
 AccessiblePtr childAt(AtspiAccessible* object, int index);
+// All children (at most `most`) in one call, for applications that answer queries
+// (AT-SPI's Collection); none for the others, which are asked child by child.
+std::optional<std::vector<AccessiblePtr>> childrenByQuery(AtspiAccessible* object, int most);
 AccessiblePtr labelledBy(AtspiAccessible* object);
+// The first descendant in document order with one of `roles`, found by the application
+// itself: null when there is none; none when the application cannot search.
+std::optional<AccessiblePtr> firstDescendantByQuery(AtspiAccessible* object,
+                                                    const std::vector<AtspiRole>& roles);
 // The first descendant in the given state, found by the application itself.
 AccessiblePtr firstDescendantInState(AtspiAccessible* object, AtspiStateType state);
 // The same, found by asking the showing descendants one by one in document order, for

@@ -13,7 +13,7 @@ constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
 // libatspi's own default for calls without a messaging timeout.
 constexpr gint kDefaultTimeoutMs = 800;
 constexpr int kMostApplications = 512;
-constexpr gulong kFocusPollMicroseconds = 5000;
+constexpr gulong kFocusPollMicroseconds = 2000;
 // How long a first read without a value is asked again, and how often.
 constexpr auto kFirstReadSettling = std::chrono::milliseconds(600);
 constexpr gulong kFirstReadPollMicroseconds = 20000;
@@ -157,6 +157,27 @@ bool AtspiSession::isOurs(AtspiAccessible* object) {
 }
 
 AccessiblePtr AtspiSession::applicationRoot(pid_t pid) {
+  // Found once per application: looking it up means asking the desktop for every
+  // application. An application that has left the bus is looked up afresh.
+  if (auto known = rootByProcess_.find(pid); known != rootByProcess_.end()) {
+    const AtspiObject* base = ATSPI_OBJECT(known->second.get());
+    if (base->app != nullptr && base->app->bus != nullptr &&
+        processOf(known->second.get()) == pid) {
+      return glib::ref(known->second.get());
+    }
+    rootByProcess_.erase(known);
+  }
+  AccessiblePtr root = findApplicationRoot(pid);
+  if (root != nullptr) {
+    if (rootByProcess_.size() >= kMostApplications) {
+      rootByProcess_.clear();
+    }
+    rootByProcess_[pid] = glib::ref(root.get());
+  }
+  return root;
+}
+
+AccessiblePtr AtspiSession::findApplicationRoot(pid_t pid) {
   AccessiblePtr desktop(atspi_get_desktop(0));
   if (desktop == nullptr) {
     return nullptr;
@@ -227,31 +248,66 @@ AXResult AtspiSession::elementResult(AccessiblePtr object) {
 
 AXResult AtspiSession::copy(const AtspiElementRef& element, std::string_view attribute,
                             double pixelRatio) {
+  // A single read is never cut short: the caller's own bound is all it has.
+  return std::move(copyAll(element, {std::string(attribute)}, pixelRatio, std::nullopt).front());
+}
+
+std::vector<AXResult> AtspiSession::copyAll(
+    const AtspiElementRef& element, const std::vector<std::string>& attributes, double pixelRatio,
+    std::optional<std::chrono::steady_clock::time_point> deadline) {
+  std::vector<AXResult> results;
+  results.reserve(attributes.size());
+  const auto failAll = [&](AXError error) {
+    results.assign(attributes.size(), AXResult::failed(error));
+    return std::move(results);
+  };
   dropReleasedHandles();
   if (!connect()) {
-    return AXResult::failed(AXError::apiDisabled);
+    return failAll(AXError::apiDisabled);
   }
   if (element.kind() == AtspiElementRef::Kind::systemWide) {
-    return copyOfSystemWide(attribute);
+    for (const std::string& attribute : attributes) {
+      results.push_back(copyOfSystemWide(attribute));
+    }
+    return results;
   }
   AXError error = AXError::success;
   AccessiblePtr object = resolve(element, error);
   if (object == nullptr) {
-    return AXResult::failed(error);
+    return failAll(error);
   }
-  atspi_accessible_clear_cache(object.get());
-  if (element.kind() == AtspiElementRef::Kind::application) {
-    if (attribute == "AXFocusedUIElement") {
-      return elementResult(focusedElementOf(object.get()));
+  // Without a main loop of its own libatspi keeps nothing of an object but the interfaces
+  // it offers, which stay the same for its whole life: they are not asked again.
+  ObjectReading reading(object.get());
+  const bool application = element.kind() == AtspiElementRef::Kind::application;
+  for (const std::string& attribute : attributes) {
+    // An application that stopped answering costs one bound, not one timeout per attribute.
+    if (deadline && std::chrono::steady_clock::now() >= *deadline) {
+      results.push_back(AXResult::failed(AXError::cannotComplete));
+      continue;
     }
-    if (attribute == "AXFocusedWindow" || attribute == "AXMainWindow") {
-      return elementResult(focusedWindowOf(object.get()));
+    std::optional<AXResult> result;
+    if (application) {
+      result = copyOfApplication(object.get(), attribute);
     }
-    if (attribute == "AXParent") {
-      return AXResult::failed(AXError::noValue);
-    }
+    results.push_back(result ? std::move(*result) : copyOfObject(reading, attribute, pixelRatio));
   }
-  return copyOfObject(object.get(), attribute, pixelRatio);
+  return results;
+}
+
+std::optional<AXResult> AtspiSession::copyOfApplication(AtspiAccessible* root,
+                                                        std::string_view attribute) {
+  if (attribute == "AXFocusedUIElement") {
+    return elementResult(focusedElementOf(root));
+  }
+  if (attribute == "AXFocusedWindow" || attribute == "AXMainWindow") {
+    return elementResult(focusedWindowOf(root));
+  }
+  if (attribute == "AXParent") {
+    return AXResult::failed(AXError::noValue);
+  }
+  // Everything else the application's root answers like any element.
+  return std::nullopt;
 }
 
 AXResult AtspiSession::copyOfSystemWide(std::string_view attribute) {
@@ -287,7 +343,6 @@ AXResult AtspiSession::copyParameterized(const AtspiElementRef& element, std::st
   if (object == nullptr) {
     return AXResult::failed(error);
   }
-  atspi_accessible_clear_cache(object.get());
   if (!hasText(object.get())) {
     return AXResult::failed(AXError::parameterizedAttributeUnsupported);
   }
@@ -346,7 +401,6 @@ AXError AtspiSession::set(const AtspiElementRef& element, std::string_view attri
   if (object == nullptr) {
     return error;
   }
-  atspi_accessible_clear_cache(object.get());
   if (attribute == "AXManualAccessibility") {
     // Every AT-SPI application exposes its tree without being asked.
     return valueAs<bool>(value) ? AXError::success : AXError::illegalArgument;

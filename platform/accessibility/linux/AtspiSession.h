@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <atspi/atspi.h>
 #include <sys/types.h>
@@ -34,6 +35,16 @@ class AtspiSession {
   void setTimeout(double seconds);
 
   AXResult copy(const AtspiElementRef& element, std::string_view attribute, double pixelRatio);
+  // The attributes in order, in one request: what they share (the object, its role and
+  // states, its interfaces) is asked for once. Attributes not begun by `deadline` (when
+  // given) fail with cannotComplete.
+  std::vector<AXResult> copyAll(const AtspiElementRef& element,
+                                const std::vector<std::string>& attributes, double pixelRatio,
+                                std::optional<std::chrono::steady_clock::time_point> deadline);
+  // A search of the backend's own (where the application cannot search) ends after
+  // `searching`, having found nothing.
+  AXResult findDescendant(const AtspiElementRef& root, std::string_view role, int mostVisited,
+                          std::chrono::milliseconds searching);
   AXResult copyParameterized(const AtspiElementRef& element, std::string_view attribute,
                              const AXValue& parameter, double pixelRatio);
   AXError set(const AtspiElementRef& element, std::string_view attribute, const AXValue& value);
@@ -47,6 +58,7 @@ class AtspiSession {
   // The object a handle names; null with the reason when there is none to ask.
   AccessiblePtr resolve(const AtspiElementRef& element, AXError& error);
   AccessiblePtr applicationRoot(pid_t pid);
+  AccessiblePtr findApplicationRoot(pid_t pid);
   std::optional<pid_t> processOf(AtspiAccessible* object);
   bool isOurs(AtspiAccessible* object);
   // A handle for an object; none for objects of this process and for the desktop.
@@ -55,8 +67,10 @@ class AtspiSession {
   void dropReleasedHandles();
 
   AXResult copyOfSystemWide(std::string_view attribute);
-  AXResult copyOfObject(AtspiAccessible* object, std::string_view attribute, double pixelRatio);
-  AXResult valueOf(AtspiAccessible* object);
+  AXResult copyOfObject(ObjectReading& reading, std::string_view attribute, double pixelRatio);
+  // What an application's root answers otherwise than its elements; none for the rest.
+  std::optional<AXResult> copyOfApplication(AtspiAccessible* root, std::string_view attribute);
+  AXResult valueOf(ObjectReading& reading);
   AXResult childrenOf(AtspiAccessible* object);
   AXResult parentResult(AtspiAccessible* object);
   AccessiblePtr windowOf(AtspiAccessible* object);
@@ -89,6 +103,7 @@ class AtspiSession {
   std::chrono::steady_clock::time_point lastAttempt_{};
   std::unordered_map<std::string, Retained> retained_;
   std::unordered_map<std::string, pid_t> processByBusName_;
+  std::unordered_map<pid_t, AccessiblePtr> rootByProcess_;
   // The element that last took the focus, per application (by bus name) and overall; the
   // window each application last activated.
   std::unordered_map<std::string, AccessiblePtr> focusedByApplication_;

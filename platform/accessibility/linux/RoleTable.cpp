@@ -163,6 +163,37 @@ AXRoles axRolesFor(const RoleFacts& facts) {
   return fixedRole(facts.role);
 }
 
+bool roleDependsOnStates(AtspiRole role) {
+  switch (role) {
+    case ATSPI_ROLE_ENTRY:
+    case ATSPI_ROLE_TEXT:
+    case ATSPI_ROLE_COMBO_BOX:
+    case ATSPI_ROLE_DOCUMENT_TEXT:
+      return true;
+    default:
+      return isTextContainer(role);
+  }
+}
+
+std::optional<std::vector<AtspiRole>> atspiRolesFor(std::string_view role) {
+  std::vector<AtspiRole> roles;
+  for (int raw = 0; raw < ATSPI_ROLE_COUNT; ++raw) {
+    const auto candidate = static_cast<AtspiRole>(raw);
+    if (roleDependsOnStates(candidate)) {
+      for (const RoleFacts facts :
+           {RoleFacts{candidate, false, false, false}, RoleFacts{candidate, true, false, false},
+            RoleFacts{candidate, true, true, false}, RoleFacts{candidate, true, false, true}}) {
+        if (axRolesFor(facts).role == role) {
+          return std::nullopt;
+        }
+      }
+    } else if (axRolesFor({candidate}).role == role) {
+      roles.push_back(candidate);
+    }
+  }
+  return roles;
+}
+
 bool isWindowRole(AtspiRole role) {
   return fixedRole(role).role == "AXWindow";
 }

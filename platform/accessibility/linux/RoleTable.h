@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include <atspi/atspi-constants.h>
 
@@ -23,6 +25,13 @@ struct AXRoles {
 };
 
 AXRoles axRolesFor(const RoleFacts& facts);
+// Whether the role mapping of an element with this AT-SPI role needs its states (the other
+// facts); for every other role the states change nothing.
+bool roleDependsOnStates(AtspiRole role);
+
+// The AT-SPI roles that always give this role, whatever their states; none when an
+// element might also get it from its states (its role alone cannot find it).
+std::optional<std::vector<AtspiRole>> atspiRolesFor(std::string_view role);
 
 // Roles whose elements are windows: the top level of an application.
 bool isWindowRole(AtspiRole role);

@@ -155,10 +155,17 @@ TEST_F(FormWalkTest, ABrowserWindowIsWalkedFromItsPageOnly) {
   const AXElement page = ax.add(content, role(" AXWebArea "));  // trimmed when compared
   ax.add(page, textField(200, {{"AXTitle", std::string("E-Mail")}}));
 
-  const auto result = walk();
-  ASSERT_TRUE(result);
-  ASSERT_EQ(result->fields.size(), 1u);
-  EXPECT_EQ(result->fields[0].label, "E-Mail");
+  // Found by the browser's own search, or where it cannot search, level by level.
+  for (const bool searches : {true, false}) {
+    SCOPED_TRACE(searches);
+    if (!searches) {
+      ax.refuseSearches();
+    }
+    const auto result = walk();
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->fields.size(), 1u);
+    EXPECT_EQ(result->fields[0].label, "E-Mail");
+  }
 }
 
 TEST_F(FormWalkTest, StopsAtEachLimitWithWhatItFound) {
@@ -188,12 +195,12 @@ TEST_F(FormWalkTest, AnApplicationThatStopsAnsweringCostsOneTimeout) {
   const AXElement first = ax.add(window, textField(10, {{"AXTitle", std::string("Vorname")}}));
   const AXElement hung = ax.add(window, textField(40, {{"AXTitle", std::string("Nachname")}}));
   ax.add(window, textField(70));
-  ax.fail(hung, "AXSubrole", AXError::cannotComplete);
+  ax.fail(hung, "AXEnabled", AXError::cannotComplete);
   int readsAfterTimeout = 0;
   bool timedOut = false;
   ax.onRead([&](const AXElement& element, std::string_view attribute) {
     readsAfterTimeout += timedOut ? 1 : 0;
-    timedOut = timedOut || (element == hung && attribute == "AXSubrole");
+    timedOut = timedOut || (element == hung && attribute == "AXEnabled");
   });
 
   const auto result = walk();

@@ -12,8 +12,8 @@
 #include "platform/accessibility/linux/AtspiAccessibility.h"
 #include "platform/input/linux/XTestKeyStrokePoster.h"
 #include "tests/contract/AccessibilityReading.h"
-#include "tests/e2e/accessibility/FirefoxFixture.h"
 #include "tests/fixtures/gtk/FormFixture.h"
+#include "tests/fixtures/webpage/FirefoxPage.h"
 
 extern char** environ;
 
@@ -80,7 +80,7 @@ std::optional<AXRect> rectOf(const platform::AXResult& result) {
 
 TEST(Firefox, TheFirstReadsAfterTheStartGiveTheFieldsContext) {
   platform::AtspiAccessibility ax;
-  FirefoxFixture firefox(kPage);
+  FirefoxPage firefox(kPage);
   const AXElement application = ax.application(firefox.pid());
 
   // Firefox takes a while to start; then the page's focused field is asked for once.

@@ -20,7 +20,7 @@
 #include "platform/system/linux/QtScheduler.h"
 #include "platform/system/linux/ThreadPoolExecutor.h"
 #include "platform/workspace/linux/X11Workspace.h"
-#include "tests/e2e/accessibility/FirefoxFixture.h"
+#include "tests/fixtures/webpage/FirefoxPage.h"
 
 namespace textorra::app {
 namespace {
@@ -70,7 +70,7 @@ TEST(FirefoxForm, ReadsOnlyTheVisibleFieldsOfThePageAndFillsThem) {
   SystemClock clock;
   FormReader reader{reads, clock, getpid(), {}};
   FormFiller filler{reads, workspace, *keys, scheduler};
-  e2e::FirefoxFixture firefox(kPage);
+  e2e::FirefoxPage firefox(kPage);
 
   std::optional<RunningApplication> target;
   std::optional<FormReader::Snapshot> snapshot;

@@ -53,5 +53,22 @@ TEST(RoleTable, WindowsAreTheWindowRoles) {
   EXPECT_FALSE(isWindowRole(ATSPI_ROLE_APPLICATION));
 }
 
+// The backend skips reading the states of every other role: they must change nothing.
+TEST(RoleTable, OnlyTheRolesSaidToDependOnStatesDependOnThem) {
+  for (int raw = 0; raw < ATSPI_ROLE_COUNT; ++raw) {
+    const auto role = static_cast<AtspiRole>(raw);
+    if (roleDependsOnStates(role)) {
+      continue;
+    }
+    const AXRoles plain = axRolesFor({role});
+    for (const RoleFacts facts :
+         {RoleFacts{role, true, false, false}, RoleFacts{role, false, true, false},
+          RoleFacts{role, false, false, true}, RoleFacts{role, true, true, true}}) {
+      EXPECT_EQ(axRolesFor(facts), plain) << "role " << raw;
+    }
+  }
+  EXPECT_TRUE(roleDependsOnStates(ATSPI_ROLE_TEXT));
+}
+
 }  // namespace
 }  // namespace textorra::platform::atspi
