@@ -43,6 +43,14 @@ std::optional<std::int64_t> selectAll(Accessibility& ax, const AXElement& field)
   return before;
 }
 
+// Focuses the field. Started before the pause that lets the field take the focus, so the
+// round trip to the application runs during the pause instead of adding to it.
+QCoro::Task<> focus(platform::AccessibilityReads& reads, AXElement field) {
+  auto request =
+      reads.read([field](Accessibility& ax) { return ax.setAttribute(field, "AXFocused", true); });
+  co_await std::move(request);
+}
+
 }  // namespace
 
 FormFiller::FormFiller(platform::AccessibilityReads& reads, platform::Workspace& workspace,
@@ -66,13 +74,11 @@ QCoro::Task<std::vector<std::string>> FormFiller::fill(std::vector<Item> items,
     if (!workspace_.isActive(target)) {
       break;
     }
-    // Every read is named before it is awaited: g++ 12 destroys temporaries of a co_await
-    // twice.
-    auto focus = reads_.read([field = item.element](Accessibility& ax) {
-      return ax.setAttribute(field, "AXFocused", true);
-    });
-    co_await std::move(focus);
+    // Every read and task is named before it is awaited: g++ 12 destroys temporaries of a
+    // co_await twice.
+    auto focusing = focus(reads_, item.element);
     co_await platform::pause(scheduler_, focusPause);
+    co_await std::move(focusing);
 
     // One read for both steps: each read waits for the event loop twice.
     auto focusedAndSelected = reads_.read([field = item.element, pid = target.processIdentifier](
