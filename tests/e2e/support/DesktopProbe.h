@@ -6,9 +6,11 @@
 // collide with GoogleTest's names.
 
 #include <QRect>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace textorra::e2e {
@@ -34,6 +36,8 @@ class DesktopProbe {
   bool hasFocus(unsigned long window) const;
   // The top-level client window titled `title` (WM_NAME or _NET_WM_NAME), if any.
   std::optional<unsigned long> windowTitled(const std::string& title) const;
+  // The title of the top-level client window that holds the keyboard focus, if any.
+  std::optional<std::string> focusedWindowTitle() const;
   // Asks the window manager to activate the window, as a click on it would.
   void activate(unsigned long window) const;
 
@@ -58,6 +62,10 @@ class DesktopProbe {
   void keyUp(unsigned long keysym) const;
   // Presses and releases the key (Num Lock, for instance) through XTest.
   void tapKey(unsigned long keysym) const;
+  // Holds the keys down in order and lets them go in reverse: {XK_Control_L, XK_n}.
+  void chord(std::initializer_list<unsigned long> keysyms) const;
+  // Types printable ASCII text on the keyboard map, with Shift where a character needs it.
+  void typeText(std::string_view text) const;
   bool isNumLockOn() const;
   // Moves the mouse pointer to root coordinates.
   void movePointer(QPoint point) const;
