@@ -211,6 +211,8 @@ QWidget* DetailColumn::buildForm() {
   value_->setObjectName(QStringLiteral("valueField"));
   // The "Wert" label above is no buddy: a screen reader needs the name on the field.
   value_->setAccessibleName(QStringLiteral("Wert"));
+  // Tab goes on to the protection, as in every other field: the form works by keyboard alone.
+  value_->setTabChangesFocus(true);
   value_->setFont(monospaceFont(value_->font()));
   // As high as its text, between five and fourteen lines, never under 90.
   const auto fitValue = [this] {

@@ -159,6 +159,16 @@ std::optional<std::string> DesktopProbe::focusedWindowTitle() const {
   return std::nullopt;
 }
 
+bool DesktopProbe::isKeyboardGrabbed() const {
+  const int status = XGrabKeyboard(connection_->get(), connection_->root(), False, GrabModeAsync,
+                                   GrabModeAsync, CurrentTime);
+  if (status == GrabSuccess) {
+    XUngrabKeyboard(connection_->get(), CurrentTime);
+    XSync(connection_->get(), False);
+  }
+  return status == AlreadyGrabbed;
+}
+
 void DesktopProbe::activate(unsigned long window) const {
   XEvent event;
   std::memset(&event, 0, sizeof event);

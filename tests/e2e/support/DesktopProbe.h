@@ -38,6 +38,8 @@ class DesktopProbe {
   std::optional<unsigned long> windowTitled(const std::string& title) const;
   // The title of the top-level client window that holds the keyboard focus, if any.
   std::optional<std::string> focusedWindowTitle() const;
+  // Whether another client holds the keyboard grabbed, as an open pop-up menu does.
+  bool isKeyboardGrabbed() const;
   // Asks the window manager to activate the window, as a click on it would.
   void activate(unsigned long window) const;
 

@@ -68,9 +68,11 @@ const ShownElement* findShown(const std::vector<ShownElement>& elements, const s
 }
 
 const ShownElement* focusedElement(const std::vector<ShownElement>& elements) {
-  // The window that holds the focus is focused too; the innermost one comes last.
-  const auto found = std::find_if(elements.rbegin(), elements.rend(),
-                                  [](const ShownElement& e) { return e.focused; });
+  // The window that holds the focus is focused too; the innermost one comes last. Qt marks
+  // every list's current row focused, also in a list without the focus: rows do not count.
+  const auto found = std::find_if(elements.rbegin(), elements.rend(), [](const ShownElement& e) {
+    return e.focused && e.role != "AXUnknown";
+  });
   return found == elements.rend() ? nullptr : &*found;
 }
 

@@ -110,28 +110,21 @@ std::vector<ShownElement> WalkRoad::shown() {
          << describe(elements);
 }
 
-::testing::AssertionResult WalkRoad::chooseFromTrayMenu(const std::string& item) {
+::testing::AssertionResult WalkRoad::chooseFromTrayMenu(TrayItem item) {
   if (program.laterStart({}) != 0) {
     return ::testing::AssertionFailure() << "a later start without arguments failed";
   }
-  // The menu's items in order; separators and disabled items are passed over by the keys.
-  std::vector<ShownElement> items;
-  const auto result = waitForShown("the menu with \"" + item + "\"", [&](const auto& elements) {
-    items.clear();
-    std::copy_if(elements.begin(), elements.end(), std::back_inserter(items),
-                 [](const ShownElement& e) { return e.role == "AXMenuItem" && !e.title.empty(); });
-    return std::any_of(items.begin(), items.end(),
-                       [&](const ShownElement& e) { return e.title.starts_with(item); });
-  });
-  if (!result) {
-    return result;
+  // The open menu holds the keyboard. It is not on the accessibility bus: its items are
+  // chosen by their place, counted from its first or last item.
+  if (!within(kWaitMs, [&] { return probe.isKeyboardGrabbed(); })) {
+    return ::testing::AssertionFailure() << "the menu did not pop up";
   }
-  const auto found = std::find_if(items.begin(), items.end(),
-                                  [&](const ShownElement& e) { return e.title.starts_with(item); });
-  for (auto steps = found - items.begin(); steps >= 0; --steps) {
-    press(XK_Down);
+  const bool fromTop = item == TrayItem::editor;
+  const int presses = item == TrayItem::editor ? 3 : 2;
+  for (int press = 0; press < presses; ++press) {
+    probe.tapKey(fromTop ? XK_Down : XK_Up);
   }
-  press(XK_Return);
+  probe.tapKey(XK_Return);
   return ::testing::AssertionSuccess();
 }
 

@@ -48,9 +48,10 @@ class WalkRoad : public ::testing::Test {
   // Until the focused element is a text field, or its title is `title`.
   ::testing::AssertionResult waitForFocus(const std::string& title, int timeoutMs = kWaitMs);
 
-  // The pop-up menu a later start without arguments shows where no tray is: chooses the
-  // item whose text starts with `item`, by the arrow keys.
-  ::testing::AssertionResult chooseFromTrayMenu(const std::string& item);
+  // An item of the pop-up menu a later start without arguments shows where no tray is,
+  // chosen by the arrow keys.
+  enum class TrayItem { editor, settings };
+  ::testing::AssertionResult chooseFromTrayMenu(TrayItem item);
 
   void press(unsigned long keysym) const { probe.tapKey(keysym); }
   void chord(std::initializer_list<unsigned long> keysyms) const { probe.chord(keysyms); }
