@@ -68,12 +68,19 @@ const ShownElement* findShown(const std::vector<ShownElement>& elements, const s
 }
 
 const ShownElement* focusedElement(const std::vector<ShownElement>& elements) {
-  // The window that holds the focus is focused too; the innermost one comes last. Qt marks
-  // every list's current row focused, also in a list without the focus: rows do not count.
-  const auto found = std::find_if(elements.rbegin(), elements.rend(), [](const ShownElement& e) {
-    return e.focused && e.role != "AXUnknown";
-  });
-  return found == elements.rend() ? nullptr : &*found;
+  // The window that holds the focus is focused too, and Qt marks every list's current row
+  // and every tab bar's current tab focused, also without the focus: they count only when
+  // nothing else is focused. The innermost element comes last.
+  const ShownElement* found = nullptr;
+  const ShownElement* fallback = nullptr;
+  for (const ShownElement& element : elements) {
+    if (!element.focused || element.role == "AXApplication" || element.role == "AXWindow" ||
+        element.role == "AXUnknown") {
+      continue;
+    }
+    (element.role == "AXRadioButton" ? fallback : found) = &element;
+  }
+  return found != nullptr ? found : fallback;
 }
 
 std::string describe(const std::vector<ShownElement>& elements) {
