@@ -169,6 +169,37 @@ bool DesktopProbe::isKeyboardGrabbed() const {
   return status == AlreadyGrabbed;
 }
 
+bool DesktopProbe::isPopUpShown(const std::string& instance) const {
+  Display* display = connection_->get();
+  x11::ErrorTrap trap(display);
+  Window root = 0;
+  Window parent = 0;
+  Window* raw = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, connection_->root(), &root, &parent, &raw, &count) == 0) {
+    return false;
+  }
+  const x11::XPointer<Window> children(raw);
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, children.get()[i], &attributes) == 0 ||
+        attributes.map_state != IsViewable || !attributes.override_redirect) {
+      continue;
+    }
+    XClassHint hint{};
+    if (XGetClassHint(display, children.get()[i], &hint) != 0) {
+      const x11::XPointer<char> name(hint.res_name);
+      const x11::XPointer<char> className(hint.res_class);
+      if (name && instance == name.get()) {
+        trap.sync();
+        return true;
+      }
+    }
+  }
+  trap.sync();
+  return false;
+}
+
 void DesktopProbe::activate(unsigned long window) const {
   XEvent event;
   std::memset(&event, 0, sizeof event);

@@ -38,8 +38,12 @@ class DesktopProbe {
   std::optional<unsigned long> windowTitled(const std::string& title) const;
   // The title of the top-level client window that holds the keyboard focus, if any.
   std::optional<std::string> focusedWindowTitle() const;
-  // Whether another client holds the keyboard grabbed, as an open pop-up menu does.
+  // Whether another client holds the keyboard grabbed, as an open pop-up menu does. It
+  // tries to grab it itself: ask only once the pop-up is shown (isPopUpShown).
   bool isKeyboardGrabbed() const;
+  // Whether a window the window manager does not manage (a pop-up menu) is shown for the
+  // program whose WM_CLASS instance is `instance`.
+  bool isPopUpShown(const std::string& instance) const;
   // Asks the window manager to activate the window, as a click on it would.
   void activate(unsigned long window) const;
 

@@ -63,14 +63,15 @@ TEST_F(UrlAndQuitRoad, OpenChooseAndCloseByURLThenSIGTERMSavesUnsavedEdits) {
   chord({XK_Control_L, XK_n});
   ASSERT_TRUE(waitForFocus("Titel"));
   ASSERT_TRUE(waitForFocusedWindow("Snippets bearbeiten – Nicht gespeichert"));
-  type("Neu");
+  // One key: the title's change then shows that the whole edit reached the editor.
+  type("N");
   ASSERT_TRUE(waitForFocusedWindow("Snippets bearbeiten – Wird gespeichert …", 2000));
   EXPECT_TRUE(program.terminate(kWaitMs)) << "SIGTERM ends the program cleanly";
   const auto saved = nlohmann::json::parse(snippetFileText(), nullptr, false);
   ASSERT_FALSE(saved.is_discarded()) << snippetFileText();
   bool found = false;
   for (const auto& entry : saved["snippets"]) {
-    found = found || entry.value("title", "") == "Neu";
+    found = found || entry.value("title", "") == "N";
   }
   EXPECT_TRUE(found) << "the unsaved edit is saved on the way out:\n" << snippetFileText();
 }

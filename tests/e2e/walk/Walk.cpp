@@ -116,7 +116,8 @@ std::vector<ShownElement> WalkRoad::shown() {
   }
   // The open menu holds the keyboard. It is not on the accessibility bus: its items are
   // chosen by their place, counted from its first or last item.
-  if (!within(kWaitMs, [&] { return probe.isKeyboardGrabbed(); })) {
+  if (!within(kWaitMs, [&] { return probe.isPopUpShown("textorra"); }) ||
+      !within(kWaitMs, [&] { return probe.isKeyboardGrabbed(); })) {
     return ::testing::AssertionFailure() << "the menu did not pop up";
   }
   const bool fromTop = item == TrayItem::editor;
