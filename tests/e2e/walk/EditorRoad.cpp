@@ -1,5 +1,8 @@
 // The editor by keyboard: opened from the tray's menu, a new entry, a group made, undone
-// and made again; each time the snippet file on disk says what was saved.
+// and made again, a CSV file imported; each time the snippet file on disk says what was
+// saved.
+#include <QTemporaryDir>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -65,7 +68,7 @@ class EditorRoad : public WalkRoad {
   }
 };
 
-TEST_F(EditorRoad, ANewEntryAndAGroupMadeUndoneAndMadeAgainAreSaved) {
+TEST_F(EditorRoad, ANewEntryAGroupMadeUndoneAndMadeAgainAndACSVImportAreSaved) {
   program.writeSnippets(R"({"version": 2, "groups": [], "snippets": [
     {"id": "gruss", "title": "Grussformel", "value": "Mit freundlichen Gruessen"}]})");
   startProgram();
