@@ -179,7 +179,7 @@ QWidget* DetailColumn::buildForm() {
   firstLayout->addRow(QStringLiteral("Titel"), title_);
   firstLayout->addRow(QStringLiteral("Gruppe"), group_);
   connect(title_, &QLineEdit::textEdited, this, [this](const QString& text) {
-    model_.update(id_, [&](Snippet& snippet) { snippet.title = text.toStdString(); });
+    updateEntry([&](Snippet& snippet) { snippet.title = text.toStdString(); });
   });
   connect(group_, &QComboBox::activated, this, [this](int index) {
     const QString id = group_->itemData(index).toString();
@@ -187,7 +187,7 @@ QWidget* DetailColumn::buildForm() {
     if (!id.isEmpty()) {
       group = id.toStdString();
     }
-    model_.update(id_, [&](Snippet& snippet) { snippet.group = group; });
+    updateEntry([&](Snippet& snippet) { snippet.group = group; });
   });
 
   // Value and protection.
@@ -209,6 +209,10 @@ QWidget* DetailColumn::buildForm() {
   valueStack_ = new QWidget(second);
   value_ = new QPlainTextEdit(valueStack_);
   value_->setObjectName(QStringLiteral("valueField"));
+  // The "Wert" label above is no buddy: a screen reader needs the name on the field.
+  value_->setAccessibleName(QStringLiteral("Wert"));
+  // Tab goes on to the protection, as in every other field: the form works by keyboard alone.
+  value_->setTabChangesFocus(true);
   value_->setFont(monospaceFont(value_->font()));
   // As high as its text, between five and fourteen lines, never under 90.
   const auto fitValue = [this] {
@@ -224,7 +228,7 @@ QWidget* DetailColumn::buildForm() {
   connect(value_, &QPlainTextEdit::textChanged, this, [this] {
     if (!filling_) {
       const std::string text = value_->toPlainText().toStdString();
-      model_.update(id_, [&](Snippet& snippet) { snippet.value = text; });
+      updateEntry([&](Snippet& snippet) { snippet.value = text; });
     }
   });
   hiddenRow_ = new QWidget(valueStack_);
@@ -292,7 +296,7 @@ QWidget* DetailColumn::buildForm() {
   keywords_->installEventFilter(undoKeys);
   connect(keywords_, &QLineEdit::textEdited, this, [this](const QString& text) {
     const std::vector<std::string> tags = keywordsFromText(text.toStdString());
-    model_.update(id_, [&](Snippet& snippet) { snippet.tags = tags; });
+    updateEntry([&](Snippet& snippet) { snippet.tags = tags; });
   });
   hint_ = new QPlainTextEdit(third);
   hint_->setObjectName(QStringLiteral("hintField"));
@@ -314,7 +318,7 @@ QWidget* DetailColumn::buildForm() {
       return;
     }
     const std::string text = hint_->toPlainText().toStdString();
-    model_.update(id_, [&](Snippet& snippet) {
+    updateEntry([&](Snippet& snippet) {
       snippet.hint = text.empty() ? std::nullopt : std::optional<std::string>(text);
     });
   });
@@ -412,6 +416,16 @@ void DetailColumn::refresh() {
     }
   }
   fillForm(*snippet);
+}
+
+void DetailColumn::updateEntry(const std::function<void(Snippet&)>& change) {
+  const bool selected = model_.selection().contains(id_);
+  model_.update(id_, change);
+  // A new entry's id follows its title at once, while the form hears of it only from the
+  // event loop: keys typed before then must still reach the renamed entry.
+  if (selected && !model_.snippet(id_) && model_.selection().size() == 1) {
+    id_ = *model_.selection().begin();
+  }
 }
 
 void DetailColumn::prepare() {
@@ -530,7 +544,7 @@ void DetailColumn::togglePlaceholderHelp() {
 
 void DetailColumn::insertPlaceholder(const std::string& token) {
   revealedID_ = id_;
-  model_.update(id_, [&](Snippet& snippet) { snippet.value += token; });
+  updateEntry([&](Snippet& snippet) { snippet.value += token; });
   if (const Snippet* snippet = model_.snippet(id_)) {
     fillForm(*snippet);
   }

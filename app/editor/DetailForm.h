@@ -5,6 +5,7 @@
 // from the model and writes through one of its operations, so each edit is undoable.
 
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -40,6 +41,8 @@ class DetailColumn : public QWidget {
  private:
   void refresh();
   void prepare();
+  // Changes the shown entry, following the id it gets from its title.
+  void updateEntry(const std::function<void(Snippet&)>& change);
   void fillForm(const Snippet& snippet);
   void fillIssues();
   void chooseProtection(ProtectionLevel level);

@@ -135,6 +135,19 @@ TEST_F(DetailFormTest, AnEntryWithoutTitleTakesTheFocus) {
   EXPECT_TRUE(child<QLineEdit>("titleField").hasFocus());
 }
 
+// Keys come faster than the event loop tells the form that the new entry's id followed its
+// title: each of them still reaches the entry.
+TEST_F(DetailFormTest, ANewEntrysTitleTypedInOneBurstIsKeptWhole) {
+  openWindow();
+  model->addSnippet();
+  settle();
+  QTest::keyClicks(&child<QLineEdit>("titleField"), "Telefon");
+  settle();
+  ASSERT_EQ(model->selection().size(), 1U);
+  EXPECT_EQ(entry(*model->selection().begin()).title, "Telefon");
+  EXPECT_EQ(child<QLineEdit>("titleField").text(), QStringLiteral("Telefon"));
+}
+
 TEST_F(DetailFormTest, ProtectedValuesShowMaskedUntilRevealedForThatEntryOnly) {
   setSecret("pin", "4711");
   openWindow();

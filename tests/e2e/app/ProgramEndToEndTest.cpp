@@ -1,122 +1,45 @@
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <functional>
+#include <csignal>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include "core/files/Files.h"
 #include "platform/accessibility/linux/AtspiAccessibility.h"
-#include "platform/system/linux/JsonDefaultsStore.h"
-#include "tests/contract/AccessibilityReading.h"
 #include "tests/e2e/app/ClipboardManager.h"
+#include "tests/e2e/support/ProgramUnderTest.h"
+#include "tests/e2e/support/ShownElements.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 
 namespace textorra {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kTimeoutMs = 15000;
 
-// The program with private data, settings and instance folders, so that neither the
-// user's files nor another running instance take part.
 class ProgramEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(home.isValid());
-    const fs::path root = home.path().toStdString();
-    fs::create_directories(root / "run");
-    ::chmod((root / "run").c_str(), 0700);
-    environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_DATA_HOME", QString::fromStdString((root / "data").string()));
-    environment.insert("XDG_CONFIG_HOME", QString::fromStdString((root / "config").string()));
-    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((root / "run").string()));
-    environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-    const auto lookup = [this](std::string_view name) -> std::optional<std::string> {
-      const QString key = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-      if (!environment.contains(key)) {
-        return std::nullopt;
-      }
-      return environment.value(key).toStdString();
-    };
-
-    const fs::path data = files::applicationDataFolder(lookup);
-    fs::create_directories(data);
-    std::ofstream(data / "snippets.json") << R"({"version": 2, "groups": [], "snippets": [
+    program.writeSnippets(R"({"version": 2, "groups": [], "snippets": [
       {"id": "iban", "title": "IBAN", "value": "DE89 3704"},
       {"id": "name", "title": "Name", "value": "Erika"},
-      {"id": "ort", "title": "Ort", "value": "Köln"}]})";
-    config = files::applicationConfigFolder(lookup);
-    fs::create_directories(config);
+      {"id": "ort", "title": "Ort", "value": "Köln"}]})");
   }
 
-  void completeOnboarding() {
-    platform::JsonDefaultsStore(config / "defaults.json")
-        .set("onboardingCompleted", DefaultsValue{true});
-  }
+  void completeOnboarding() { program.completeOnboarding(); }
+  void startFirst(const QStringList& arguments) { ASSERT_TRUE(program.start(arguments)); }
+  int laterStart(const QStringList& arguments) { return program.laterStart(arguments); }
 
-  void startFirst(const QStringList& arguments) {
-    first.setProcessEnvironment(environment);
-    first.setProcessChannelMode(QProcess::ForwardedChannels);
-    first.start(QString::fromUtf8(TEXTORRA_PROGRAM), arguments);
-    ASSERT_TRUE(first.waitForStarted());
-    // Until it listens, a later start could win the lock itself and take the first's place.
-    const fs::path socket =
-        fs::path(home.path().toStdString()) / "run" / "org.textorra.Textorra.socket";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(socket); }, kTimeoutMs));
-  }
-
-  void TearDown() override {
-    if (first.state() != QProcess::NotRunning) {
-      first.kill();
-      first.waitForFinished();
-    }
-  }
-
-  // Runs a later start with `arguments` to its end; its exit code, or -1.
-  int laterStart(const QStringList& arguments) {
-    QProcess later;
-    later.setProcessEnvironment(environment);
-    later.start(QString::fromUtf8(TEXTORRA_PROGRAM), arguments);
-    if (!later.waitForFinished(kTimeoutMs) || later.exitStatus() != QProcess::NormalExit) {
-      later.kill();
-      return -1;
-    }
-    return later.exitCode();
-  }
-
-  QTemporaryDir home;
-  fs::path config;
-  QProcessEnvironment environment;
-  QProcess first;
+  e2e::ProgramUnderTest program{TEXTORRA_PROGRAM};
 };
 
-// Role, title and description of every element of `pid`, depth first.
+// Role, title and description of every shown element of `pid`, depth first.
 std::vector<std::string> elementTexts(platform::Accessibility& ax, pid_t pid) {
   std::vector<std::string> texts;
-  std::function<void(const platform::AXElement&, int)> walk =
-      [&](const platform::AXElement& element, int depth) {
-        texts.push_back(contract::textOf(ax, element, "AXRole").value_or("") + "|" +
-                        contract::textOf(ax, element, "AXTitle").value_or("") + "|" +
-                        contract::textOf(ax, element, "AXDescription").value_or(""));
-        const auto children = ax.copyAttribute(element, "AXChildren");
-        if (depth > 14 || !children.ok()) {
-          return;
-        }
-        if (const auto* list = std::get_if<std::vector<platform::AXElement>>(&*children.value)) {
-          for (const auto& child : *list) {
-            walk(child, depth + 1);
-          }
-        }
-      };
-  walk(ax.application(pid), 0);
+  for (const auto& element : e2e::shownElements(ax, pid)) {
+    texts.push_back(element.role + "|" + element.title + "|" + element.description);
+  }
   return texts;
 }
 
@@ -133,7 +56,7 @@ TEST_F(ProgramEndToEnd, ASecondStartsURLOpensThePickerFilteredAndSIGTERMEndsClea
 
   platform::AtspiAccessibility ax;
   ax.setMessagingTimeout(ax.systemWide(), 1);
-  const auto pid = static_cast<pid_t>(first.processId());
+  const auto pid = program.pid();
   std::vector<std::string> texts;
   const bool filtered = QTest::qWaitFor(
       [&] {
@@ -148,13 +71,8 @@ TEST_F(ProgramEndToEnd, ASecondStartsURLOpensThePickerFilteredAndSIGTERMEndsClea
   EXPECT_TRUE(filtered) << all;
   EXPECT_FALSE(contains(texts, "|Name, Erika|")) << all;
   EXPECT_FALSE(contains(texts, "|Ort, Köln|")) << all;
-  EXPECT_EQ(first.state(), QProcess::Running) << "the first start keeps running";
-
-  ASSERT_EQ(first.state(), QProcess::Running);
-  first.terminate();  // SIGTERM
-  ASSERT_TRUE(first.waitForFinished(kTimeoutMs));
-  EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(first.exitCode(), 0);
+  ASSERT_TRUE(program.isRunning()) << "the first start keeps running";
+  EXPECT_TRUE(program.terminate(kTimeoutMs)) << "SIGTERM ends it cleanly";
 }
 
 // The first start's own URL is carried out as a handed-over one is.
@@ -164,7 +82,7 @@ TEST_F(ProgramEndToEnd, AFirstStartRunsItsOwnURL) {
 
   platform::AtspiAccessibility ax;
   ax.setMessagingTimeout(ax.systemWide(), 1);
-  const auto pid = static_cast<pid_t>(first.processId());
+  const auto pid = program.pid();
   std::vector<std::string> texts;
   const bool shown = QTest::qWaitFor(
       [&] {
@@ -182,7 +100,7 @@ TEST_F(ProgramEndToEnd, OnboardingOpensAtStartUntilCompleted) {
 
   platform::AtspiAccessibility ax;
   ax.setMessagingTimeout(ax.systemWide(), 1);
-  const auto pid = static_cast<pid_t>(first.processId());
+  const auto pid = program.pid();
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return contains(elementTexts(ax, pid), "|Willkommen bei Textorra|"); }, kTimeoutMs));
 }
@@ -217,12 +135,11 @@ TEST_F(ProgramEndToEnd, SIGTERMWithARestorePendingGivesTheUserTheirClipboardBack
       },
       kTimeoutMs))
       << onClipboard.value_or("(nothing)");
-  first.terminate();  // SIGTERM
+  // Not `program.terminate`: that waits for the end, which waits for the manager.
+  ASSERT_EQ(::kill(program.pid(), SIGTERM), 0);
 
   EXPECT_EQ(manager.saveWhenAsked(std::chrono::milliseconds(kTimeoutMs)), "Meine Notiz");
-  ASSERT_TRUE(first.waitForFinished(kTimeoutMs));
-  EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(first.exitCode(), 0);
+  EXPECT_TRUE(program.terminate(kTimeoutMs)) << "ended by itself with 0";
   owner.waitForFinished(kTimeoutMs);
 }
 

@@ -28,7 +28,7 @@
 #include "platform/system/linux/SystemRandomSource.h"
 #include "platform/system/linux/ThreadPoolExecutor.h"
 #include "platform/workspace/linux/X11Workspace.h"
-#include "tests/e2e/input/DesktopProbe.h"
+#include "tests/e2e/support/DesktopProbe.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/TempFolder.h"

@@ -36,7 +36,7 @@
 #include "platform/workspace/linux/X11Workspace.h"
 #include "tests/app/controller/ControllerFakes.h"
 #include "tests/app/controller/FormPanelWidgets.h"
-#include "tests/e2e/input/DesktopProbe.h"
+#include "tests/e2e/support/DesktopProbe.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/TempFolder.h"

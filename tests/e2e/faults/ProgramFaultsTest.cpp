@@ -32,7 +32,7 @@
 #include "platform/workspace/linux/X11Workspace.h"
 #include "tests/contract/AccessibilityReading.h"
 #include "tests/e2e/faults/KeyboardGrab.h"
-#include "tests/e2e/input/DesktopProbe.h"
+#include "tests/e2e/support/DesktopProbe.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 #include "tests/platform/system/LockedKeyring.h"
 

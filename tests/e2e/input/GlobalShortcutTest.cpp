@@ -9,7 +9,7 @@
 #include "platform/input/ModifierMapping.h"
 #include "platform/input/linux/X11HotkeyRegistrar.h"
 #include "platform/input/linux/XTestKeyStrokePoster.h"
-#include "tests/e2e/input/DesktopProbe.h"
+#include "tests/e2e/support/DesktopProbe.h"
 
 namespace textorra::platform {
 namespace {

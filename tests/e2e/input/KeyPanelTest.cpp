@@ -9,7 +9,7 @@
 #include "platform/input/linux/XTestKeyStrokePoster.h"
 #include "platform/screens/KeyPanel.h"
 #include "platform/screens/linux/QtScreens.h"
-#include "tests/e2e/input/DesktopProbe.h"
+#include "tests/e2e/support/DesktopProbe.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 
 namespace textorra::platform {

@@ -17,7 +17,7 @@
 #include "platform/accessibility/fake/FakeAccessibility.h"
 #include "platform/system/linux/JsonDefaultsStore.h"
 #include "platform/system/linux/QtScheduler.h"
-#include "tests/e2e/input/DesktopProbe.h"
+#include "tests/e2e/support/DesktopProbe.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/TempFolder.h"
 

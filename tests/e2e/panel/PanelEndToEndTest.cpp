@@ -14,7 +14,7 @@
 #include "platform/system/linux/QtScheduler.h"
 #include "tests/app/panel/FakePanelPermissions.h"
 #include "tests/contract/AccessibilityReading.h"
-#include "tests/e2e/input/DesktopProbe.h"
+#include "tests/e2e/support/DesktopProbe.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/ManualScheduler.h"

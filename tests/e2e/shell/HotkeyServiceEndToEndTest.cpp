@@ -10,7 +10,7 @@
 #include "platform/input/ModifierMapping.h"
 #include "platform/input/linux/X11HotkeyRegistrar.h"
 #include "platform/input/linux/XTestKeyStrokePoster.h"
-#include "tests/e2e/input/DesktopProbe.h"
+#include "tests/e2e/support/DesktopProbe.h"
 #include "tests/support/Fakes.h"
 
 namespace textorra::app {

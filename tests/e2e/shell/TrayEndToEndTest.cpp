@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/TrayMenu.h"
-#include "tests/e2e/input/DesktopProbe.h"
+#include "tests/e2e/support/DesktopProbe.h"
 
 namespace textorra::app {
 namespace {

@@ -6,9 +6,11 @@
 // collide with GoogleTest's names.
 
 #include <QRect>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace textorra::e2e {
@@ -34,6 +36,14 @@ class DesktopProbe {
   bool hasFocus(unsigned long window) const;
   // The top-level client window titled `title` (WM_NAME or _NET_WM_NAME), if any.
   std::optional<unsigned long> windowTitled(const std::string& title) const;
+  // The title of the top-level client window that holds the keyboard focus, if any.
+  std::optional<std::string> focusedWindowTitle() const;
+  // Whether another client holds the keyboard grabbed, as an open pop-up menu does. It
+  // tries to grab it itself: ask only once the pop-up is shown (isPopUpShown).
+  bool isKeyboardGrabbed() const;
+  // Whether a window the window manager does not manage (a pop-up menu) is shown for the
+  // program whose WM_CLASS instance is `instance`.
+  bool isPopUpShown(const std::string& instance) const;
   // Asks the window manager to activate the window, as a click on it would.
   void activate(unsigned long window) const;
 
@@ -58,6 +68,10 @@ class DesktopProbe {
   void keyUp(unsigned long keysym) const;
   // Presses and releases the key (Num Lock, for instance) through XTest.
   void tapKey(unsigned long keysym) const;
+  // Holds the keys down in order and lets them go in reverse: {XK_Control_L, XK_n}.
+  void chord(std::initializer_list<unsigned long> keysyms) const;
+  // Types printable ASCII text on the keyboard map, with Shift where a character needs it.
+  void typeText(std::string_view text) const;
   bool isNumLockOn() const;
   // Moves the mouse pointer to root coordinates.
   void movePointer(QPoint point) const;

@@ -1,4 +1,4 @@
-#include "tests/e2e/input/DesktopProbe.h"
+#include "tests/e2e/support/DesktopProbe.h"
 
 #include <cstring>
 #include <vector>
@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/keysym.h>
 
 #include "platform/x11/ErrorTrap.h"
 #include "platform/x11/Keyboard.h"
@@ -148,6 +149,57 @@ std::optional<unsigned long> DesktopProbe::windowTitled(const std::string& title
   return std::nullopt;
 }
 
+std::optional<std::string> DesktopProbe::focusedWindowTitle() const {
+  for (const unsigned long window :
+       connection_->longs(connection_->root(), connection_->atom("_NET_CLIENT_LIST"), XA_WINDOW)) {
+    if (hasFocus(window)) {
+      return connection_->title(window);
+    }
+  }
+  return std::nullopt;
+}
+
+bool DesktopProbe::isKeyboardGrabbed() const {
+  const int status = XGrabKeyboard(connection_->get(), connection_->root(), False, GrabModeAsync,
+                                   GrabModeAsync, CurrentTime);
+  if (status == GrabSuccess) {
+    XUngrabKeyboard(connection_->get(), CurrentTime);
+    XSync(connection_->get(), False);
+  }
+  return status == AlreadyGrabbed;
+}
+
+bool DesktopProbe::isPopUpShown(const std::string& instance) const {
+  Display* display = connection_->get();
+  x11::ErrorTrap trap(display);
+  Window root = 0;
+  Window parent = 0;
+  Window* raw = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, connection_->root(), &root, &parent, &raw, &count) == 0) {
+    return false;
+  }
+  const x11::XPointer<Window> children(raw);
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, children.get()[i], &attributes) == 0 ||
+        attributes.map_state != IsViewable || !attributes.override_redirect) {
+      continue;
+    }
+    XClassHint hint{};
+    if (XGetClassHint(display, children.get()[i], &hint) != 0) {
+      const x11::XPointer<char> name(hint.res_name);
+      const x11::XPointer<char> className(hint.res_class);
+      if (name && instance == name.get()) {
+        trap.sync();
+        return true;
+      }
+    }
+  }
+  trap.sync();
+  return false;
+}
+
 void DesktopProbe::activate(unsigned long window) const {
   XEvent event;
   std::memset(&event, 0, sizeof event);
@@ -272,6 +324,41 @@ void DesktopProbe::tapKey(unsigned long keysym) const {
   XTestFakeKeyEvent(connection_->get(), keycode, True, CurrentTime);
   XTestFakeKeyEvent(connection_->get(), keycode, False, CurrentTime);
   XSync(connection_->get(), False);
+}
+
+void DesktopProbe::chord(std::initializer_list<unsigned long> keysyms) const {
+  std::vector<KeyCode> pressed;
+  for (const unsigned long keysym : keysyms) {
+    pressed.push_back(XKeysymToKeycode(connection_->get(), keysym));
+    XTestFakeKeyEvent(connection_->get(), pressed.back(), True, CurrentTime);
+  }
+  for (auto keycode = pressed.rbegin(); keycode != pressed.rend(); ++keycode) {
+    XTestFakeKeyEvent(connection_->get(), *keycode, False, CurrentTime);
+  }
+  XSync(connection_->get(), False);
+}
+
+void DesktopProbe::typeText(std::string_view text) const {
+  Display* display = connection_->get();
+  const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+  for (const char character : text) {
+    // Printable ASCII characters are their own keysyms; a line break is Return.
+    const KeySym keysym = character == '\n' ? XK_Return : static_cast<KeySym>(character);
+    const KeyCode keycode = XKeysymToKeycode(display, keysym);
+    if (keycode == 0) {
+      continue;
+    }
+    const bool shifted = XkbKeycodeToKeysym(display, keycode, 0, 0) != keysym;
+    if (shifted) {
+      XTestFakeKeyEvent(display, shift, True, CurrentTime);
+    }
+    XTestFakeKeyEvent(display, keycode, True, CurrentTime);
+    XTestFakeKeyEvent(display, keycode, False, CurrentTime);
+    if (shifted) {
+      XTestFakeKeyEvent(display, shift, False, CurrentTime);
+    }
+  }
+  XSync(display, False);
 }
 
 bool DesktopProbe::isNumLockOn() const {
