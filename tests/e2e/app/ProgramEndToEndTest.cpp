@@ -135,11 +135,11 @@ TEST_F(ProgramEndToEnd, SIGTERMWithARestorePendingGivesTheUserTheirClipboardBack
       },
       kTimeoutMs))
       << onClipboard.value_or("(nothing)");
-  // Not `program.terminate`: that waits for the end, which waits for the manager.
+  // Not `program.terminate`, which waits for the end: the end waits for the manager.
   ASSERT_EQ(::kill(program.pid(), SIGTERM), 0);
 
   EXPECT_EQ(manager.saveWhenAsked(std::chrono::milliseconds(kTimeoutMs)), "Meine Notiz");
-  EXPECT_TRUE(program.terminate(kTimeoutMs)) << "ended by itself with 0";
+  EXPECT_TRUE(program.waitForEnd(kTimeoutMs)) << "ended by itself with 0";
   owner.waitForFinished(kTimeoutMs);
 }
 

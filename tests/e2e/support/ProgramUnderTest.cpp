@@ -95,6 +95,10 @@ int ProgramUnderTest::laterStart(const QStringList& arguments) const {
 
 bool ProgramUnderTest::terminate(int timeoutMs) {
   process_.terminate();
+  return waitForEnd(timeoutMs);
+}
+
+bool ProgramUnderTest::waitForEnd(int timeoutMs) {
   // The event loop runs meanwhile: the program may ask this process for the clipboard.
   if (!QTest::qWaitFor([&] { return process_.state() == QProcess::NotRunning; }, timeoutMs)) {
     return false;

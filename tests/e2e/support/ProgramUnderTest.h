@@ -40,6 +40,8 @@ class ProgramUnderTest {
   int laterStart(const QStringList& arguments) const;
   // SIGTERM, then waits for the end; true when the program ended by itself with 0.
   bool terminate(int timeoutMs);
+  // Waits for the end; true when the program ended by itself with 0.
+  bool waitForEnd(int timeoutMs);
 
   pid_t pid() const;
   bool isRunning() const { return process_.state() != QProcess::NotRunning; }
