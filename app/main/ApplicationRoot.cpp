@@ -184,6 +184,9 @@ struct ApplicationRoot::Parts {
                    "sichern und sind verloren.\n");
     }
     controller.inserter().finishPending();
+    // An opening still waiting for a field read ends with the picker, so the URL commands
+    // waiting for it end too instead of staying suspended past the quit.
+    controller.closePanel();
   }};
   DesktopSettingsPermissions settingsPermissions{controller.permissions(), desktopSettings};
   LoginItem loginItem{LoginItem::entryPath(),
