@@ -1,6 +1,5 @@
 #include "app/editor/DetailForm.h"
 
-#include <QButtonGroup>
 #include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
@@ -255,7 +254,9 @@ QWidget* DetailColumn::buildForm() {
   valueLayout->addWidget(value_);
   valueLayout->addWidget(hiddenRow);
 
-  protection_ = new QButtonGroup(second);
+  // Buttons of their own, not a button group: a group keeps only its checked button in the
+  // Tab chain, so Tab would pass "Maskiert" and "Im Schlüsselbund" by, and the Space meant
+  // for them would land in the next field.
   auto* protectionRow = new QHBoxLayout;
   protectionRow->setSpacing(0);
   const std::pair<ProtectionLevel, const char*> levels[] = {
@@ -267,12 +268,12 @@ QWidget* DetailColumn::buildForm() {
     button->setCheckable(true);
     button->setObjectName(
         QStringLiteral("protection-%1").arg(QLatin1String(rawValue(level).data())));
-    protection_->addButton(button, static_cast<int>(level));
+    connect(button, &QPushButton::clicked, this,
+            [this, level = level] { chooseProtection(level); });
+    protection_.emplace_back(button, level);
     protectionRow->addWidget(button);
   }
   protectionRow->addStretch(1);
-  connect(protection_, &QButtonGroup::idClicked, this,
-          [this](int level) { chooseProtection(static_cast<ProtectionLevel>(level)); });
   explanation_ = captionLabel({}, second);
   explanation_->setObjectName(QStringLiteral("protectionExplanation"));
   protectionError_ = new QLabel(second);
@@ -459,9 +460,10 @@ void DetailColumn::fillForm(const Snippet& snippet) {
     showValuePage(0);
   }
   const ProtectionLevel level = snippet.protection();
-  for (QAbstractButton* button : protection_->buttons()) {
-    // The chosen segment in the palette's highlight, readable in every palette.
-    const bool chosen = protection_->id(button) == static_cast<int>(level);
+  for (const auto& [button, buttonLevel] : protection_) {
+    // The chosen segment in the palette's highlight, readable in every palette. A click on
+    // it unchecked it: the model's level checks it again.
+    const bool chosen = buttonLevel == level;
     button->setChecked(chosen);
     QPalette colours = palette();
     if (chosen) {

@@ -8,10 +8,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/editor/EditorModel.h"
 
-class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -69,7 +70,7 @@ class DetailColumn : public QWidget {
   QPlainTextEdit* value_ = nullptr;
   QLabel* maskedValue_ = nullptr;
   QPushButton* reveal_ = nullptr;
-  QButtonGroup* protection_ = nullptr;
+  std::vector<std::pair<QPushButton*, ProtectionLevel>> protection_;
   QLabel* explanation_ = nullptr;
   QLabel* protectionError_ = nullptr;
   QLineEdit* keywords_ = nullptr;

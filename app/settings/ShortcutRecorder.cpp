@@ -28,9 +28,10 @@ ShortcutRecorder::ShortcutRecorder(const QString& title,
   auto* titleLabel = new QLabel(title, this);
   row->addWidget(titleLabel, 1);
   record_->setMinimumWidth(180);
+  // The name stays the title; the description, kept to the shown text by refresh(), tells a
+  // screen reader the chord.
   record_->setAccessibleName(title);
-  record_->setAccessibleDescription(
-      QStringLiteral("Klicken und die neue Tastenkombination drücken"));
+  record_->setToolTip(QStringLiteral("Klicken und die neue Tastenkombination drücken"));
   titleLabel->setBuddy(record_);
   row->addWidget(record_);
   clear_->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear"),
@@ -118,6 +119,7 @@ void ShortcutRecorder::refresh() {
   } else {
     record_->setText(text ? QString::fromStdString(*text) : QStringLiteral("Kein Kürzel"));
   }
+  record_->setAccessibleDescription(record_->text());
   clear_->setEnabled(text.has_value());
   const auto warning = recording_->warning();
   warning_->setText(warning ? QString::fromStdString(*warning) : QString());

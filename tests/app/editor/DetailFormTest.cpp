@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -44,6 +45,21 @@ class DetailFormTest : public EditorWindowTest {
       }
     }
     throw std::runtime_error("no token " + token.toStdString());
+  }
+  // Keys as the keyboard sends them: to the window, through its shortcuts, to the focus.
+  void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(window->windowHandle(), key, modifiers);
+    settle();
+  }
+  void type(const char* text) {
+    for (; *text != 0; ++text) {
+      QTest::keyClick(window->windowHandle(), *text);
+    }
+    settle();
+  }
+  static std::string focused() {
+    const QWidget* widget = QApplication::focusWidget();
+    return widget ? widget->objectName().toStdString() : std::string();
   }
   QPushButton& bannerButton(const QString& text) const {
     for (QPushButton* button : child<QWidget>("saveBanner").findChildren<QPushButton*>()) {
@@ -146,6 +162,52 @@ TEST_F(DetailFormTest, ANewEntrysTitleTypedInOneBurstIsKeptWhole) {
   ASSERT_EQ(model->selection().size(), 1U);
   EXPECT_EQ(entry(*model->selection().begin()).title, "Telefon");
   EXPECT_EQ(child<QLineEdit>("titleField").text(), QStringLiteral("Telefon"));
+}
+
+// By keyboard alone each protection is one Tab further than the one before, and Space
+// chooses it like a click: nothing of it reaches another field or the next new entry.
+TEST_F(DetailFormTest, EachProtectionIsReachedByTabAndChosenBySpace) {
+  openWindow();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  struct Choice {
+    ProtectionLevel level;
+    const char* button;
+    int tabsFromValue;
+  };
+  // Normal last: the entries before it were followed by a new one each.
+  const Choice choices[] = {{ProtectionLevel::masked, "protection-masked", 2},
+                            {ProtectionLevel::keychain, "protection-keychain", 3},
+                            {ProtectionLevel::normal, "protection-normal", 1}};
+  for (const Choice& choice : choices) {
+    SCOPED_TRACE(choice.button);
+    press(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(focused(), "titleField");
+    type("Konto");
+    EXPECT_EQ(child<QLineEdit>("titleField").text(), QStringLiteral("Konto"));
+    for (int tab = 0; tab < 4 && focused() != "valueField"; ++tab) {
+      press(Qt::Key_Tab);
+    }
+    ASSERT_EQ(focused(), "valueField");
+    type("0221");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focused(), "protection-normal") << "a new entry starts at Normal";
+    for (int tab = 1; tab < choice.tabsFromValue; ++tab) {
+      press(Qt::Key_Tab);
+    }
+    EXPECT_EQ(focused(), choice.button);
+    press(Qt::Key_Space);
+
+    ASSERT_EQ(model->selection().size(), 1U);
+    const Snippet& chosen = entry(*model->selection().begin());
+    EXPECT_EQ(chosen.title, "Konto");
+    EXPECT_EQ(chosen.protection(), choice.level);
+    EXPECT_TRUE(chosen.tags.empty());
+    EXPECT_FALSE(chosen.hint);
+    EXPECT_TRUE(child<QPushButton>(choice.button).isChecked());
+    EXPECT_EQ(child<QLineEdit>("keywordsField").text().toStdString(), "");
+    EXPECT_EQ(focused(), choice.button) << "the chosen button keeps the keyboard";
+  }
 }
 
 TEST_F(DetailFormTest, ProtectedValuesShowMaskedUntilRevealedForThatEntryOnly) {

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 #include <memory>
@@ -73,19 +74,30 @@ class GeneralSettingsTest : public ::testing::Test {
   int editors = 0;
 };
 
+// What a screen reader hears of a widget: its accessible name and description.
+std::string spoken(QWidget& widget) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&widget);
+  return (face->text(QAccessible::Name) + QStringLiteral(", ") +
+          face->text(QAccessible::Description))
+      .toStdString();
+}
+
 TEST_F(GeneralSettingsTest, TheRecorderTakesAChordFromTheKeyboardAndShowsItTheLinuxWay) {
   auto tab = make();
   tab->show();
   ShortcutRecorder& recorder = tab->openPanelRecorder();
   EXPECT_EQ(recorder.recordButton().text(), QStringLiteral("Strg+Leertaste"));
+  EXPECT_EQ(spoken(recorder.recordButton()), "Tastenkürzel, Strg+Leertaste");
   EXPECT_FALSE(recorder.warning().isVisible());
 
   QTest::mouseClick(&recorder.recordButton(), Qt::LeftButton);
   EXPECT_TRUE(recorder.recording().isRecording());
   EXPECT_EQ(recorder.recordButton().text(), QStringLiteral("Tastenkombination drücken …"));
+  EXPECT_EQ(spoken(recorder.recordButton()), "Tastenkürzel, Tastenkombination drücken …");
   QTest::keyClick(&recorder.recordButton(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
   EXPECT_FALSE(recorder.recording().isRecording());
   EXPECT_EQ(recorder.recordButton().text(), QStringLiteral("Strg+Alt+K"));
+  EXPECT_EQ(spoken(recorder.recordButton()), "Tastenkürzel, Strg+Alt+K");
   EXPECT_EQ(hotkeys.description(ShortcutName::openPanel), "Strg+Alt+K");
 
   // Escape ends a recording without a change; Backspace clears.
@@ -96,6 +108,7 @@ TEST_F(GeneralSettingsTest, TheRecorderTakesAChordFromTheKeyboardAndShowsItTheLi
   QTest::mouseClick(&recorder.recordButton(), Qt::LeftButton);
   QTest::keyClick(&recorder.recordButton(), Qt::Key_Backspace);
   EXPECT_EQ(recorder.recordButton().text(), QStringLiteral("Kein Kürzel"));
+  EXPECT_EQ(spoken(recorder.recordButton()), "Tastenkürzel, Kein Kürzel");
   EXPECT_FALSE(recorder.clearButton().isEnabled());
 
   // A window closed while recording leaves the shortcuts registered.
