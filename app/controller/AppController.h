@@ -104,6 +104,7 @@ class AppController {
   HotkeyService& hotkey() { return hotkey_; }
   Updates& updates() { return updates_; }
   Inserter& inserter() { return inserter_; }
+  FormFiller& formFiller() { return formFiller_; }
   // Made by the first opening and kept for the run; null before.
   PanelController* panel() { return panel_.get(); }
   // The application that was in front when the picker last opened: where text goes.

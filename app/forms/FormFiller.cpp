@@ -64,20 +64,24 @@ QCoro::Task<std::vector<std::string>> FormFiller::fill(std::vector<Item> items,
   if (items.empty()) {
     co_return filled;
   }
+  const auto finished = std::make_shared<platform::PauseInterruption>();
+  finished_ = finished;
+  runningSwap_ = swap;
+  pendingToken_.reset();
   workspace_.activate(target);
-  co_await platform::pause(scheduler_, activationPause);
+  co_await platform::pause(scheduler_, activationPause, finished.get());
 
   std::optional<ClipboardToken> token;
   for (Item& item : items) {
     // Keystrokes go to the active window: once that is no longer the target's, Ctrl+V
     // would paste the text somewhere else.
-    if (!workspace_.isActive(target)) {
+    if (finished->isInterrupted() || !workspace_.isActive(target)) {
       break;
     }
     // Every read and task is named before it is awaited: g++ 12 destroys temporaries of a
     // co_await twice.
     auto focusing = focus(reads_, item.element);
-    co_await platform::pause(scheduler_, focusPause);
+    co_await platform::pause(scheduler_, focusPause, finished.get());
     co_await std::move(focusing);
 
     // One read for both steps: each read waits for the event loop twice.
@@ -93,6 +97,9 @@ QCoro::Task<std::vector<std::string>> FormFiller::fill(std::vector<Item> items,
       return Count{selectAll(ax, field)};
     });
     const std::optional<Count> selected = co_await std::move(focusedAndSelected);
+    if (finished->isInterrupted()) {
+      break;
+    }
     if (!selected) {
       continue;
     }
@@ -103,8 +110,9 @@ QCoro::Task<std::vector<std::string>> FormFiller::fill(std::vector<Item> items,
         text::isValidUtf8(item.text) ? item.text : text::decodeUtf8Lossy(item.text);
     // Handing the previous token on keeps the user's own clipboard as the one to restore.
     token = swap.put(text, item.concealed, token);
+    pendingToken_ = token;
     keys_.post(platform::VirtualKey::v, platform::ModifierFlag::command);
-    co_await platform::pause(scheduler_, pastePause);
+    co_await platform::pause(scheduler_, pastePause, finished.get());
 
     // Ctrl+V may have gone nowhere (a read-only field, a window that lost the keyboard):
     // only a changed count shows that the text arrived.
@@ -112,7 +120,7 @@ QCoro::Task<std::vector<std::string>> FormFiller::fill(std::vector<Item> items,
     // changed yet is asked again a few times before the field counts as not reached.
     for (int look = 0; look <= lateLooks; ++look) {
       if (look > 0) {
-        co_await platform::pause(scheduler_, lateLookPause);
+        co_await platform::pause(scheduler_, lateLookPause, finished.get());
       }
       auto count = reads_.read(
           [field = item.element](Accessibility& ax) { return characterCount(ax, field); });
@@ -124,11 +132,30 @@ QCoro::Task<std::vector<std::string>> FormFiller::fill(std::vector<Item> items,
     }
   }
 
-  co_await platform::pause(scheduler_, restorePause);
-  if (token) {
+  if (!finished->isInterrupted()) {
+    co_await platform::pause(scheduler_, restorePause, finished.get());
+  }
+  // An interrupted fill has had its clipboard given back already.
+  if (token && !finished->isInterrupted()) {
     swap.restoreIfUnchanged(*token);
   }
+  if (finished_ == finished) {
+    runningSwap_.reset();
+    pendingToken_.reset();
+  }
   co_return filled;
+}
+
+void FormFiller::finishPending() {
+  if (runningSwap_ && pendingToken_) {
+    runningSwap_->restoreIfUnchanged(*pendingToken_);
+  }
+  runningSwap_.reset();
+  pendingToken_.reset();
+  // Interrupting resumes a waiting fill right here; it sees it and ends.
+  if (const auto finished = std::exchange(finished_, nullptr)) {
+    finished->interrupt();
+  }
 }
 
 }  // namespace textorra::app

@@ -7,6 +7,7 @@
 // it meanwhile.
 
 #include <QCoroTask>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/services/ClipboardSwap.h"
 #include "platform/accessibility/AccessibilityReads.h"
 #include "platform/input/KeyStrokePoster.h"
+#include "platform/system/Pause.h"
 #include "platform/workspace/Workspace.h"
 
 namespace textorra::app {
@@ -54,11 +56,19 @@ class FormFiller {
                                              platform::RunningApplication target,
                                              ClipboardSwap swap);
 
+  // For the quit: gives the user's clipboard back now if a running fill has put a text
+  // on it (a protected value, perhaps), and ends that fill before its next step.
+  void finishPending();
+
  private:
   platform::AccessibilityReads& reads_;
   platform::Workspace& workspace_;
   platform::KeyStrokePoster& keys_;
   Scheduler& scheduler_;
+  // The running fill's swap and its latest write, and what ends it early.
+  std::optional<ClipboardSwap> runningSwap_;
+  std::optional<ClipboardToken> pendingToken_;
+  std::shared_ptr<platform::PauseInterruption> finished_;
 };
 
 }  // namespace textorra::app

@@ -183,6 +183,7 @@ struct ApplicationRoot::Parts {
                    "textorra: Ungespeicherte Änderungen des Editors ließen sich nirgends "
                    "sichern und sind verloren.\n");
     }
+    controller.formFiller().finishPending();
     controller.inserter().finishPending();
     // An opening still waiting for a field read ends with the picker, so the URL commands
     // waiting for it end too instead of staying suspended past the quit.

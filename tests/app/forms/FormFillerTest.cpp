@@ -241,6 +241,12 @@ TEST_F(FormFillerTest, FieldsNotReachedAndInterruptions) {
        {"f0"},
        1,
        "vom Nutzer"},
+      {"the program quits in the first paste's pause: the user's clipboard is back at once "
+       "and nothing more is pasted",
+       [](FillRig& t) { t.scheduler.schedule(0.3, [&t] { t.filler.finishPending(); }); },
+       {"f0"},
+       1,
+       "vom Nutzer"},
       {"the user copies during the fill: the new copy stays",
        [](FillRig& t) {
          t.keys.afterPaste = [&t](std::size_t n) {
