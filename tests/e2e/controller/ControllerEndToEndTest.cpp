@@ -29,6 +29,7 @@
 #include "platform/system/linux/ThreadPoolExecutor.h"
 #include "platform/workspace/linux/X11Workspace.h"
 #include "tests/e2e/support/DesktopProbe.h"
+#include "tests/e2e/support/Frontmost.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/TempFolder.h"
@@ -92,12 +93,7 @@ class ControllerEndToEnd : public ::testing::Test {
     form = std::make_unique<e2e::FormFixture>();
     ASSERT_TRUE(form->waitFor([](const auto& s) { return s.active && s.focus == "Name"; }))
         << "the form did not take the keyboard";
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          const auto front = workspace.frontmostApplication();
-          return front && front->processIdentifier == form->pid();
-        },
-        kTimeoutMs))
+    ASSERT_TRUE(e2e::becomesFrontmost(workspace, form->pid(), kTimeoutMs))
         << "the form is not the frontmost application";
     QGuiApplication::clipboard()->setText(QString::fromStdString(kUserText));
     controller = std::make_unique<AppController>(

@@ -37,6 +37,7 @@
 #include "tests/app/controller/ControllerFakes.h"
 #include "tests/app/controller/FormPanelWidgets.h"
 #include "tests/e2e/support/DesktopProbe.h"
+#include "tests/e2e/support/Frontmost.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/TempFolder.h"
@@ -137,12 +138,7 @@ class FormFillEndToEnd : public ::testing::Test {
     form = std::make_unique<e2e::FormFixture>();
     ASSERT_TRUE(form->waitFor([](const auto& s) { return s.active && s.focus == "Name"; }))
         << "the form did not take the keyboard";
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          const auto front = workspace.frontmostApplication();
-          return front && front->processIdentifier == form->pid();
-        },
-        kTimeoutMs))
+    ASSERT_TRUE(e2e::becomesFrontmost(workspace, form->pid(), kTimeoutMs))
         << "the form is not the frontmost application";
     controller = std::make_unique<AppController>(
         AppControllerServices{folder / "snippets.json",

@@ -33,6 +33,7 @@
 #include "tests/contract/AccessibilityReading.h"
 #include "tests/e2e/faults/KeyboardGrab.h"
 #include "tests/e2e/support/DesktopProbe.h"
+#include "tests/e2e/support/Frontmost.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 #include "tests/platform/system/LockedKeyring.h"
 
@@ -191,12 +192,7 @@ class ProgramFaults : public ::testing::Test {
     form = std::make_unique<e2e::FormFixture>();
     ASSERT_TRUE(form->waitFor([](const auto& s) { return s.active && s.focus == "Name"; }))
         << "the form did not take the keyboard";
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          const auto front = workspace.frontmostApplication();
-          return front && front->processIdentifier == form->pid();
-        },
-        kTimeoutMs))
+    ASSERT_TRUE(e2e::becomesFrontmost(workspace, form->pid(), kTimeoutMs))
         << "the form is not the frontmost application";
     form->focus(field);
     ASSERT_TRUE(form->waitFor([&](const auto& s) { return s.active && s.focus == field; }));
