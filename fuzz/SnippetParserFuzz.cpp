@@ -1,6 +1,7 @@
 // snippets.json is edited by hand, so the parser sees any bytes at all. Whatever it
 // accepts must keep the document's rules, and what the writer makes of it must read back
-// unchanged and without a single warning, or the next save would lose something.
+// unchanged and without a single warning, or the next save would lose something. Nothing
+// it accepts nests deeper than the bound.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/json/JsonDepth.h"
 #include "core/snippets/Snippet.h"
 #include "core/snippets/SnippetParser.h"
 #include "core/text/Unicode.h"
@@ -50,8 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const textorra::SnippetFileError& error) {
     require(!error.message.empty());
     require(textorra::text::isValidUtf8(error.message));
+    // The readers' own count of levels and the scan that places the refusal agree.
+    if (error.message.ends_with(" Ebenen verschachtelt.")) {
+      require(textorra::json::firstTooDeep(bytes).has_value());
+    }
     return 0;
   }
+  require(!textorra::json::firstTooDeep(bytes));
   checkAccepted(parsed);
   // The fast reader refuses a byte-order mark, which nlohmann skips: with one in front, the
   // same file goes through nlohmann alone and must read the same.

@@ -8,11 +8,16 @@
 #include <plist/plist.h>
 
 #include "core/importing/ImportCandidates.h"
+#include "core/importing/PlistBounds.h"
 #include "core/importing/TextReplacementsImporter.h"
 #include "core/text/Unicode.h"
 
 namespace textorra::TextReplacementsImporter {
 namespace {
+
+// A list of dictionaries of texts is three levels deep; what libplist cannot build within
+// this many it is not asked to build at all.
+constexpr std::size_t kDeepestNesting = 64;
 
 struct PlistFree {
   void operator()(plist_t node) const { plist_free(node); }
@@ -42,7 +47,8 @@ std::optional<std::string> stringValue(plist_t dictionary, const char* key) {
 }  // namespace
 
 std::vector<ImportCandidate> candidatesFromPlist(std::string_view bytes, RandomSource& random) {
-  if (bytes.empty() || bytes.size() > UINT32_MAX) {
+  if (bytes.empty() || bytes.size() > UINT32_MAX ||
+      !plist::readsWithinBounds(bytes, kDeepestNesting)) {
     throw notAList();
   }
   plist_t parsed = nullptr;

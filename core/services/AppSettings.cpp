@@ -1,5 +1,6 @@
 #include "core/services/AppSettings.h"
 
+#include "core/json/JsonDepth.h"
 #include "core/json/JsonWrite.h"
 #include "core/services/DefaultsReading.h"
 
@@ -56,7 +57,7 @@ TavoThresholds readThresholds(const DefaultsStore& defaults) {
   if (!data) {
     return TavoThresholds::standard;
   }
-  const auto parsed = nlohmann::json::parse(data->bytes, nullptr, /*allow_exceptions=*/false);
+  const auto parsed = json::parseWithinDepth(data->bytes);
   return TavoThresholds::fromJson(parsed).value_or(TavoThresholds::standard);
 }
 

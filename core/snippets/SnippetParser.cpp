@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json/JsonDepth.h"
 #include "core/json/JsonRead.h"
 #include "core/snippets/FastJsonReader.h"
 #include "core/snippets/SnippetJson.h"
@@ -108,6 +109,44 @@ SnippetFileError misplacedValueError(std::string_view bytes) {
   }
   return SnippetFileError(
       syntaxMessage(line, column, "am Anfang muss ein Objekt oder eine Liste stehen"), line);
+}
+
+// Lists and objects nested beyond the bound: where the first level too many opens, counted
+// as the JSON reader counts lines and columns.
+SnippetFileError nestingError(std::string_view bytes) {
+  const std::size_t at = json::firstTooDeep(bytes).value_or(bytes.size());
+  const std::string_view before = bytes.substr(0, at);
+  const std::size_t lineStart = before.rfind('\n');
+  const auto line = static_cast<std::int64_t>(std::count(before.begin(), before.end(), '\n') + 1);
+  const auto column =
+      static_cast<std::int64_t>(lineStart == std::string_view::npos ? at + 1 : at - lineStart);
+  return SnippetFileError(syntaxMessage(line, column,
+                                        "tiefer als " + std::to_string(json::kDeepestNesting) +
+                                            " Ebenen verschachtelt"),
+                          line);
+}
+
+// Thrown out of nlohmann's reader at the first list or object too deep, before it is built.
+struct NestingTooDeep {};
+
+nlohmann::json parseTree(std::string_view bytes) {
+  const nlohmann::json::parser_callback_t stopWhenTooDeep =
+      [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+        const bool opens = event == nlohmann::json::parse_event_t::object_start ||
+                           event == nlohmann::json::parse_event_t::array_start;
+        // `depth` counts the levels around the one that opens.
+        if (opens && static_cast<std::size_t>(depth) >= json::kDeepestNesting) {
+          throw NestingTooDeep{};
+        }
+        return true;
+      };
+  try {
+    return nlohmann::json::parse(bytes, stopWhenTooDeep);
+  } catch (const nlohmann::json::exception& error) {
+    throw syntaxError(error);
+  } catch (const NestingTooDeep&) {
+    throw nestingError(bytes);
+  }
 }
 
 void requireContainer(const nlohmann::json& root, std::string_view bytes) {
@@ -316,12 +355,7 @@ nlohmann::json& snippetList(nlohmann::json& root) {
 
 // Reads the whole tree first; for files the streaming reader cannot take.
 ParsedSnippets parseWholeTree(std::string_view bytes) {
-  nlohmann::json root;
-  try {
-    root = nlohmann::json::parse(bytes);
-  } catch (const nlohmann::json::exception& error) {
-    throw syntaxError(error);
-  }
+  nlohmann::json root = parseTree(bytes);
   requireContainer(root, bytes);
   nlohmann::json& snippets = snippetList(root);
   ParsedSnippets result;
@@ -355,6 +389,9 @@ ParsedSnippets SnippetParser::parse(std::string_view bytes) {
     if (readJsonEvents(bytes, builder)) {
       return finishStream(root, bytes, result, reader);
     }
+    if (builder.sawTooDeep()) {
+      throw nestingError(bytes);
+    }
     if (builder.sawRepeatedList()) {
       return parseWholeTree(bytes);
     }
@@ -370,6 +407,9 @@ ParsedSnippets SnippetParser::parse(std::string_view bytes) {
     nlohmann::json::sax_parse(bytes, &builder);
   } catch (const nlohmann::json::exception& error) {
     throw syntaxError(error);
+  }
+  if (builder.sawTooDeep()) {
+    throw nestingError(bytes);
   }
   if (builder.sawRepeatedList()) {
     return parseWholeTree(bytes);

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/json/JsonDepth.h"
+
 namespace textorra {
 
 SnippetStreamBuilder::SnippetStreamBuilder(nlohmann::json& root, EntryHandler onEntry,
@@ -74,7 +76,18 @@ bool SnippetStreamBuilder::binary(nlohmann::json::binary_t& value) {
   return addScalar(nlohmann::json::binary(std::move(value)));
 }
 
+bool SnippetStreamBuilder::mayOpenContainer() {
+  if (open_.size() >= json::kDeepestNesting) {
+    tooDeep_ = true;
+    return false;
+  }
+  return true;
+}
+
 bool SnippetStreamBuilder::start_object(std::size_t) {
+  if (!mayOpenContainer()) {
+    return false;
+  }
   if (open_.size() == 1) {
     listNamed_ = false;
   }
@@ -109,6 +122,9 @@ bool SnippetStreamBuilder::end_object() {
 }
 
 bool SnippetStreamBuilder::start_array(std::size_t) {
+  if (!mayOpenContainer()) {
+    return false;
+  }
   const bool list = open_.size() == 1 && listNamed_;
   listNamed_ = false;
   open_.push_back(add(nlohmann::json::value_t::array));

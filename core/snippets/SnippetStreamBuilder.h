@@ -4,7 +4,9 @@
 // does, except that each element of the top-level "snippets" list is handed over as soon as
 // it is complete and left out of the tree: only one entry's tree exists at a time, which
 // spares building and freeing the whole document at once. An entry that is an object comes
-// as its list of members rather than as a tree, which spares the tree's sorted map.
+// as its list of members rather than as a tree, which spares the tree's sorted map. Nothing
+// is built beyond json::kDeepestNesting levels: the events stop at the first array or object
+// deeper than that.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +32,8 @@ class SnippetStreamBuilder {
   // Set when the top level names "snippets" more than once. The last one counts, so the
   // elements already handed over may be the wrong ones: the events stop here.
   bool sawRepeatedList() const { return repeatedList_; }
+  // Set when an array or object opened beyond json::kDeepestNesting levels.
+  bool sawTooDeep() const { return tooDeep_; }
 
   // The event interface nlohmann::json::sax_parse calls.
   bool null();
@@ -56,6 +60,7 @@ class SnippetStreamBuilder {
   nlohmann::json* add(Value&& value);
   bool addScalar(nlohmann::json value);
   void closeContainer();
+  bool mayOpenContainer();
   bool insideList() const { return list_ != nullptr && !open_.empty() && open_.back() == list_; }
   // An entry object stands in open_ as null; its members collect in objectEntry_.
   bool insideObjectEntry() const { return !open_.empty() && open_.back() == nullptr; }
@@ -70,6 +75,7 @@ class SnippetStreamBuilder {
   JsonMembers objectEntry_;            // the members of the entry object being read
   bool listNamed_ = false;             // the next top-level value belongs to "snippets"
   bool repeatedList_ = false;
+  bool tooDeep_ = false;
 };
 
 }  // namespace textorra

@@ -51,7 +51,11 @@ json tagged(std::string_view type, json value) {
   return json{{"type", type}, {"value", std::move(value)}};
 }
 
-std::optional<DefaultsValue> decodeTagged(const std::string& type, const json& value) {
+std::optional<DefaultsValue> decodeValue(const json& value, std::size_t listsAround);
+
+// `listsAround` counts the lists that hold this value.
+std::optional<DefaultsValue> decodeTagged(const std::string& type, const json& value,
+                                          std::size_t listsAround) {
   if (type == "bool" && value.is_boolean()) {
     return DefaultsValue{value.get<bool>()};
   }
@@ -89,10 +93,13 @@ std::optional<DefaultsValue> decodeTagged(const std::string& type, const json& v
     return std::nullopt;
   }
   if (type == "list" && value.is_array()) {
+    if (listsAround >= kDeepestListNesting) {
+      return std::nullopt;
+    }
     DefaultsValue::List list;
     list.reserve(value.size());
     for (const auto& element : value) {
-      auto decoded = decodeDefaultsValue(element);
+      auto decoded = decodeValue(element, listsAround + 1);
       if (!decoded) {
         return std::nullopt;
       }
@@ -101,6 +108,16 @@ std::optional<DefaultsValue> decodeTagged(const std::string& type, const json& v
     return DefaultsValue{std::move(list)};
   }
   return std::nullopt;
+}
+
+std::optional<DefaultsValue> decodeValue(const json& value, std::size_t listsAround) {
+  const textorra::json::ObjectReader reader(value, "");
+  const auto type = reader.string("type");
+  const json* content = reader.find("value");
+  if (!type.present() || content == nullptr) {
+    return std::nullopt;
+  }
+  return decodeTagged(*type.value, *content, listsAround);
 }
 
 }  // namespace
@@ -130,13 +147,7 @@ json encodeDefaultsValue(const DefaultsValue& value) {
 }
 
 std::optional<DefaultsValue> decodeDefaultsValue(const json& value) {
-  const textorra::json::ObjectReader reader(value, "");
-  const auto type = reader.string("type");
-  const json* content = reader.find("value");
-  if (!type.present() || content == nullptr) {
-    return std::nullopt;
-  }
-  return decodeTagged(*type.value, *content);
+  return decodeValue(value, 0);
 }
 
 DefaultsValue withValidText(DefaultsValue value) {

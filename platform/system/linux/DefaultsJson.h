@@ -11,6 +11,7 @@
 //   date     seconds since 2001-01-01 00:00:00 UTC, as for double
 //   list     an array of values in this same form
 
+#include <cstddef>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -23,7 +24,12 @@ namespace textorra::platform {
 // withValidText().
 nlohmann::json encodeDefaultsValue(const DefaultsValue& value);
 
-// Absent when `json` is not a value in the form above.
+// Lists inside each other that a value may hold: the settings are flat or one level deep,
+// and reading a value recurses once per list.
+inline constexpr std::size_t kDeepestListNesting = 64;
+
+// Absent when `json` is not a value in the form above, or nests lists deeper than
+// kDeepestListNesting.
 std::optional<DefaultsValue> decodeDefaultsValue(const nlohmann::json& json);
 
 // `value` with every text made valid UTF-8 (invalid bytes become U+FFFD), as it will read

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include "core/importing/TextReplacementsImporter.h"
+#include "tests/core/importing/HandWrittenPlist.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/TempFolder.h"
 
@@ -250,6 +251,71 @@ TEST_F(TextReplacementsPlist, RefusesOtherShapes) {
                 "Die Datei konnte nicht gelesen werden (keine Textersetzungen-Liste).");
     }
   }
+}
+
+// One entry whose extra member "x" holds `arrays` arrays inside each other: the list and
+// the entry are two levels, so 62 arrays reach the bound of 64.
+std::string xmlEntryWithNestedArrays(std::size_t arrays) {
+  std::string xml =
+      "<plist><array><dict><key>shortcut</key><string>mfg</string>"
+      "<key>phrase</key><string>Grüße</string><key>x</key>";
+  for (std::size_t i = 0; i < arrays; ++i) {
+    xml += "<array>";
+  }
+  for (std::size_t i = 0; i < arrays; ++i) {
+    xml += "</array>";
+  }
+  return xml + "</dict></array></plist>";
+}
+
+// The same entry as a binary list; `appendX` adds the objects from index 7 on that "x" holds.
+template <typename AppendX>
+std::string binaryEntryWith(AppendX appendX) {
+  std::vector<std::string> objects = {
+      testing::arrayOf({1}),
+      testing::dictionaryOf({2, 4, 6}, {3, 5, 7}),
+      testing::asciiString("shortcut"),
+      testing::asciiString("mfg"),
+      testing::asciiString("phrase"),
+      testing::asciiString("Gruesse"),
+      testing::asciiString("x"),
+  };
+  appendX(objects);
+  return testing::binaryPlist(objects);
+}
+
+std::string binaryEntryWithNestedArrays(std::size_t arrays) {
+  return binaryEntryWith(
+      [arrays](std::vector<std::string>& objects) { testing::appendArrayChain(objects, arrays); });
+}
+
+TEST_F(TextReplacementsPlist, ReadsNestingUpToTheBoundAndRefusesDeeper) {
+  EXPECT_EQ(read(xmlEntryWithNestedArrays(62)), (std::vector<Seen>{{"Grüße", "Grüße", {"mfg"}}}));
+  EXPECT_EQ(read(binaryEntryWithNestedArrays(62)),
+            (std::vector<Seen>{{"Gruesse", "Gruesse", {"mfg"}}}));
+  for (const std::size_t arrays : {63, 10'000, 1'000'000}) {
+    for (const std::string& bytes :
+         {xmlEntryWithNestedArrays(arrays), binaryEntryWithNestedArrays(arrays)}) {
+      try {
+        candidatesFromPlist(bytes, random_);
+        ADD_FAILURE() << "accepted " << arrays << " levels";
+      } catch (const ImportError& error) {
+        EXPECT_EQ(error, ImportError::unreadable("keine Textersetzungen-Liste")) << arrays;
+      }
+    }
+  }
+}
+
+// Twenty arrays that each refer twice to the next: a few hundred bytes that libplist would
+// unfold into a million nodes.
+TEST_F(TextReplacementsPlist, RefusesSharedArraysThatUnfoldBeyondTheFile) {
+  const std::string bytes = binaryEntryWith([](std::vector<std::string>& objects) {
+    for (std::uint32_t next = 8; next < 27; ++next) {
+      objects.push_back(testing::arrayOf({next, next}));
+    }
+    objects.push_back(testing::arrayOf({}));
+  });
+  EXPECT_THROW(candidatesFromPlist(bytes, random_), ImportError);
 }
 
 }  // namespace

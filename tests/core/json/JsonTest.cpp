@@ -1,7 +1,10 @@
 #include <limits>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "core/json/JsonDepth.h"
 #include "core/json/JsonRead.h"
 #include "core/json/JsonWrite.h"
 
@@ -74,6 +77,44 @@ TEST(JsonWrite, RefusesWhatJsonCannotHold) {
     const auto result = encode(c.value, Layout::pretty);
     EXPECT_FALSE(result.ok()) << c.name;
     EXPECT_EQ(result.error, c.error) << c.name;
+  }
+}
+
+std::string nestedLists(std::size_t levels) {
+  return std::string(levels, '[') + std::string(levels, ']');
+}
+
+TEST(JsonDepth, FindsTheFirstBracketBeyondTheBound) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t deepest;
+    std::optional<std::size_t> tooDeepAt;
+  };
+  const Case cases[] = {
+      {"at the bound", nestedLists(kDeepestNesting), kDeepestNesting, std::nullopt},
+      {"one level beyond", nestedLists(kDeepestNesting + 1), kDeepestNesting, kDeepestNesting},
+      {"10,000 levels", nestedLists(10'000), kDeepestNesting, kDeepestNesting},
+      {"1,000,000 levels", nestedLists(1'000'000), kDeepestNesting, kDeepestNesting},
+      {"objects are levels too", R"({"a": [{"b": {}}]})", 3, 13},
+      {"siblings do not add up", "[[], {}, [[]]]", 3, std::nullopt},
+      {"brackets in a string", R"(["[[{{"])", 1, std::nullopt},
+      {"an escaped quote keeps the string open", R"(["\"[", 1])", 1, std::nullopt},
+      {"an escaped backslash does not", R"(["\\", [1]])", 1, 7},
+      {"surplus closing brackets", "]]]]][[", 1, 6},
+      {"a zero byte ends the text", std::string("[]\0[[", 5), 1, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(firstTooDeep(c.text, c.deepest), c.tooDeepAt) << c.name;
+  }
+}
+
+TEST(JsonDepth, ParsesOnlyWhatStaysWithinTheBound) {
+  EXPECT_TRUE(parseWithinDepth(nestedLists(kDeepestNesting)).is_array());
+  EXPECT_TRUE(parseWithinDepth(R"({"a": "[[[["})", 1).is_object());
+  for (const std::string& refused : {nestedLists(kDeepestNesting + 1), nestedLists(1'000'000),
+                                     std::string("[1,"), std::string()}) {
+    EXPECT_TRUE(parseWithinDepth(refused).is_discarded()) << refused.substr(0, 20);
   }
 }
 

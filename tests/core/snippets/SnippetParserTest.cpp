@@ -115,6 +115,52 @@ TEST(SnippetParserSyntax, KeepsTheDescriptionDisplayable) {
   EXPECT_EQ(error.message, text::decodeUtf8Lossy(error.message));
 }
 
+std::string nestedLists(std::size_t levels) {
+  return std::string(levels, '[') + std::string(levels, ']');
+}
+
+// Each of the file's three readers stops at the first list or object beyond 64 levels, the
+// file's own object counting as the first, and the refusal names where that level opens.
+TEST(SnippetParserSyntax, RefusesNestingBeyondTheBoundWhereItBegins) {
+  // Line 3 holds `"x": ` and the lists: the first bracket opens level 2, the 64th level 65.
+  const auto file = [](std::string_view start, std::size_t levels) {
+    return std::string(start) + "\n\"x\": " + nestedLists(levels) + "}";
+  };
+  struct Start {
+    const char* reader;
+    std::string text;
+  };
+  const Start starts[] = {
+      {"the fast reader", "{\n\"snippets\": [],"},
+      {"nlohmann's, after a byte-order mark", "\xEF\xBB\xBF{\n\"snippets\": [],"},
+      {"the whole tree, for a repeated list", "{\"snippets\": [],\n\"snippets\": [],"},
+  };
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.reader);
+    EXPECT_THAT(warningsOf(file(start.text, 63)),
+                ElementsAre("Unbekanntes Feld \"x\" wird beim Speichern nicht übernommen"));
+    for (const std::size_t levels : {64, 10'000, 1'000'000}) {
+      const SnippetFileError error = parseError(file(start.text, levels));
+      EXPECT_EQ(error.message,
+                "Syntaxfehler in Zeile 3, Spalte 69: tiefer als 64 Ebenen verschachtelt.")
+          << levels;
+      EXPECT_EQ(error.line, 3) << levels;
+    }
+  }
+}
+
+TEST(SnippetParserSyntax, CountsAnEntrysLevelsFromTheFileAndNoBracketsInTexts) {
+  const auto file = [](std::size_t levels) {
+    return "{\"snippets\": [\n{\"id\": \"a\", \"title\": \"A\", \"value\": \"v\",\n\"x\": " +
+           nestedLists(levels) + "}]}";
+  };
+  EXPECT_THAT(warningsOf(file(61)), ElementsAre("Eintrag 1: unbekanntes Feld \"x\""));
+  EXPECT_EQ(parseError(file(62)).message,
+            "Syntaxfehler in Zeile 3, Spalte 67: tiefer als 64 Ebenen verschachtelt.");
+  EXPECT_THAT(warningsOf("{\"snippets\": [], \"x\": \"" + std::string(1'000'000, '[') + "\"}"),
+              ElementsAre("Unbekanntes Feld \"x\" wird beim Speichern nicht übernommen"));
+}
+
 TEST(SnippetParserStructure, RefusesAFileWithoutASnippetsList) {
   const SnippetFileError expected("Erwartet ein Objekt mit dem Feld \"snippets\" (Liste).");
   for (const char* bytes : {R"([{"snippets": []}])", R"({"groups": []})", R"({"snippets": {}})",
