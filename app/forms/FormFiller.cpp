@@ -104,6 +104,11 @@ QCoro::Task<std::vector<std::string>> FormFiller::fill(std::vector<Item> items,
       continue;
     }
     const std::optional<std::int64_t> before = selected->characters;
+    // The user may have switched windows while the field took the focus: Ctrl+V goes to
+    // whichever window is active now.
+    if (!workspace_.isActive(target)) {
+      break;
+    }
 
     // A broken entry's stray bytes would reach each application differently, or not at all.
     const std::string text =
@@ -111,7 +116,11 @@ QCoro::Task<std::vector<std::string>> FormFiller::fill(std::vector<Item> items,
     // Handing the previous token on keeps the user's own clipboard as the one to restore.
     token = swap.put(text, item.concealed, token);
     pendingToken_ = token;
-    keys_.post(platform::VirtualKey::v, platform::ModifierFlag::command);
+    if (!keys_.post(platform::VirtualKey::v, platform::ModifierFlag::command)) {
+      // The keyboard map cannot type Ctrl+V: no field after this one would get its text
+      // either.
+      break;
+    }
     co_await platform::pause(scheduler_, pastePause, finished.get());
 
     // Ctrl+V may have gone nowhere (a read-only field, a window that lost the keyboard):

@@ -49,9 +49,10 @@ class FormFiller {
   // Fills `items` in order into fields of `target`; main thread. Accessibility is only
   // awaited, never called here, so the event loop keeps serving the clipboard to the
   // application that is pasting. A field that does not take the focus is skipped; when
-  // `target`'s window stops being the active one, the fill stops. Returns the ids of the
-  // fields whose character count changed with the paste (or that were empty and are not
-  // now); the others were not reached. Always runs to its end, clipboard included.
+  // `target`'s window stops being the active one, or Ctrl+V cannot be typed, the fill
+  // stops before its next stroke. Returns the ids of the fields whose character count
+  // changed with the paste (or that were empty and are not now); the others were not
+  // reached. Always runs to its end, clipboard included.
   QCoro::Task<std::vector<std::string>> fill(std::vector<Item> items,
                                              platform::RunningApplication target,
                                              ClipboardSwap swap);

@@ -72,8 +72,8 @@ std::optional<ClipboardText> Inserter::originalClipboardText() {
   return swap_.originalText(pendingToken_);
 }
 
-void Inserter::post(platform::VirtualKeyCode key, platform::ModifierFlags flags) {
-  keys_.post(key, flags);
+bool Inserter::post(platform::VirtualKeyCode key, platform::ModifierFlags flags) {
+  return keys_.post(key, flags);
 }
 
 void Inserter::finishPending() {
@@ -119,7 +119,12 @@ QCoro::Task<> Inserter::paste(ClipboardToken token, RunningApplication target,
       co_return;
     }
   }
-  post(VirtualKey::v, ModifierFlag::command);
+  if (!post(VirtualKey::v, ModifierFlag::command)) {
+    // Nothing was typed (the keyboard map cannot type Ctrl+V): the text stays for the user
+    // to paste, and the clipboard is not given back over it.
+    leaveOnClipboard(token, notice);
+    co_return;
+  }
 
   if (cursorBack > 0) {
     co_await platform::pause(scheduler_, kCursorDelay, finished.get());

@@ -42,8 +42,8 @@ class Inserter {
   // follow the paste. Otherwise the text stays on the clipboard and `clipboardNotice` goes
   // to the notice callback; the same happens when the application's window does not
   // become the active one within 250 ms after the paste's first pause, or does not answer
-  // a ping within 250 ms more (it hangs), and nothing is typed then. Insertions may
-  // overlap; each follows its own timeline.
+  // a ping within 250 ms more (it hangs), and nothing is typed then, or when Ctrl+V
+  // cannot be typed. Insertions may overlap; each follows its own timeline.
   void insert(std::string_view text, bool concealed,
               const std::optional<platform::RunningApplication>& into, bool canPaste,
               std::size_t cursorBack, std::string_view clipboardNotice);
@@ -51,8 +51,9 @@ class Inserter {
   // The user's clipboard text from before any pending insertion.
   std::optional<ClipboardText> originalClipboardText();
 
-  // One synthetic key stroke into whatever window has the keyboard.
-  void post(platform::VirtualKeyCode key, platform::ModifierFlags flags);
+  // One synthetic key stroke into whatever window has the keyboard; false when it could
+  // not be typed.
+  bool post(platform::VirtualKeyCode key, platform::ModifierFlags flags);
 
   // For quitting: a paste still waiting to give the user's clipboard back gives it back
   // now (when nobody changed the clipboard since), and insertions under way end without

@@ -15,7 +15,10 @@ class FakeKeyStrokePoster final : public KeyStrokePoster {
     bool operator==(const Stroke&) const = default;
   };
 
-  void post(VirtualKeyCode key, ModifierFlags flags) override { strokes.push_back({key, flags}); }
+  bool post(VirtualKeyCode key, ModifierFlags flags) override {
+    strokes.push_back({key, flags});
+    return true;
+  }
 
   std::vector<Stroke> strokes;
 };

@@ -1,6 +1,7 @@
 #include "platform/input/linux/XTestKeyStrokePoster.h"
 
 #include <QLoggingCategory>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -8,12 +9,14 @@
 #include <vector>
 
 #include <X11/XKBlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include "platform/input/KeyTable.h"
 #include "platform/input/ModifierMapping.h"
 #include "platform/x11/ErrorTrap.h"
+#include "platform/x11/Keyboard.h"
 
 namespace textorra::platform {
 
@@ -21,24 +24,24 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcKeys, "textorra.input.keys")
 
-struct PhysicalKey {
-  KeyCode keycode = 0;
-  bool needsShift = false;  // the keysym sits on the shifted level of its key
-};
+// After the last stroke that needed a lent keycode, the map stays as it is this long: an
+// application reads the map anew only when it handles the stroke, and would see the key
+// without its symbol if the map went back before. A paste is handled well within this,
+// or the clipboard it reads has gone back already.
+constexpr int kLoanMs = 1000;
 
-std::optional<PhysicalKey> physicalKey(Display* display, KeySym keysym) {
-  const KeyCode keycode = XKeysymToKeycode(display, keysym);
-  if (keycode == 0) {
-    return std::nullopt;
-  }
-  for (int group = 0; group < XkbNumKbdGroups; ++group) {
-    for (int level = 0; level < 2; ++level) {
-      if (XkbKeycodeToKeysym(display, keycode, group, level) == keysym) {
-        return PhysicalKey{keycode, level == 1};
-      }
+// Takes in the keyboard-map changes announced to this connection (a layout switch, a key
+// lent), so that the lookups that follow see the map the server uses now. Nothing else
+// reads this connection's events, so they are all dropped here.
+void catchUpWithKeyboardMap(Display* display) {
+  XSync(display, False);
+  while (XPending(display) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == MappingNotify) {
+      XRefreshKeyboardMapping(&event.xmapping);
     }
   }
-  return PhysicalKey{keycode, false};
 }
 
 struct ModifierKeymapDeleter {
@@ -77,15 +80,86 @@ std::unique_ptr<XTestKeyStrokePoster> XTestKeyStrokePoster::open() {
 }
 
 XTestKeyStrokePoster::XTestKeyStrokePoster(x11::DisplayConnection display)
-    : display_(std::move(display)) {}
+    : display_(std::move(display)), giveBackTimer_(std::make_unique<QTimer>()) {
+  giveBackTimer_->setSingleShot(true);
+  giveBackTimer_->setInterval(kLoanMs);
+  QObject::connect(giveBackTimer_.get(), &QTimer::timeout, [this] { giveBack(); });
+}
 
-void XTestKeyStrokePoster::post(VirtualKeyCode key, ModifierFlags flags) {
+XTestKeyStrokePoster::~XTestKeyStrokePoster() {
+  giveBack();
+}
+
+std::optional<XTestKeyStrokePoster::PhysicalKey> XTestKeyStrokePoster::keyFor(
+    unsigned long keysym) {
+  Display* display = display_.get();
+  catchUpWithKeyboardMap(display);
+  const KeyCode keycode = XKeysymToKeycode(display, keysym);
+  if (keycode == 0 || (loan_ && keycode == loan_->keycode)) {
+    return lend(keysym);
+  }
+  for (int group = 0; group < XkbNumKbdGroups; ++group) {
+    for (int level = 0; level < 2; ++level) {
+      if (XkbKeycodeToKeysym(display, keycode, group, level) == keysym) {
+        return PhysicalKey{keycode, level == 1};
+      }
+    }
+  }
+  return PhysicalKey{keycode, false};
+}
+
+std::optional<XTestKeyStrokePoster::PhysicalKey> XTestKeyStrokePoster::lend(unsigned long keysym) {
+  Display* display = display_.get();
+  KeySym lower = NoSymbol;
+  KeySym upper = NoSymbol;
+  XConvertCase(keysym, &lower, &upper);
+  const bool lent =
+      loan_ && loan_->keysym == lower && x11::keycodeProduces(display, loan_->keycode, lower);
+  if (!lent) {
+    // Another key's loan, or one a layout switch has taken back.
+    giveBack();
+    const auto spare = x11::spareKeycode(display);
+    if (!spare) {
+      return std::nullopt;
+    }
+    std::array<KeySym, 2> symbols{lower, upper};
+    x11::ErrorTrap trap(display);
+    XChangeKeyboardMapping(display, *spare, static_cast<int>(symbols.size()), symbols.data(), 1);
+    if (trap.sync()) {
+      return std::nullopt;
+    }
+    loan_ = Loan{*spare, lower};
+  }
+  giveBackTimer_->start();
+  return PhysicalKey{loan_->keycode, keysym != lower};
+}
+
+void XTestKeyStrokePoster::giveBack() {
+  giveBackTimer_->stop();
+  if (!loan_) {
+    return;
+  }
+  Display* display = display_.get();
+  // A layout switched to since has its own symbols there, which stay.
+  if (x11::keycodeProduces(display, loan_->keycode, loan_->keysym)) {
+    std::array<KeySym, 2> nothing{NoSymbol, NoSymbol};
+    x11::ErrorTrap trap(display);
+    XChangeKeyboardMapping(display, loan_->keycode, static_cast<int>(nothing.size()),
+                           nothing.data(), 1);
+    if (trap.sync()) {
+      qCWarning(lcKeys) << "a lent keycode could not be given back";
+    }
+  }
+  loan_.reset();
+}
+
+bool XTestKeyStrokePoster::post(VirtualKeyCode key, ModifierFlags flags) {
   Display* display = display_.get();
   const auto keysym = KeyTable::keysym(key);
-  const auto target = keysym ? physicalKey(display, *keysym) : std::nullopt;
+  const auto target = keysym ? keyFor(*keysym) : std::nullopt;
   if (!target) {
-    qCWarning(lcKeys) << "skipping a stroke of key" << key << ": not on this keyboard";
-    return;
+    qCWarning(lcKeys) << "cannot type key" << key << ": not on this keyboard, and no spare key";
+    return false;
   }
   auto modifierKeysyms = ModifierMapping::syntheticModifierKeysyms(flags);
   if (target->needsShift && std::find(modifierKeysyms.begin(), modifierKeysyms.end(), XK_Shift_L) ==
@@ -97,8 +171,8 @@ void XTestKeyStrokePoster::post(VirtualKeyCode key, ModifierFlags flags) {
     const KeyCode keycode = XKeysymToKeycode(display, modifierKeysym);
     if (keycode == 0) {
       // Without its modifier the stroke would type something else: skip it whole.
-      qCWarning(lcKeys) << "skipping a stroke of key" << key << ": a modifier is missing";
-      return;
+      qCWarning(lcKeys) << "cannot type key" << key << ": a modifier is missing";
+      return false;
     }
     modifiers.push_back(keycode);
   }
@@ -130,7 +204,9 @@ void XTestKeyStrokePoster::post(VirtualKeyCode key, ModifierFlags flags) {
   }
   if (const auto error = trap.sync(); error || !complete) {
     qCWarning(lcKeys) << "the stroke of key" << key << "was not delivered completely";
+    return false;
   }
+  return true;
 }
 
 }  // namespace textorra::platform

@@ -40,9 +40,11 @@ X11Workspace::X11Workspace() : display_(x11::openDisplay()), watchDisplay_(x11::
   if (wakeUp_ < 0) {
     return;
   }
-  // Clients answer a ping with a message to the root window, to its substructure.
+  // Clients answer a ping with a message to the root window, sent to the listeners of
+  // either of two masks: GTK and Firefox use SubstructureNotify, Qt uses StructureNotify
+  // (their other mask, SubstructureRedirect, is the window manager's alone to select).
   XSelectInput(watchDisplay_.get(), DefaultRootWindow(watchDisplay_.get()),
-               PropertyChangeMask | SubstructureNotifyMask);
+               PropertyChangeMask | StructureNotifyMask | SubstructureNotifyMask);
   XFlush(watchDisplay_.get());
   {
     std::lock_guard lock(mutex_);

@@ -53,9 +53,13 @@ class PastingKeys final : public platform::KeyStrokePoster {
               ManualScheduler& scheduler, const FakePasteboard& pasteboard)
       : ax_(ax), app_(app), workspace_(workspace), scheduler_(scheduler), pasteboard_(pasteboard) {}
 
-  void post(platform::VirtualKeyCode key, platform::ModifierFlags flags) override {
-    ASSERT_EQ(key, platform::VirtualKey::v);
-    ASSERT_EQ(flags, platform::ModifierFlag::command);
+  bool post(platform::VirtualKeyCode key, platform::ModifierFlags flags) override {
+    EXPECT_EQ(key, platform::VirtualKey::v);
+    EXPECT_EQ(flags, platform::ModifierFlag::command);
+    ++strokes;
+    if (cannotType) {
+      return false;
+    }
     const PasteboardItem& item = pasteboard_.items().at(0);
     const std::string text = item.at(kPlain);
     pastes.push_back({static_cast<int>(scheduler_.now() / ms + 0.5), text,
@@ -84,9 +88,12 @@ class PastingKeys final : public platform::KeyStrokePoster {
     if (afterPaste) {
       afterPaste(pastes.size() - 1);
     }
+    return true;
   }
 
   std::vector<Paste> pastes;
+  std::size_t strokes = 0;         // Ctrl+V tried, typed or not
+  bool cannotType = false;         // the keyboard map has no key for Ctrl+V
   std::set<std::size_t> readOnly;  // by paste number
   std::set<std::size_t> late;      // handled `lateBy` seconds after Ctrl+V, by paste number
   double lateBy = 0;
@@ -241,6 +248,15 @@ TEST_F(FormFillerTest, FieldsNotReachedAndInterruptions) {
        {"f0"},
        1,
        "vom Nutzer"},
+      {"the user switches to another application while the first field takes the focus: "
+       "nothing is pasted there",
+       [](FillRig& t) {
+         t.scheduler.schedule(FormFiller::activationPause + 0.04,
+                              [&t] { t.workspace.setFrontmost(kOther); });
+       },
+       {},
+       0,
+       "vom Nutzer"},
       {"the program quits in the first paste's pause: the user's clipboard is back at once "
        "and nothing more is pasted",
        [](FillRig& t) { t.scheduler.schedule(0.3, [&t] { t.filler.finishPending(); }); },
@@ -266,6 +282,14 @@ TEST_F(FormFillerTest, FieldsNotReachedAndInterruptions) {
     EXPECT_EQ(t.keys.pastes.size(), c.pastes) << c.name;
     EXPECT_EQ(t.clipboardText(), c.clipboardAtEnd) << c.name;
   }
+}
+
+// Each further field would wait its pauses only to fail the same way.
+TEST_F(FormFillerTest, ACtrlVThatCannotBeTypedCountsNothingAndStopsTheFill) {
+  keys.cannotType = true;
+  EXPECT_TRUE(fill(threeItems()).empty());
+  EXPECT_EQ(keys.strokes, 1u);
+  EXPECT_EQ(clipboardText(), "vom Nutzer");
 }
 
 TEST_F(FormFillerTest, NothingToFillTouchesNothing) {

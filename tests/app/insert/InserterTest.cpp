@@ -1,4 +1,5 @@
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,16 +55,22 @@ class RecordingKeys final : public platform::KeyStrokePoster {
   RecordingKeys(const ManualScheduler& scheduler, const FakePasteboard& pasteboard)
       : scheduler_(scheduler), pasteboard_(pasteboard) {}
 
-  void post(VirtualKeyCode key, ModifierFlags flags) override {
+  bool post(VirtualKeyCode key, ModifierFlags flags) override {
+    if (untypable.contains(key)) {
+      return false;
+    }
     const auto& items = pasteboard_.items();
     std::string text;
     if (!items.empty() && items.front().contains(kPlain)) {
       text = items.front().at(kPlain);
     }
     strokes.push_back({static_cast<int>(scheduler_.now() / ms + 0.5), key, flags, text});
+    return true;
   }
 
   std::vector<Stroke> strokes;
+  // Keys the keyboard map cannot type.
+  std::set<VirtualKeyCode> untypable;
 
  private:
   const ManualScheduler& scheduler_;
@@ -312,6 +319,21 @@ TEST(InserterTest, AHungTargetGetsNoKeystrokesUnlessItAnswersInTime) {
     EXPECT_TRUE(rig.keys.strokes.empty());
     EXPECT_EQ(rig.clipboardText(), "geheim") << "left for the user to paste";
   }
+}
+
+// Restoring the user's clipboard would lose the text that was never pasted.
+TEST(InserterTest, ACtrlVThatCannotBeTypedLeavesTheTextOnTheClipboardWithTheNotice) {
+  Rig rig;
+  rig.keys.untypable = {VirtualKey::v};
+  rig.insert("geheim", 2, true);
+  rig.at(59);
+  EXPECT_TRUE(rig.notices.empty());
+  rig.at(61);
+  EXPECT_THAT(rig.notices, ElementsAre(kNotice));
+  rig.scheduler.runUntilIdle();
+  EXPECT_TRUE(rig.keys.strokes.empty()) << "no arrows after a paste that did not happen";
+  EXPECT_EQ(rig.clipboardText(), "geheim") << "left for the user to paste";
+  EXPECT_EQ(rig.inserter->originalClipboardText()->text, "geheim") << "nothing is pending";
 }
 
 TEST(InserterTest, AnInsertionGivingUpOnItsTargetLeavesANewerOnesRestorePending) {

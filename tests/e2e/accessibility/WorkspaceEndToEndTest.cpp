@@ -1,6 +1,7 @@
 // The frontmost application and its activation on the X11 desktop.
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 #include <X11/Xatom.h>
 #include <gtest/gtest.h>
@@ -99,21 +100,52 @@ TEST_F(WorkspaceEndToEnd, OurOwnWindowTakingTheKeyboardLeavesTheFrontmostApplica
   XFlush(display.get());
 }
 
-// A stopped process stands for a hung application: its window answers no ping.
+// A stopped process stands for a hung application: its window answers no ping. Qt sends
+// its answer to the root window with other event masks than GTK does.
 TEST_F(WorkspaceEndToEnd, APingIsAnsweredUnlessTheApplicationHangs) {
-  ASSERT_TRUE(frontmostIs(form.pid()));
-  const RunningApplication target = *workspace.frontmostApplication();
-  const std::uint64_t answering = workspace.ping(target);
-  EXPECT_NE(answering, 0u) << "the form's window takes pings";
-  EXPECT_TRUE(eventually([&] { return workspace.answered(answering); }));
+  for (const auto toolkit : {FormFixture::Toolkit::gtk, FormFixture::Toolkit::qt}) {
+    SCOPED_TRACE(toolkit == FormFixture::Toolkit::gtk ? "GTK" : "Qt");
+    FormFixture pinged({.toolkit = toolkit, .title = "Angepingt"});
+    ASSERT_TRUE(frontmostIs(pinged.pid()));
+    const RunningApplication target = *workspace.frontmostApplication();
+    const std::uint64_t answering = workspace.ping(target);
+    EXPECT_NE(answering, 0u) << "the form's window takes pings";
+    EXPECT_TRUE(eventually([&] { return workspace.answered(answering); }));
 
-  ASSERT_EQ(::kill(form.pid(), SIGSTOP), 0);
-  const std::uint64_t hanging = workspace.ping(target);
-  const bool answeredWhileStopped =
-      eventually([&] { return workspace.answered(hanging); }, std::chrono::milliseconds(500));
-  ASSERT_EQ(::kill(form.pid(), SIGCONT), 0);
-  EXPECT_FALSE(answeredWhileStopped);
-  EXPECT_TRUE(eventually([&] { return workspace.answered(hanging); })) << "answered once running";
+    ASSERT_EQ(::kill(pinged.pid(), SIGSTOP), 0);
+    const std::uint64_t hanging = workspace.ping(target);
+    const bool answeredWhileStopped =
+        eventually([&] { return workspace.answered(hanging); }, std::chrono::milliseconds(500));
+    ASSERT_EQ(::kill(pinged.pid(), SIGCONT), 0);
+    EXPECT_FALSE(answeredWhileStopped);
+    EXPECT_TRUE(eventually([&] { return workspace.answered(hanging); })) << "answered once running";
+  }
+}
+
+// A window that never reads its events stands for a hung one; only its WM_PROTOCOLS say
+// whether it takes part in pings at all.
+TEST_F(WorkspaceEndToEnd, OnlyAWindowThatTakesPingsIsPinged) {
+  const auto display = platform::x11::openDisplay();
+  ASSERT_NE(display, nullptr);
+  for (const bool takesPings : {false, true}) {
+    SCOPED_TRACE(takesPings ? "takes pings" : "does not take pings");
+    const Window window = XCreateSimpleWindow(display.get(), DefaultRootWindow(display.get()), 0, 0,
+                                              100, 100, 0, 0, 0);
+    std::vector<Atom> protocols{platform::x11::atom(display.get(), "WM_DELETE_WINDOW")};
+    if (takesPings) {
+      protocols.push_back(platform::x11::atom(display.get(), "_NET_WM_PING"));
+    }
+    XSetWMProtocols(display.get(), window, protocols.data(), static_cast<int>(protocols.size()));
+    XSync(display.get(), False);
+
+    const std::uint64_t ping = workspace.ping({0, std::nullopt, std::nullopt, window});
+    EXPECT_EQ(ping != 0, takesPings);
+    const bool answered =
+        eventually([&] { return workspace.answered(ping); }, std::chrono::milliseconds(300));
+    EXPECT_EQ(answered, !takesPings) << "a window that takes no part does not count as hung";
+    XDestroyWindow(display.get(), window);
+    XSync(display.get(), False);
+  }
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // with the user's clipboard held by another application.
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QTest>
 #include <cerrno>
 #include <memory>
@@ -18,29 +17,26 @@
 #include "platform/system/linux/ClipboardPasteboard.h"
 #include "platform/system/linux/QtScheduler.h"
 #include "tests/e2e/insert/HeldKey.h"
+#include "tests/e2e/insert/UserClipboard.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 #include "tests/support/ManualScheduler.h"
 
 namespace textorra::app {
 namespace {
 
+using e2e::clipboardTargets;
+using e2e::readClipboard;
 using platform::RunningApplication;
-using ::testing::Contains;
 using ::testing::IsSupersetOf;
-using ::testing::Not;
 namespace VirtualKey = platform::VirtualKey;
 
 constexpr int kTimeoutMs = 10000;
 constexpr unsigned long kShiftL = 0xffe1;
 const std::string kNotice = "Hinweis";
-const std::string kUserText = "vom Nutzer kopiert ✓";
-// Not a whole image, but bytes that text handling would change: NUL, CR LF, high bytes.
-constexpr char kUserPngBytes[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\xff\xfe";
-const std::string kUserPng(kUserPngBytes, sizeof kUserPngBytes - 1);
 
 // The desktop as far as the inserter asks it, told by the form itself: whether its window
-// is active, whether its process still runs, and presenting it. (The X11 workspace cannot
-// be linked together with the XTest key poster yet: both define the same display helper.)
+// is active, whether its process still runs, and presenting it. The paste road through
+// the window manager's view of the desktop is PasteIntoApplicationsTest's.
 class FormWorkspace final : public platform::Workspace {
  public:
   explicit FormWorkspace(const std::unique_ptr<e2e::FormFixture>& form) : form_(form) {}
@@ -82,30 +78,6 @@ class FormWorkspace final : public platform::Workspace {
   const std::unique_ptr<e2e::FormFixture>& form_;
 };
 
-// What another client reads from the clipboard as `target`; none when it cannot.
-std::optional<std::string> readClipboard(const char* target) {
-  QProcess xclip;
-  xclip.start("xclip", {"-o", "-selection", "clipboard", "-t", target});
-  // Our event loop must run meanwhile: we may be the owner it asks.
-  if (!xclip.waitForStarted() ||
-      !QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, kTimeoutMs) ||
-      xclip.exitCode() != 0) {
-    xclip.kill();
-    xclip.waitForFinished();
-    return std::nullopt;
-  }
-  return xclip.readAllStandardOutput().toStdString();
-}
-
-std::vector<std::string> clipboardTargets() {
-  std::vector<std::string> names;
-  const QString all = QString::fromStdString(readClipboard("TARGETS").value_or(""));
-  for (const QString& name : all.split('\n', Qt::SkipEmptyParts)) {
-    names.push_back(name.toStdString());
-  }
-  return names;
-}
-
 class InsertEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -121,29 +93,7 @@ class InsertEndToEnd : public ::testing::Test {
         },
         kTimeoutMs))
         << "the form is not the frontmost application";
-    userCopies();
-  }
-
-  void TearDown() override {
-    if (owner.state() != QProcess::NotRunning) {
-      owner.kill();
-      owner.waitForFinished();
-    }
-  }
-
-  // Another application takes the clipboard with text and an image.
-  void userCopies() {
-    const auto before = pasteboard.changeCount();
-    owner.start(TEXTORRA_CLIPBOARD_OWNER,
-                {"text/plain", QByteArray::fromStdString(kUserText).toHex(), "image/png",
-                 QByteArray::fromStdString(kUserPng).toHex()});
-    ASSERT_TRUE(owner.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.readAllStandardOutput().contains("owned"); },
-                                kTimeoutMs))
-        << "the other application did not take the clipboard";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pasteboard.changeCount() != before; }, kTimeoutMs));
-    userItems = pasteboard.snapshot();
-    ASSERT_EQ(userItems.size(), 1u);
+    ASSERT_TRUE(user.copy(pasteboard));
   }
 
   bool waitForForm(const std::function<bool(const e2e::FormFixture::State&)>& condition) {
@@ -164,14 +114,7 @@ class InsertEndToEnd : public ::testing::Test {
 
   // Waits for the inserter's restore, then checks the user's items as another client
   // sees them, byte for byte.
-  void expectUsersClipboardBack() {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pasteboard.snapshot() == userItems; }, kTimeoutMs))
-        << "the user's clipboard was not restored";
-    EXPECT_EQ(readClipboard("image/png"), kUserPng);
-    EXPECT_EQ(readClipboard("text/plain"), kUserText);
-    EXPECT_EQ(readClipboard("UTF8_STRING"), kUserText);
-    EXPECT_THAT(clipboardTargets(), Not(Contains("x-kde-passwordManagerHint")));
-  }
+  void expectUsersClipboardBack() { EXPECT_TRUE(user.isBack(pasteboard)); }
 
   // A letter typed now lands where the caret stands, and replaces a selection.
   void typeA() { keys->post(VirtualKey::a, 0); }
@@ -181,8 +124,7 @@ class InsertEndToEnd : public ::testing::Test {
   std::unique_ptr<e2e::FormFixture> form;
   FormWorkspace workspace{form};
   std::optional<RunningApplication> target;
-  QProcess owner;
-  std::vector<PasteboardItem> userItems;
+  e2e::UserClipboard user;
 };
 
 TEST_F(InsertEndToEnd, PastesWithTheCaretBeforeTheMarkAndGivesTheOtherApplicationsItemsBack) {
@@ -192,7 +134,7 @@ TEST_F(InsertEndToEnd, PastesWithTheCaretBeforeTheMarkAndGivesTheOtherApplicatio
   inserter.setOnNotice([&](const std::string& notice) { notices.push_back(notice); });
 
   inserter.insert("Hauptstraße 5 – Büro", false, target, true, 4, kNotice);
-  EXPECT_EQ(inserter.originalClipboardText()->text, kUserText);
+  EXPECT_EQ(inserter.originalClipboardText()->text, e2e::kUserText);
   ASSERT_TRUE(waitForText("Hauptstraße 5 – Büro"))
       << "the field holds \"" << form->text("Name") << "\"";
   expectUsersClipboardBack();
@@ -228,7 +170,7 @@ TEST_F(InsertEndToEnd, TwoOverlappingInsertionsEndWithTheUsersOriginalClipboard)
   inserter.insert("Erika Mustermann", false, target, true, 0, kNotice);
   QTest::qWait(200);
   inserter.insert(", Köln", false, target, true, 0, kNotice);
-  EXPECT_EQ(inserter.originalClipboardText()->text, kUserText);
+  EXPECT_EQ(inserter.originalClipboardText()->text, e2e::kUserText);
   ASSERT_TRUE(waitForText("Erika Mustermann, Köln"))
       << "the field holds \"" << form->text("Name") << "\"";
   expectUsersClipboardBack();

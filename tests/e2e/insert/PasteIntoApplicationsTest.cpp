@@ -1,0 +1,191 @@
+// The paste road on the X11 desktop as the program takes it: the workspace that follows
+// the window manager (activation, the ping that finds a hung application), XTest strokes
+// and the real clipboard, into a Qt form, a GTK form and a Firefox page, with the user's
+// clipboard held by another application.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "app/insert/Inserter.h"
+#include "platform/input/linux/XTestKeyStrokePoster.h"
+#include "platform/system/linux/ClipboardPasteboard.h"
+#include "platform/system/linux/QtScheduler.h"
+#include "platform/workspace/linux/X11Workspace.h"
+#include "tests/e2e/insert/KeyboardMap.h"
+#include "tests/e2e/insert/UserClipboard.h"
+#include "tests/e2e/insert/WindowTitle.h"
+#include "tests/e2e/support/Frontmost.h"
+#include "tests/fixtures/gtk/FormFixture.h"
+#include "tests/fixtures/webpage/FirefoxPage.h"
+
+namespace textorra::app {
+namespace {
+
+using e2e::FormFixture;
+using platform::RunningApplication;
+using ::testing::ElementsAre;
+
+constexpr int kTimeoutMs = 10000;
+constexpr int kFirefoxStartMs = 60000;
+// Longer than a paste takes; what has not arrived by then is not coming.
+constexpr int kSettleMs = 1500;
+constexpr unsigned long kLatinV = 0x76;  // the keysym of "v"
+const std::string kNotice = "Hinweis";
+
+// A field whose text the page shows in its title, in brackets, from the moment it has the
+// focus: the window title tells the test what the field holds.
+constexpr const char* kPage = R"(<!DOCTYPE html>
+<html lang="de"><head><meta charset="utf-8"><title>geladen</title></head>
+<body><input id="name" autofocus onfocus="document.title = '[' + this.value + ']'"
+ oninput="document.title = '[' + this.value + ']'"></body></html>)";
+
+const char* nameOf(FormFixture::Toolkit toolkit) {
+  return toolkit == FormFixture::Toolkit::qt ? "Qt" : "GTK";
+}
+
+class PasteIntoApplications : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(keys) << "no X display with XTest: run under scripts/with-desktop";
+    inserter = std::make_unique<Inserter>(ClipboardSwap(pasteboard), *keys, workspace, scheduler);
+    inserter->setOnNotice([this](const std::string& notice) { notices.push_back(notice); });
+  }
+
+  // The application of `pid` once its window is the frontmost one.
+  std::optional<RunningApplication> frontmost(pid_t pid, int timeoutMs = kTimeoutMs) {
+    if (!e2e::becomesFrontmost(workspace, pid, timeoutMs)) {
+      return std::nullopt;
+    }
+    return workspace.frontmostApplication();
+  }
+
+  // The user copies, then `text` is inserted into `target`: it arrives in the field that
+  // `field` reads, and the user's clipboard comes back.
+  void expectPasted(const RunningApplication& target, const std::function<std::string()>& field,
+                    const std::string& text) {
+    notices.clear();
+    e2e::UserClipboard user;
+    ASSERT_TRUE(user.copy(pasteboard));
+    inserter->insert(text, false, target, true, 0, kNotice);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field() == text; }, kTimeoutMs))
+        << "the field holds \"" << field() << "\"";
+    EXPECT_TRUE(user.isBack(pasteboard));
+    EXPECT_TRUE(notices.empty()) << notices.front();
+  }
+
+  // The user copies, then `text` is inserted into `target` and takes the no-paste road:
+  // the notice, the text left on the clipboard, and nothing in the field.
+  void expectLeftOnClipboard(const RunningApplication& target, const FormFixture& form,
+                             const std::string& text) {
+    notices.clear();
+    e2e::UserClipboard user;
+    ASSERT_TRUE(user.copy(pasteboard));
+    inserter->insert(text, false, target, true, 0, kNotice);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notices.empty(); }, kTimeoutMs));
+    EXPECT_THAT(notices, ElementsAre(kNotice));
+    QTest::qWait(kSettleMs);
+    EXPECT_EQ(form.text("Name"), "");
+    EXPECT_EQ(e2e::readClipboard("UTF8_STRING"), text) << "left for the user to paste";
+    EXPECT_EQ(inserter->originalClipboardText()->text, text) << "no restore is pending";
+  }
+
+  std::unique_ptr<platform::XTestKeyStrokePoster> keys = platform::XTestKeyStrokePoster::open();
+  platform::X11Workspace workspace;
+  platform::ClipboardPasteboard pasteboard{*QGuiApplication::clipboard()};
+  platform::QtScheduler scheduler;
+  std::unique_ptr<Inserter> inserter;
+  std::vector<std::string> notices;
+};
+
+TEST_F(PasteIntoApplications, EveryFormGetsTheTextAndTheUserTheClipboardBack) {
+  for (const auto toolkit : {FormFixture::Toolkit::qt, FormFixture::Toolkit::gtk}) {
+    SCOPED_TRACE(nameOf(toolkit));
+    FormFixture form({.toolkit = toolkit});
+    const auto target = frontmost(form.pid());
+    ASSERT_TRUE(target) << "the form is not the frontmost application";
+    ASSERT_TRUE(form.waitFor([](const auto& state) { return state.focus == "Name"; }));
+    expectPasted(
+        *target, [&] { return form.text("Name"); }, "Hauptstraße 5 – Büro");
+  }
+}
+
+TEST_F(PasteIntoApplications, AFirefoxPageGetsTheTextAndTheUserTheClipboardBack) {
+  e2e::FirefoxPage firefox(kPage);
+  const auto target = frontmost(firefox.pid(), kFirefoxStartMs);
+  ASSERT_TRUE(target) << "Firefox is not the frontmost application";
+  const auto field = [&] {
+    const std::string title = e2e::windowTitle(target->window).value_or("");
+    const auto end = title.find(']');
+    return title.starts_with('[') && end != std::string::npos ? title.substr(1, end - 1)
+                                                              : "(no focus: " + title + ")";
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return field().empty(); }, kFirefoxStartMs))
+      << "the page's field never took the focus: " << field();
+  expectPasted(*target, field, "Schloßstraße 5, Köln");
+}
+
+// A hung application would take Ctrl+V only once it recovers, when the user's clipboard
+// is back, and paste that instead.
+TEST_F(PasteIntoApplications, AStoppedApplicationGetsNothingAndTheTextStays) {
+  for (const auto toolkit : {FormFixture::Toolkit::qt, FormFixture::Toolkit::gtk}) {
+    SCOPED_TRACE(nameOf(toolkit));
+    FormFixture form({.toolkit = toolkit});
+    const auto target = frontmost(form.pid());
+    ASSERT_TRUE(target) << "the form is not the frontmost application";
+    ASSERT_EQ(::kill(form.pid(), SIGSTOP), 0);
+    expectLeftOnClipboard(*target, form, "geheim-4711");
+    ASSERT_EQ(::kill(form.pid(), SIGCONT), 0);
+    QTest::qWait(kSettleMs);
+    EXPECT_EQ(form.text("Name"), "") << "typed into once it ran again";
+  }
+}
+
+// Ctrl+V types Latin "v": on a keyboard map without it, the stroke goes through a spare
+// keycode lent that symbol, and the map is as before a moment later.
+TEST_F(PasteIntoApplications, AKeyboardWithoutLatinVStillPastes) {
+  e2e::KeyboardMap map;
+  ASSERT_TRUE(map.saved());
+  FormFixture qt({.toolkit = FormFixture::Toolkit::qt});
+  const auto qtTarget = frontmost(qt.pid());
+  FormFixture gtk({.toolkit = FormFixture::Toolkit::gtk, .title = "Lieferadresse"});
+  const auto gtkTarget = frontmost(gtk.pid());
+  ASSERT_TRUE(qtTarget && gtkTarget) << "a form did not become the frontmost application";
+  for (const char* layout : {"ru", "gr"}) {
+    ASSERT_TRUE(map.useLayout(layout));
+    ASSERT_FALSE(map.types(kLatinV)) << layout;
+    // The inserter brings each form to the front in turn.
+    for (auto [form, target] : {std::pair{&qt, *qtTarget}, std::pair{&gtk, *gtkTarget}}) {
+      SCOPED_TRACE(std::string(layout) + ", " + (form == &qt ? "Qt" : "GTK"));
+      form->set("Name", "");
+      ASSERT_TRUE(form->waitFor([](const auto& state) { return state.fields.at("Name").empty(); }));
+      expectPasted(
+          target, [form] { return form->text("Name"); }, "Адрес: Köln");
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !map.types(kLatinV); }, kTimeoutMs))
+        << "the lent keycode was not given back";
+  }
+}
+
+TEST_F(PasteIntoApplications, AKeyboardWithoutLatinVAndNoSpareKeyLeavesTheTextWithTheNotice) {
+  e2e::KeyboardMap map;
+  ASSERT_TRUE(map.saved());
+  FormFixture form({.toolkit = FormFixture::Toolkit::qt});
+  const auto target = frontmost(form.pid());
+  ASSERT_TRUE(target) << "the form is not the frontmost application";
+  ASSERT_TRUE(map.useLayout("ru"));
+  ASSERT_TRUE(map.useUpSpareKeycodes());
+  expectLeftOnClipboard(*target, form, "geheim-4711");
+}
+
+}  // namespace
+}  // namespace textorra::app
