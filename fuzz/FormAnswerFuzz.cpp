@@ -1,7 +1,9 @@
 // The form answer comes from a server over the network. Reading it must never crash, fail
-// only with an invalid-answer error, keep only asked fields, and give only numbers within
-// [0, 1]. The first byte says how many of the fields f0…f7 were asked.
+// only with an invalid-answer error, keep only asked fields, and give only finite numbers
+// (their range is the policies' to judge). The first byte says how many of the fields
+// f0…f7 were asked.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,10 +21,6 @@ void require(bool condition) {
   if (!condition) {
     std::abort();
   }
-}
-
-bool isProbability(double value) {
-  return value >= 0.0 && value <= 1.0;
 }
 
 }  // namespace
@@ -46,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [id, suggestion] : suggestions) {
     require(id.size() == 2 && id[0] == 'f' &&
             static_cast<std::size_t>(id[1] - '0') < fieldIDs.size());
-    require(isProbability(suggestion.confidence) && isProbability(suggestion.wantsStored));
+    require(std::isfinite(suggestion.confidence) && std::isfinite(suggestion.wantsStored));
     for (const auto& [option, probability] : suggestion.probabilities) {
-      require(isProbability(probability));
+      require(std::isfinite(probability));
     }
   }
   return 0;

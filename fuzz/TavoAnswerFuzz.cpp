@@ -1,7 +1,8 @@
 // The single-field answer comes from a server over the network. Reading it must never
-// crash, fail only with an invalid-answer error, and give only probabilities, confidence
-// and noul within [0, 1].
+// crash, fail only with an invalid-answer error, and give only finite numbers (their
+// range is the policies' to judge).
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,10 +19,6 @@ void require(bool condition) {
   }
 }
 
-bool isProbability(double value) {
-  return value >= 0.0 && value <= 1.0;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -33,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const auto& suggestion = std::get<textorra::TavoSuggestion>(result);
-  require(isProbability(suggestion.confidence) && isProbability(suggestion.wantsStored));
+  require(std::isfinite(suggestion.confidence) && std::isfinite(suggestion.wantsStored));
   for (const auto& [option, probability] : suggestion.probabilities) {
-    require(isProbability(probability));
+    require(std::isfinite(probability));
   }
   return 0;
 }

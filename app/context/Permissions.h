@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include <sys/types.h>
@@ -19,6 +20,8 @@
 
 namespace textorra::app {
 
+class BrowserWatch;
+
 class Permissions {
  public:
   using BrowserStatus = std::map<std::string, AutomationStatus>;
@@ -26,6 +29,7 @@ class Permissions {
   // Trust is read twice: once for now, once for the launch. Everything given must outlive
   // the object.
   Permissions(platform::Accessibility& accessibility, BrowserProbe& browsers);
+  ~Permissions();
   Permissions(const Permissions&) = delete;
   Permissions& operator=(const Permissions&) = delete;
 
@@ -39,6 +43,11 @@ class Permissions {
   bool accessibilityGrantedAtLaunch() const { return accessibilityGrantedAtLaunch_; }
   // Switches the desktop's accessibility on (there is no prompt) and stores the trust.
   void requestAccessibility();
+  // What shows the desktop's accessibility settings; nothing until one is given.
+  void setAccessibilitySettingsOpener(std::function<void()> open);
+  // requestAccessibility(), then the desktop's accessibility settings, as every "Erlauben …"
+  // of the application does.
+  void requestAccessibilityInSettings();
 
   // Per installed supported browser, by its bundleID; empty until the first refresh.
   const BrowserStatus& browserStatus() const { return browserStatus_.get(); }
@@ -47,13 +56,19 @@ class Permissions {
   bool browserNeedsPermission() const;
   // Reads every supported browser's status again, without asking anybody.
   void refreshBrowsers();
-  // There is nothing to ask on this desktop: the status is read again. A browser that
-  // does not run is not started for it.
-  void requestBrowserAccess(const BrowserAutomation::Browser& browser);
+  // There is nothing to ask on this desktop: a browser that is installed but not running
+  // is started in the background and awaited, then every status is read again. `finished`
+  // is called once that is done, also when the browser could not be started.
+  void requestBrowserAccess(const BrowserAutomation::Browser& browser,
+                            std::function<void()> finished);
+  // While the returned connection lives, the statuses are read again every second, so a
+  // browser started or quit elsewhere shows without a click. Watchers share one timer.
+  [[nodiscard]] Connection watchBrowsers();
 
   // Starts the application at `executable` again once `process` has exited, then calls
-  // `terminate` (in every case). The path reaches the shell as an argument, never as
-  // script text. False when the waiting shell could not be started.
+  // `terminate`. The path reaches the shell as an argument, never as script text. False,
+  // without terminating, when `executable` is no program that can be run or the waiting
+  // shell could not be started.
   static bool relaunch(const std::filesystem::path& executable, pid_t process,
                        const std::function<void()>& terminate);
 
@@ -63,6 +78,9 @@ class Permissions {
   Property<bool> accessibilityGranted_;
   const bool accessibilityGrantedAtLaunch_;
   Property<BrowserStatus> browserStatus_;
+  std::function<void()> openAccessibilitySettings_;
+  // Shared with the watchers' connections, which may outlive this object.
+  std::shared_ptr<BrowserWatch> watch_;
 };
 
 }  // namespace textorra::app

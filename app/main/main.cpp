@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,30 +52,42 @@ int main(int argc, char** argv) {
   }
 
   textorra::keepQtOffTheGLibDefaultContext();
+  // A GTK platform theme that Qt may load would attach GTK's accessibility bridge to the
+  // AT-SPI connection the accessibility backend uses.
+  ::setenv("NO_AT_BRIDGE", "1", 1);
   QApplication application(argc, argv);
+  // Both are read while the application object is made, and meant for this process
+  // alone: the programs it starts (itself again, opened files, the desktop's settings)
+  // run with GLib's event loop and their accessibility as usual.
+  ::unsetenv("QT_NO_GLIB");
+  ::unsetenv("NO_AT_BRIDGE");
   QApplication::setQuitOnLastWindowClosed(false);
   QGuiApplication::setDesktopFileName(
       QString::fromUtf8(kApplicationID.data(), kApplicationID.size()));
   QApplication::setApplicationName(QStringLiteral("Textorra"));
   installGermanQtTexts(application);
 
-  ApplicationRoot root;
+  const std::unique_ptr<ApplicationRoot> root = ApplicationRoot::make(problem);
+  if (!root) {
+    std::fprintf(stderr, "textorra: %s\n", problem.c_str());
+    return 1;
+  }
   InstanceServer server(*folder, *attempt.lock, getuid());
-  server.onURLs = [&root](std::vector<std::string> urls) { root.dispatch(urls); };
-  server.onActivate = [&root] { root.activate(); };
+  server.onURLs = [&root](std::vector<std::string> urls) { root->dispatch(urls); };
+  server.onActivate = [&root] { root->activate(); };
   if (!server.listen()) {
     std::fprintf(stderr, "textorra: %s\n", server.problem().c_str());
     return 1;
   }
-  root.start();
+  root->start();
   // This start's own URLs are commands like those a later start hands over; the server
   // passes on only the application's scheme, and the dispatcher skips anything else.
-  root.dispatch(arguments);
+  root->dispatch(arguments);
   const int status = QApplication::exec();
   // The quit has saved the edits and given the clipboard back. Work still reading an
   // application that does not answer would use the backends after they are gone: then the
   // process ends without taking them down.
-  if (!root.finishBackgroundWork(kBackgroundWorkPatience)) {
+  if (!root->finishBackgroundWork(kBackgroundWorkPatience)) {
     std::fflush(nullptr);
     std::_Exit(status);
   }

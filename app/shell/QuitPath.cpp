@@ -53,8 +53,8 @@ QuitPath::QuitPath(std::function<void()> finish) : finish_(std::move(finish)) {
   QObject::connect(application, &QCoreApplication::aboutToQuit, notifier_.get(),
                    [this] { finish_(); });
   if (auto* session = qobject_cast<QGuiApplication*>(application)) {
-    QObject::connect(session, &QGuiApplication::commitDataRequest, notifier_.get(),
-                     [this](QSessionManager&) { finish_(); });
+    // Not on commitDataRequest: a logout may still be cancelled, and the quit the session
+    // sends when it really ends comes through aboutToQuit.
     // The login item starts the application, when the user wants it; the session must not
     // bring it back on its own as well.
     QObject::connect(

@@ -2,6 +2,7 @@
 // session (scripts/with-desktop, or scripts/bench-user which builds and runs it there):
 //
 //   bench_user_figures [--program PATH] [--runs N] [--insertions N] [--entries N]
+//                      [--assistant-key]
 //
 // Each run starts textorra with a private home holding a snippet file of 10,000 entries
 // and a tray host running, waits for its tray icon, then inserts into the GTK form's
@@ -22,6 +23,10 @@
 // - memory: VmRSS once the process has used no processor time for half a second, after
 //   the start and after the insertions, and its anonymous part (RssAnon: heap, stacks;
 //   the rest is mapped files, mostly the shared libraries' pages).
+//
+// With --assistant-key an assistant key is stored in the session's keyring for the whole
+// measuring (a user's earlier key is put back afterwards), so that every picker opening
+// reads it, as it does for a user who set the assistant up.
 
 #include <chrono>
 #include <cstdio>
@@ -42,6 +47,8 @@
 #include "bench/user/DesktopObserver.h"
 #include "bench/user/Figures.h"
 #include "bench/user/TestedProgram.h"
+#include "core/store/KeychainStore.h"
+#include "platform/system/linux/SecretServiceKeychain.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 
 extern char** environ;
@@ -61,6 +68,7 @@ struct Options {
   int runs = 30;
   int insertions = 100;
   std::size_t entries = 10000;
+  bool assistantKey = false;
 };
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -76,6 +84,8 @@ std::optional<Options> parse(int argc, char** argv) {
       options.insertions = std::atoi(argv[++index]);
     } else if (argument == "--entries" && hasValue) {
       options.entries = static_cast<std::size_t>(std::atol(argv[++index]));
+    } else if (argument == "--assistant-key") {
+      options.assistantKey = true;
     } else {
       return std::nullopt;
     }
@@ -102,6 +112,35 @@ std::string loadAverage() {
   in >> one >> five >> fifteen;
   return one + " " + five + " " + fifteen;
 }
+
+// The assistant's key in the session's keyring while the object lives; what was stored
+// before is put back.
+class StoredAssistantKey {
+ public:
+  StoredAssistantKey() : earlier_(textorra::KeychainStore::apiKey.lookup(keychain_)) {
+    if (earlier_.result == textorra::KeychainRead::Result::failed) {
+      throw std::runtime_error("the keyring cannot be read: " + earlier_.status.message);
+    }
+    textorra::KeychainStore::apiKey.save(keychain_, "bench-user-figures-key");
+  }
+  ~StoredAssistantKey() {
+    try {
+      if (earlier_.result == textorra::KeychainRead::Result::found) {
+        textorra::KeychainStore::apiKey.save(keychain_, earlier_.value);
+      } else {
+        textorra::KeychainStore::apiKey.remove(keychain_);
+      }
+    } catch (const std::exception& problem) {
+      std::fprintf(stderr, "the earlier assistant key could not be put back: %s\n", problem.what());
+    }
+  }
+  StoredAssistantKey(const StoredAssistantKey&) = delete;
+  StoredAssistantKey& operator=(const StoredAssistantKey&) = delete;
+
+ private:
+  textorra::platform::SecretServiceKeychain keychain_;
+  textorra::KeychainRead earlier_;
+};
 
 // The XEmbed tray host of the session, on the top edge of the screen.
 class TrayHost {
@@ -249,7 +288,8 @@ int main(int argc, char** argv) {
   const auto options = parse(argc, argv);
   if (!options) {
     std::fputs(
-        "usage: bench_user_figures [--program PATH] [--runs N] [--insertions N] [--entries N]\n",
+        "usage: bench_user_figures [--program PATH] [--runs N] [--insertions N] [--entries N]\n"
+        "                          [--assistant-key]\n",
         stderr);
     return 2;
   }
@@ -265,6 +305,10 @@ int main(int argc, char** argv) {
     }
     textorra::e2e::FormFixture form;
     TestedProgram program(options->program, options->entries);
+    std::optional<StoredAssistantKey> assistantKey;
+    if (options->assistantKey) {
+      assistantKey.emplace();
+    }
 
     const std::string loadBefore = loadAverage();
     Samples samples;
@@ -279,9 +323,10 @@ int main(int argc, char** argv) {
     const std::string entries = std::to_string(options->entries);
     const std::string insertions = std::to_string(options->insertions);
     std::printf(
-        "textorra user figures: %d runs, %s insertions each, %s entries; %ld cores, load "
+        "textorra user figures: %d runs, %s insertions each, %s entries%s; %ld cores, load "
         "%s before, %s after\n\n",
-        options->runs, insertions.c_str(), entries.c_str(), sysconf(_SC_NPROCESSORS_ONLN),
+        options->runs, insertions.c_str(), entries.c_str(),
+        options->assistantKey ? ", assistant key stored" : "", sysconf(_SC_NPROCESSORS_ONLN),
         loadBefore.c_str(), loadAverage().c_str());
     std::fputs(
         table(

@@ -1,8 +1,8 @@
 #include "core/assistant/AnswerEnvelope.h"
 
-#include <cmath>
-
 #include <nlohmann/json.hpp>
+
+#include "core/json/JsonDepth.h"
 
 namespace textorra {
 namespace {
@@ -11,10 +11,6 @@ namespace {
 const nlohmann::json* member(const nlohmann::json& object, const char* key) {
   const auto found = object.find(key);
   return found == object.end() || found->is_null() ? nullptr : &*found;
-}
-
-bool isProbability(double value) {
-  return std::isfinite(value) && value >= 0.0 && value <= 1.0;
 }
 
 // False when a present member has the wrong type.
@@ -26,10 +22,7 @@ bool readNumber(const nlohmann::json& object, const char* key, std::optional<dou
   if (!value->is_number()) {
     return false;
   }
-  const double number = value->get<double>();
-  if (isProbability(number)) {
-    into = number;
-  }
+  into = value->get<double>();
   return true;
 }
 
@@ -43,18 +36,13 @@ bool readProbabilities(const nlohmann::json& object,
     return false;
   }
   std::map<std::string, double> probabilities;
-  bool usable = true;
   for (const auto& [option, number] : value->items()) {
     if (!number.is_number()) {
       return false;
     }
-    const double probability = number.get<double>();
-    usable = usable && isProbability(probability);
-    probabilities.emplace(option, probability);
+    probabilities.emplace(option, number.get<double>());
   }
-  if (usable) {
-    into = std::move(probabilities);
-  }
+  into = std::move(probabilities);
   return true;
 }
 
@@ -86,7 +74,7 @@ std::optional<DecodedAnswer> decodeAnswer(const nlohmann::json& object, AnswerTy
 }  // namespace
 
 std::optional<DecodedAnswers> decodeAnswers(std::string_view bytes, AnswerType type) {
-  const nlohmann::json body = nlohmann::json::parse(bytes, nullptr, false);
+  const nlohmann::json body = json::parseWithinDepth(bytes);
   if (body.is_discarded() || !body.is_object()) {
     return std::nullopt;
   }

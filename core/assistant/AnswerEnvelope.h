@@ -25,8 +25,9 @@ enum class AnswerType { required, ignored };
 
 // Nothing when the bytes are not such a body: not JSON, no "answers" object, an answer
 // that is not an object, a member of the wrong type in any answer (also one nobody asked
-// for), or a required "type" missing. A probability, confidence or noul outside [0, 1] is
-// no usable number: that member reads as absent, so the answer counts as incomplete.
+// for), or a required "type" missing. Numbers are taken as sent, whatever their range: the
+// policies that use them judge them against their thresholds. A number too large for a
+// double is no JSON the reader accepts, so every number read is finite.
 std::optional<DecodedAnswers> decodeAnswers(std::string_view bytes, AnswerType type);
 
 }  // namespace textorra

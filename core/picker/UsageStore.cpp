@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/files/Files.h"
+#include "core/json/JsonDepth.h"
 #include "core/json/JsonRead.h"
 #include "core/json/JsonWrite.h"
 #include "core/store/SnippetStore.h"
@@ -16,25 +17,21 @@ namespace {
 
 // Every entry must have an integer "count" and a numeric "lastUsed"; one that does not
 // makes the whole file unusable.
-std::map<std::string, UsageEntry> readEntries(const std::filesystem::path& fileURL) {
-  const files::ReadResult read = files::readAll(fileURL);
-  if (!read.bytes) {
-    return {};
-  }
-  const nlohmann::json document = nlohmann::json::parse(*read.bytes, nullptr, false);
+std::optional<std::map<std::string, UsageEntry>> decodeEntries(const std::string& bytes) {
+  const nlohmann::json document = json::parseWithinDepth(bytes);
   if (!document.is_object()) {
-    return {};
+    return std::nullopt;
   }
   std::map<std::string, UsageEntry> entries;
   for (const auto& [id, value] : document.items()) {
     if (!value.is_object()) {
-      return {};
+      return std::nullopt;
     }
     const json::ObjectReader reader(value, id);
     const auto count = reader.integer("count");
     const auto lastUsed = reader.number("lastUsed");
     if (!count.present() || !lastUsed.present()) {
-      return {};
+      return std::nullopt;
     }
     entries.emplace(id, UsageEntry{*count.value, *lastUsed.value});
   }
@@ -44,7 +41,24 @@ std::map<std::string, UsageEntry> readEntries(const std::filesystem::path& fileU
 }  // namespace
 
 UsageStore::UsageStore(std::filesystem::path fileURL, const Clock& clock)
-    : fileURL_(std::move(fileURL)), clock_(clock), entries_(readEntries(fileURL_)) {}
+    : fileURL_(std::move(fileURL)), clock_(clock), entries_(load()) {}
+
+std::map<std::string, UsageEntry> UsageStore::load() {
+  const files::ReadResult read = files::readAll(fileURL_);
+  if (!read.bytes) {
+    // Missing, or a folder on the way is not one: nothing there to lose.
+    unreadable_ = read.error != std::errc::no_such_file_or_directory &&
+                  read.error != std::errc::not_a_directory;
+    return {};
+  }
+  if (auto entries = decodeEntries(*read.bytes)) {
+    return std::move(*entries);
+  }
+  // Kept for whoever wants to look; when it cannot be moved, the next use replaces it
+  // (writing needs the same folder).
+  (void)files::setDamagedFileAside(fileURL_);
+  return {};
+}
 
 std::filesystem::path UsageStore::defaultURL() {
   return SnippetStore::defaultURL().parent_path() / "usage.json";
@@ -63,7 +77,7 @@ void UsageStore::record(std::string_view id) {
 }
 
 void UsageStore::save() const {
-  if (files::createFolders(fileURL_.parent_path())) {
+  if (unreadable_ || files::createFolders(fileURL_.parent_path())) {
     return;
   }
   nlohmann::json document = nlohmann::json::object();
@@ -75,7 +89,7 @@ void UsageStore::save() const {
     return;
   }
   // A failed write leaves the old file; the use still counts in memory.
-  (void)files::writeAtomically(fileURL_, *encoded.text, std::nullopt);
+  (void)files::writeAtomically(fileURL_, *encoded.text, files::kOwnerOnly);
 }
 
 }  // namespace textorra

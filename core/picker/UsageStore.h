@@ -2,8 +2,12 @@
 
 // How often and when each snippet was used, kept in usage.json beside the snippet file.
 // The file is read once at creation; from then on the entries in memory are the truth
-// and every recorded use rewrites the file. Nothing about this file is ever reported: a
-// broken or unwritable file only costs the ranking its history. Main thread only.
+// and every recorded use rewrites the file, readable by its owner alone (the ids are the
+// entries' titles). Nothing about this file is ever reported: a broken or unwritable file
+// only costs the ranking its history. Still, none is lost unseen: a damaged file is moved
+// aside to usage.damaged.json (as the settings file is) before a fresh one is written, and
+// a file that cannot be read at all (it may be perfectly good) is never written over; its
+// uses then count in memory until the next start. Main thread only.
 
 #include <filesystem>
 #include <map>
@@ -32,10 +36,12 @@ class UsageStore {
   void record(std::string_view id);
 
  private:
+  std::map<std::string, UsageEntry> load();
   void save() const;
 
   const std::filesystem::path fileURL_;
   const Clock& clock_;
+  bool unreadable_ = false;  // the file is there but could not be read: it is never written
   std::map<std::string, UsageEntry> entries_;
 };
 

@@ -1,6 +1,8 @@
 #include "platform/network/QtTavoTransport.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QIODevice>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -10,6 +12,8 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -44,6 +48,36 @@ struct TransferState {
       QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
     }
   }
+};
+
+// The request's body, to be read once. Qt's HTTP stack sends a request again when the
+// connection closes before an answer; for that it must read the body again, which this one
+// refuses, so the transfer fails instead: nothing is ever sent twice.
+class SendOnceBody final : public QIODevice {
+ public:
+  explicit SendOnceBody(QByteArray bytes) : bytes_(std::move(bytes)) {
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  }
+
+  bool isSequential() const override { return true; }
+  qint64 bytesAvailable() const override {
+    return bytes_.size() - read_ + QIODevice::bytesAvailable();
+  }
+  // Going back to the start is possible only while nothing has been read.
+  bool reset() override { return read_ == 0; }
+
+ protected:
+  qint64 readData(char* data, qint64 most) override {
+    const qint64 count = std::min(most, bytes_.size() - read_);
+    std::memcpy(data, bytes_.constData() + read_, static_cast<std::size_t>(count));
+    read_ += count;
+    return count;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  const QByteArray bytes_;
+  qint64 read_ = 0;
 };
 
 class QtTransfer final : public TavoTransfer {
@@ -102,6 +136,13 @@ void onFinished(TransferState& state) {
       body.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     }
     state.finish({Kind::response, *status, std::move(body), {}});
+  } else if (reply.error() == QNetworkReply::ContentReSendError) {
+    // The connection closed before an answer, and the body refused to be sent again: said
+    // in the words Qt uses for a closed connection.
+    state.finish({Kind::failed,
+                  0,
+                  {},
+                  QCoreApplication::translate("QHttp", "Connection closed").toStdString()});
   } else if (reply.error() != QNetworkReply::NoError) {
     state.finish({Kind::failed, 0, {}, reply.errorString().toStdString()});
   } else {
@@ -125,11 +166,18 @@ std::unique_ptr<TavoTransfer> QtTavoTransport::post(TavoHttpRequest request, Com
   httpRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                            QNetworkRequest::ManualRedirectPolicy);
   httpRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+  // Qt keeps no copy of the body to send again; the length must then be given.
+  httpRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+  httpRequest.setHeader(QNetworkRequest::ContentLengthHeader,
+                        static_cast<qint64>(request.body.size()));
 
   auto state = std::make_shared<TransferState>();
   state->done = std::move(done);
   state->maxBytes = static_cast<qint64>(request.maxResponseBytes);
-  QNetworkReply* reply = manager_->post(httpRequest, QByteArray::fromStdString(request.body));
+  auto body = std::make_unique<SendOnceBody>(QByteArray::fromStdString(request.body));
+  QNetworkReply* reply = manager_->post(httpRequest, body.get());
+  // Read for as long as the reply lives, and gone with it.
+  body.release()->setParent(reply);
   state->reply = reply;
 
   QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [state] { onHeaders(*state); });

@@ -1,14 +1,10 @@
 #include "platform/system/linux/JsonDefaultsStore.h"
 
 #include <QtGlobal>
-#include <cerrno>
-#include <cstdio>
 #include <string_view>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "core/files/Files.h"
+#include "core/json/JsonDepth.h"
 #include "core/json/JsonWrite.h"
 #include "core/text/Unicode.h"
 #include "platform/system/linux/DefaultsJson.h"
@@ -17,19 +13,10 @@ namespace textorra::platform {
 
 namespace {
 
-constexpr int kMostDamagedCopies = 1000;
-
-// Renames `from` to `to` unless something stands at `to`.
-bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-    return true;
-  }
-  if (errno != EINVAL && errno != ENOSYS) {
-    return false;
-  }
-  // File systems without RENAME_NOREPLACE: link() refuses an existing target as well.
-  return ::link(from.c_str(), to.c_str()) == 0 && ::unlink(from.c_str()) == 0;
-}
+// The JSON levels of a file whose values nest lists as deep as a value may: the file's
+// object, an object and an array per list, and the innermost value's object. A file nested
+// deeper is refused before its tree is built, which would take memory in proportion.
+constexpr std::size_t kDeepestFileNesting = 2 * kDeepestListNesting + 2;
 
 }  // namespace
 
@@ -85,7 +72,7 @@ void JsonDefaultsStore::load() {
     }
     return;
   }
-  const auto document = nlohmann::json::parse(*read.bytes, nullptr, false);
+  const auto document = json::parseWithinDepth(*read.bytes, kDeepestFileNesting);
   if (!document.is_object()) {
     setDamagedFileAside();
     return;
@@ -104,23 +91,13 @@ void JsonDefaultsStore::load() {
 }
 
 void JsonDefaultsStore::setDamagedFileAside() {
-  const auto folder = file_.parent_path();
-  const auto stem = file_.stem().string();
-  const auto extension = file_.extension().string();
-  for (int number = 1; number <= kMostDamagedCopies; ++number) {
-    const std::string suffix = number == 1 ? "" : "-" + std::to_string(number);
-    const auto copy = folder / (stem + ".damaged" + suffix + extension);
-    if (renameWithoutReplacing(file_, copy)) {
-      damagedCopy_ = copy;
-      qWarning("The settings file %s could not be read; it was moved to %s.", file_.c_str(),
-               copy.c_str());
-      // Keep what could be read, in a file that reads back cleanly.
-      persist();
-      return;
-    }
-    if (errno != EEXIST) {
-      break;
-    }
+  if (auto copy = files::setDamagedFileAside(file_)) {
+    damagedCopy_ = std::move(*copy);
+    qWarning("The settings file %s could not be read; it was moved to %s.", file_.c_str(),
+             damagedCopy_->c_str());
+    // Keep what could be read, in a file that reads back cleanly.
+    persist();
+    return;
   }
   // Left in place, it is replaced by the next change (writing needs the same folder).
   qWarning("The settings file %s could not be read or moved aside.", file_.c_str());

@@ -8,6 +8,7 @@
 
 #include "core/text/Unicode.h"
 #include "platform/glib/GLibPtr.h"
+#include "platform/system/linux/KeyringThread.h"
 
 namespace textorra::platform {
 
@@ -103,11 +104,7 @@ std::optional<KeychainStatus> findItems(SecretService* service, const Address& a
   return std::nullopt;
 }
 
-}  // namespace
-
-KeychainRead SecretServiceKeychain::read(std::string_view serviceName,
-                                         std::string_view accountName) {
-  const Address address(serviceName, accountName);
+KeychainRead readItem(const Address& address) {
   if (!address.isText()) {
     return KeychainRead::failed(notText());
   }
@@ -141,9 +138,7 @@ KeychainRead SecretServiceKeychain::read(std::string_view serviceName,
   return unreadable ? KeychainRead::failed(lockedFailure()) : KeychainRead::missing();
 }
 
-KeychainStatus SecretServiceKeychain::save(std::string_view serviceName,
-                                           std::string_view accountName, std::string_view value) {
-  const Address address(serviceName, accountName);
+KeychainStatus saveItem(const Address& address, std::string_view value) {
   if (!address.isText()) {
     return notText();
   }
@@ -177,9 +172,7 @@ KeychainStatus SecretServiceKeychain::save(std::string_view serviceName,
   return {};
 }
 
-KeychainStatus SecretServiceKeychain::remove(std::string_view serviceName,
-                                             std::string_view accountName) {
-  const Address address(serviceName, accountName);
+KeychainStatus removeItems(const Address& address) {
   if (!address.isText()) {
     return notText();
   }
@@ -203,6 +196,33 @@ KeychainStatus SecretServiceKeychain::remove(std::string_view serviceName,
     }
   }
   return {};
+}
+
+}  // namespace
+
+SecretServiceKeychain::SecretServiceKeychain()
+    // The shared service object libsecret keeps is tied to the thread's context: it goes
+    // before the context does.
+    : thread_(std::make_unique<KeyringThread>([] { secret_service_disconnect(); })) {}
+
+SecretServiceKeychain::~SecretServiceKeychain() = default;
+
+KeychainRead SecretServiceKeychain::read(std::string_view serviceName,
+                                         std::string_view accountName) {
+  const Address address(serviceName, accountName);
+  return thread_->call<KeychainRead>([&] { return readItem(address); });
+}
+
+KeychainStatus SecretServiceKeychain::save(std::string_view serviceName,
+                                           std::string_view accountName, std::string_view value) {
+  const Address address(serviceName, accountName);
+  return thread_->call<KeychainStatus>([&] { return saveItem(address, value); });
+}
+
+KeychainStatus SecretServiceKeychain::remove(std::string_view serviceName,
+                                             std::string_view accountName) {
+  const Address address(serviceName, accountName);
+  return thread_->call<KeychainStatus>([&] { return removeItems(address); });
 }
 
 }  // namespace textorra::platform

@@ -3,7 +3,9 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,6 +14,7 @@
 
 #include "app/context/BrowserProbe.h"
 #include "app/context/Permissions.h"
+#include "app/controller/PickerPermissions.h"
 #include "platform/accessibility/fake/FakeAccessibility.h"
 #include "platform/workspace/fake/FakeWorkspace.h"
 #include "tests/support/TempFolder.h"
@@ -72,6 +75,24 @@ TEST(Permissions, TrustGivenAfterLaunchCountsNowButNotAsAtLaunch) {
   permissions.refreshAccessibility();
   EXPECT_FALSE(permissions.accessibilityGranted());
   EXPECT_EQ(notified, 2);
+}
+
+TEST(Permissions, ThePickersAskSwitchesAccessibilityOnThenOpensTheDesktopsSettings) {
+  platform::FakeAccessibility ax;
+  ax.setTrusted(false);
+  ax.grantOnRequest(true);
+  AnswerProbe browsers;
+  Permissions permissions(ax, browsers);
+  std::vector<std::string> steps;
+  permissions.setAccessibilitySettingsOpener([&] {
+    steps.push_back(ax.trustRequests() == 1 ? "settings after the request" : "settings first");
+  });
+  PickerPermissions picker(permissions);
+
+  picker.requestAccessibility();
+
+  EXPECT_EQ(steps, std::vector<std::string>{"settings after the request"});
+  EXPECT_TRUE(picker.accessibilityGranted());
 }
 
 TEST(Permissions, BrowsersThatAreInstalledWithTheirStatus) {
@@ -198,6 +219,21 @@ TEST(Permissions, RelaunchStartsTheNewProcessOnlyAfterTheOldOneHasExited) {
   EXPECT_TRUE(appearsWithin(started, std::chrono::seconds(10)));
   EXPECT_FALSE(std::filesystem::exists(injected));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "injected"));
+}
+
+// Nothing would run once this process is gone: it keeps running, and the caller says so.
+TEST(Permissions, ARelaunchThatCannotStartTheProgramDoesNotTerminate) {
+  textorra::testing::TempFolder folder;
+  const auto notExecutable = folder.path() / "textorra";
+  std::ofstream(notExecutable) << "#!/bin/sh\n";
+  std::filesystem::permissions(
+      notExecutable, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  for (const auto& executable : {folder.path() / "gone", notExecutable, folder.path()}) {
+    bool terminated = false;
+    EXPECT_FALSE(Permissions::relaunch(executable, getpid(), [&] { terminated = true; }))
+        << executable;
+    EXPECT_FALSE(terminated) << executable;
+  }
 }
 
 }  // namespace

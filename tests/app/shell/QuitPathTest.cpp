@@ -32,5 +32,34 @@ INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalTest, ::testing::Values(SIGTERM, SIG
                            return std::string(sigabbrev_np(signal.param));
                          });
 
+// A logout may be cancelled after the session asked to save: nothing is finished then,
+// and the real end finishes once.
+TEST(QuitPathLogout, TheQuitStepsRunOnceAtTheRealEndNotAtTheLogoutRequest) {
+  QProcess probe;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  probe.setProcessEnvironment(environment);
+  probe.start(QStringLiteral(TEXTORRA_QUIT_PROBE), {QStringLiteral("logout")});
+  ASSERT_TRUE(probe.waitForStarted(10000));
+  QByteArray output;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        output += probe.readAll();
+        return output.contains("asked\n") || probe.state() != QProcess::Running;
+      },
+      20000));
+  // Long enough for anything the request set going to show.
+  QTest::qWait(200);
+  output += probe.readAll();
+  EXPECT_EQ(output.toStdString(), "ready\nasked\n") << "nothing finished at the request";
+
+  ::kill(static_cast<pid_t>(probe.processId()), SIGTERM);
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return probe.state() == QProcess::NotRunning; }, 20000));
+  EXPECT_EQ(probe.exitCode(), 0);
+  output += probe.readAll();
+  EXPECT_EQ(output.toStdString(), "ready\nasked\nfinished\nexit 0\n");
+}
+
 }  // namespace
 }  // namespace textorra::app

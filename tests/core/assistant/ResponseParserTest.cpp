@@ -26,6 +26,17 @@ TEST(TavoResponseParser, ReadsACompleteAnswer) {
             (TavoSuggestion{"none", {{"none", 0.8}, {"iban", 0.2}}, 0.9, 0.1}));
 }
 
+// The answer carries what the service sent; the suggestion policy judges the numbers.
+TEST(TavoResponseParser, NumbersOutsideZeroToOneAreKeptAsSent) {
+  const auto result = TavoResponseParser::parse(R"({"answers":{
+      "best":{"type":"choice","choice":"a","probabilities":{"a":1.5,"b":-0.1,"c":1e300},
+              "confidence":-2},
+      "wants_stored":{"type":"noul","noul":7}}})");
+  ASSERT_TRUE(std::holds_alternative<TavoSuggestion>(result));
+  EXPECT_EQ(std::get<TavoSuggestion>(result),
+            (TavoSuggestion{"a", {{"a", 1.5}, {"b", -0.1}, {"c", 1e300}}, -2, 7}));
+}
+
 TEST(TavoResponseParser, RejectionsAndTheirMessages) {
   const std::string wantsStored = R"("wants_stored":{"type":"noul","noul":0.7})";
   const std::string best =
@@ -65,20 +76,10 @@ TEST(TavoResponseParser, RejectionsAndTheirMessages) {
        R"({"answers":{"best":{"type":"choice","probabilities":{"a":1},"confidence":1},)" +
            wantsStored + "}}",
        kNoBest},
-      {"best confidence above one",
-       R"({"answers":{"best":{"type":"choice","choice":"a","probabilities":{"a":1},"confidence":1.5},)" +
-           wantsStored + "}}",
-       kNoBest},
-      {"best probability below zero",
-       R"({"answers":{"best":{"type":"choice","choice":"a","probabilities":{"a":0.9,"b":-0.1},"confidence":1},)" +
-           wantsStored + "}}",
-       kNoBest},
       {"no wants_stored", "{\"answers\":{" + best + "}}", kNoWantsStored},
       {"wants_stored without noul",
        "{\"answers\":{" + best + R"(,"wants_stored":{"type":"noul","choice":"true"}}})",
        kNoWantsStored},
-      {"wants_stored noul above one",
-       "{\"answers\":{" + best + R"(,"wants_stored":{"type":"noul","noul":2}}})", kNoWantsStored},
   };
   for (const Case& c : cases) {
     const auto result = TavoResponseParser::parse(c.body);
@@ -112,6 +113,7 @@ TEST(FormResponseParser, KeepsTheFieldsWithCompleteAnswers) {
             (std::map<std::string, TavoSuggestion>{
                 {"f0", {"iban", {{"iban", 0.9}}, 0.8, 0.7}},
                 {"f1", {"none", {}, 0.6, 0.2}},
+                {"f3", {"ort", {{"ort", 1}}, 1.2, 1}},
             }));
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include "core/picker/UsageStore.h"
 #include "tests/support/ManualScheduler.h"
@@ -74,8 +75,8 @@ TEST_F(UsageStoreTest, FractionalTimesSurviveTheRoundTrip) {
   }
 }
 
-TEST_F(UsageStoreTest, UnusableFilesGiveEmptyStatisticsAndAreLeftAlone) {
-  const std::vector<std::string> unusable = {
+TEST_F(UsageStoreTest, DamagedFilesAreSetAsideAndTheNextUseStartsAfresh) {
+  const std::vector<std::string> damaged = {
       R"({"a":{"count":1}})",
       R"({"a":{"count":1.5,"lastUsed":3}})",
       R"({"a":{"count":"1","lastUsed":3}})",
@@ -89,13 +90,32 @@ TEST_F(UsageStoreTest, UnusableFilesGiveEmptyStatisticsAndAreLeftAlone) {
       "",
       "{\"a\xff\":{\"count\":1,\"lastUsed\":3}}",
   };
+  const fs::path aside = file.parent_path() / "usage.damaged.json";
   fs::create_directories(file.parent_path());
-  for (const std::string& bytes : unusable) {
+  for (const std::string& bytes : damaged) {
+    writeFile(file, bytes);
+    UsageStore store(file, clock);
+    EXPECT_TRUE(store.entries().empty()) << bytes;
+    EXPECT_FALSE(fs::exists(file)) << bytes;
+    EXPECT_EQ(readFile(aside), bytes);
+
+    store.record("iban");
+    EXPECT_EQ(nlohmann::json::parse(readFile(file)),
+              nlohmann::json::parse(R"({"iban":{"count":1,"lastUsed":700000000.5}})"));
+    EXPECT_EQ(readFile(aside), bytes) << "the damaged copy stays as it was";
+    fs::remove(aside);
+  }
+}
+
+TEST_F(UsageStoreTest, AnEarlierDamagedCopyIsNeverReplaced) {
+  fs::create_directories(file.parent_path());
+  for (const char* bytes : {"first", "second", "third"}) {
     writeFile(file, bytes);
     const UsageStore store(file, clock);
-    EXPECT_TRUE(store.entries().empty()) << bytes;
-    EXPECT_EQ(readFile(file), bytes);
   }
+  EXPECT_EQ(readFile(file.parent_path() / "usage.damaged.json"), "first");
+  EXPECT_EQ(readFile(file.parent_path() / "usage.damaged-2.json"), "second");
+  EXPECT_EQ(readFile(file.parent_path() / "usage.damaged-3.json"), "third");
 }
 
 TEST_F(UsageStoreTest, ExtraKeysAreReadAndDroppedAtTheNextWrite) {
@@ -139,12 +159,16 @@ TEST_F(UsageStoreTest, FailuresToWriteAreSilentAndTheUseStillCounts) {
   EXPECT_TRUE(fs::is_directory(folderInstead));
 }
 
-TEST_F(UsageStoreTest, FileGetsTheDefaultPermissions) {
+// The ids are the entries' titles made into slugs: nobody else reads them, whatever the
+// umask.
+TEST_F(UsageStoreTest, FileAndFolderAreTheOwnersAlone) {
+  const mode_t umaskBefore = ::umask(0);
   UsageStore store(file, clock);
-  store.record("a");
-  const fs::path reference = folder / "reference";
-  writeFile(reference, "");
-  EXPECT_EQ(fs::status(file).permissions(), fs::status(reference).permissions());
+  store.record("steuernummer-privat");
+  store.record("steuernummer-privat");
+  ::umask(umaskBefore);
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(file.parent_path()).permissions(), fs::perms::owner_all);
 }
 
 TEST(UsageStoreLocationTest, LivesBesideTheSnippetFile) {

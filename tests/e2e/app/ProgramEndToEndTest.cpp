@@ -1,7 +1,10 @@
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -141,6 +144,80 @@ TEST_F(ProgramEndToEnd, SIGTERMWithARestorePendingGivesTheUserTheirClipboardBack
   EXPECT_EQ(manager.saveWhenAsked(std::chrono::milliseconds(kTimeoutMs)), "Meine Notiz");
   EXPECT_TRUE(program.waitForEnd(kTimeoutMs)) << "ended by itself with 0";
   owner.waitForFinished(kTimeoutMs);
+}
+
+// Qt runs without GLib's event loop and GTK without its accessibility bridge while the
+// application object is made (a GTK platform theme would attach the bridge to the AT-SPI
+// connection); once it runs, neither setting is left for the programs it starts.
+TEST(ProgramEnvironment, QtsStartSettingsHoldWhileTheApplicationIsMadeAndAreNotHandedOn) {
+  QTemporaryDir temporary;
+  ASSERT_TRUE(temporary.isValid());
+  const QString notes = temporary.filePath("environment");
+  // The test's own process runs Qt without GLib too: the program must not depend on that.
+  qunsetenv("QT_NO_GLIB");
+  qunsetenv("NO_AT_BRIDGE");
+  qputenv("QT_STYLE_OVERRIDE", "textorra-environment-probe");
+  qputenv("QT_PLUGIN_PATH", TEXTORRA_PROBE_PLUGINS);
+  qputenv("TEXTORRA_ENVIRONMENT_PROBE", notes.toLocal8Bit());
+  e2e::ProgramUnderTest program(TEXTORRA_PROGRAM);
+  for (const char* name : {"QT_STYLE_OVERRIDE", "QT_PLUGIN_PATH", "TEXTORRA_ENVIRONMENT_PROBE"}) {
+    qunsetenv(name);
+  }
+  program.completeOnboarding();
+  ASSERT_TRUE(program.start());
+
+  QByteArray noted;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        QFile file(notes);
+        noted = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return noted.contains("running:");
+      },
+      kTimeoutMs))
+      << "the probe style was not loaded: " << noted.toStdString();
+  EXPECT_EQ(noted.toStdString(),
+            "made: QT_NO_GLIB=1 NO_AT_BRIDGE=1\n"
+            "running: QT_NO_GLIB=(none) NO_AT_BRIDGE=(none)\n");
+  EXPECT_TRUE(program.terminate(kTimeoutMs));
+}
+
+// Without a home for its files the program says so in German and ends with 1, before any
+// of its threads runs: no abort, no crash on the way out.
+TEST(ProgramWithoutHome, EndsWithTheMessageAndOne) {
+  QTemporaryDir temporary;
+  ASSERT_TRUE(temporary.isValid());
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const QString& name : environment.keys()) {
+    if (name == "HOME" || name.startsWith("XDG_")) {
+      environment.remove(name);
+    }
+  }
+  // Relative folders count as none.
+  environment.insert("XDG_DATA_HOME", "relative/data");
+  environment.insert("XDG_CONFIG_HOME", "relative/config");
+  // The instance folder has a place of its own.
+  environment.insert("TMPDIR", temporary.path());
+  QProcess program;
+  program.setProcessEnvironment(environment);
+  program.setWorkingDirectory(temporary.path());
+  program.start(QString::fromUtf8(TEXTORRA_PROGRAM), {});
+  ASSERT_TRUE(program.waitForStarted(kTimeoutMs));
+  if (!program.waitForFinished(kTimeoutMs)) {
+    program.kill();
+    program.waitForFinished();
+    FAIL() << "still running without a home";
+  }
+  const std::string errors = program.readAllStandardError().toStdString();
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors;
+  EXPECT_EQ(program.exitCode(), 1) << errors;
+  EXPECT_NE(errors.find("textorra: Kein Ordner für die Daten: Weder HOME noch XDG_DATA_HOME "
+                        "nennt einen absoluten Pfad."),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(errors.find("terminate"), std::string::npos) << errors;
+  EXPECT_FALSE(
+      std::filesystem::exists(std::filesystem::path(temporary.path().toStdString()) / "relative"))
+      << "nothing written below the working folder";
 }
 
 }  // namespace

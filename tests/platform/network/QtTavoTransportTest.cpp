@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -210,6 +213,76 @@ TEST_F(QtTavoTransportTest, ConnectionRefused) {
   const TavoError error = askFails(url);
   EXPECT_EQ(error.kind(), TavoError::Kind::network);
   EXPECT_FALSE(error.text().empty());
+}
+
+// A server that reads each request whole and closes the connection without answering.
+class ClosingServer {
+ public:
+  ClosingServer() {
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+      while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+          received_ += socket->readAll();
+          if (requestsIn(received_) > closed_) {
+            ++closed_;
+            socket->close();
+          }
+        });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      }
+    });
+    server_.listen(QHostAddress::LocalHost);
+  }
+
+  std::string url() const {
+    return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + "/v1/systemone";
+  }
+  int requests() const { return requestsIn(received_); }
+
+ private:
+  // Requests whose body has arrived whole.
+  static int requestsIn(const QByteArray& bytes) {
+    int complete = 0;
+    qsizetype from = 0;
+    for (;;) {
+      const qsizetype headerEnd = bytes.indexOf("\r\n\r\n", from);
+      if (headerEnd < 0) {
+        return complete;
+      }
+      const QByteArray header = bytes.mid(from, headerEnd - from).toLower();
+      const qsizetype length = header.indexOf("content-length:");
+      const qsizetype lineEnd = header.indexOf("\r\n", length);
+      const qsizetype bodyLength =
+          length < 0 ? 0
+                     : header.mid(length + 15, lineEnd < 0 ? -1 : lineEnd - length - 15)
+                           .trimmed()
+                           .toLongLong();
+      if (bytes.size() < headerEnd + 4 + bodyLength) {
+        return complete;
+      }
+      ++complete;
+      from = headerEnd + 4 + bodyLength;
+    }
+  }
+
+  QTcpServer server_;
+  QByteArray received_;
+  int closed_ = 0;
+};
+
+// Qt's HTTP stack sends a request again when the connection closes before an answer: the
+// service would see the request twice and perhaps charge twice.
+TEST_F(QtTavoTransportTest, AConnectionClosedWithoutAnAnswerIsANetworkFailureNotARetry) {
+  ClosingServer closing;
+  const TavoError error = askFails(closing.url());
+  EXPECT_EQ(error, TavoError::network("Connection closed")) << "Qt's words, untranslated here";
+  // Time for a second attempt to arrive, were one made.
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 300) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  EXPECT_EQ(closing.requests(), 1);
 }
 
 TEST_F(QtTavoTransportTest, PlainHttpToAnotherHostSendsNothing) {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/files/Files.h"
+#include "platform/system/linux/DefaultsJson.h"
 #include "platform/system/linux/JsonDefaultsStore.h"
 #include "tests/support/TempFolder.h"
 
@@ -180,6 +181,67 @@ TEST_F(JsonDefaultsStoreTest, ReadableValuesOfAPartlyDamagedFileAreKept) {
   const JsonDefaultsStore reopened(file_);
   EXPECT_EQ(reopened.value("good"), DefaultsValue{std::int64_t{7}});
   EXPECT_FALSE(reopened.damagedFileCopy());
+}
+
+// `lists` lists inside each other around `true`, in the file's form.
+std::string nestedListsInFile(std::size_t lists) {
+  std::string text;
+  for (std::size_t i = 0; i < lists; ++i) {
+    text += R"({"type": "list", "value": [)";
+  }
+  text += R"({"type": "bool", "value": true})";
+  for (std::size_t i = 0; i < lists; ++i) {
+    text += "]}";
+  }
+  return text;
+}
+
+DefaultsValue nestedLists(std::size_t lists) {
+  DefaultsValue value{true};
+  for (std::size_t i = 0; i < lists; ++i) {
+    value = list({std::move(value)});
+  }
+  return value;
+}
+
+// A file nested deeper than its values may nest lists is not read at all: it is set aside as
+// a file that is not JSON is, before its tree is built.
+TEST_F(JsonDefaultsStoreTest, AFileNestedBeyondTheBoundIsMovedAside) {
+  const auto fileWith = [](std::size_t lists) {
+    return R"({"good": {"type": "integer", "value": 7}, "nested": )" + nestedListsInFile(lists) +
+           "}";
+  };
+  writeFile(fileWith(kDeepestListNesting));
+  {
+    const JsonDefaultsStore store(file_);
+    EXPECT_EQ(store.value("nested"), nestedLists(kDeepestListNesting));
+    EXPECT_EQ(store.value("good"), DefaultsValue{std::int64_t{7}});
+    EXPECT_FALSE(store.damagedFileCopy());
+  }
+
+  for (const std::size_t lists :
+       {kDeepestListNesting + 1, std::size_t{10'000}, std::size_t{1'000'000}}) {
+    SCOPED_TRACE(lists);
+    const std::string original = fileWith(lists);
+    writeFile(original);
+    {
+      const JsonDefaultsStore store(file_);
+      EXPECT_FALSE(store.value("nested"));
+      EXPECT_FALSE(store.value("good"));
+      ASSERT_TRUE(store.damagedFileCopy());
+      EXPECT_EQ(files::readAll(*store.damagedFileCopy()).bytes, original);
+    }
+    EXPECT_FALSE(JsonDefaultsStore(file_).damagedFileCopy());
+    std::filesystem::remove(file_.parent_path() / "defaults.damaged.json");
+  }
+}
+
+TEST(DefaultsJson, ReadsListsNestedUpToTheBound) {
+  nlohmann::json encoded = encodeDefaultsValue(nestedLists(kDeepestListNesting));
+  EXPECT_EQ(decodeDefaultsValue(encoded), nestedLists(kDeepestListNesting));
+  encoded = nlohmann::json{{"type", "list"}, {"value", nlohmann::json::array()}};
+  encoded["value"].push_back(encodeDefaultsValue(nestedLists(kDeepestListNesting)));
+  EXPECT_FALSE(decodeDefaultsValue(encoded));
 }
 
 TEST_F(JsonDefaultsStoreTest, AnEarlierDamagedCopyIsNeverReplaced) {
