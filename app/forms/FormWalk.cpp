@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <string_view>
 
 #include "app/context/AttributeReader.h"
+#include "app/forms/ReadingOrder.h"
 
 namespace textorra::app {
 
@@ -20,18 +22,11 @@ constexpr std::size_t kWebAreaLevelWidth = 400;
 constexpr double kWebAreaShare = 1.0 / 3.0;
 // One more field than a form keeps: enough to know that the form is capped.
 constexpr std::size_t kMostListed = FormContext::maxFields + 1;
-// Frames come from the toolkit rounded to whole pixels (and divided by the pixel ratio).
-constexpr double kFrameSlack = 1.0;
 
 bool isFieldRole(std::string_view role) {
   static constexpr std::array<std::string_view, 3> kFieldRoles{"AXTextField", "AXTextArea",
                                                                "AXComboBox"};
   return std::find(kFieldRoles.begin(), kFieldRoles.end(), role) != kFieldRoles.end();
-}
-
-bool liesInside(const Rect& inner, const Rect& outer) {
-  return inner.minX() >= outer.minX() - kFrameSlack && inner.minY() >= outer.minY() - kFrameSlack &&
-         inner.maxX() <= outer.maxX() + kFrameSlack && inner.maxY() <= outer.maxY() + kFrameSlack;
 }
 
 class Walk {
@@ -50,13 +45,12 @@ class Walk {
     }
     started_ = clock_.now();
     FormWalkResult result;
-    std::vector<std::string_view> windowAttributes{"AXTitle", "AXPosition", "AXSize"};
+    std::vector<std::string_view> windowAttributes{"AXTitle"};
     windowAttributes.insert(windowAttributes.end(), kNodeAttributes.begin(), kNodeAttributes.end());
     AttributeValues windowValues = reader_.read(*window, windowAttributes);
     result.windowTitle = windowValues.string("AXTitle");
-    windowFrame_ = windowValues.frame();
     const std::size_t windowNode = remember(*window, std::move(windowValues));
-    collect(webArea(windowNode).value_or(windowNode), result);
+    collect(webArea(windowNode).value_or(windowNode), windowNode, result);
     return result;
   }
 
@@ -64,24 +58,63 @@ class Walk {
   bool stalled() const { return reader_.gaveUp(); }
   double elapsed() const { return clock_.now() - started_; }
 
-  void collect(std::size_t root, FormWalkResult& result) {
+  // A heading with text or a fillable field, as the walk meets it.
+  struct Met {
+    std::size_t node;
+    std::optional<Rect> frame;
+    std::optional<std::string> heading;  // a heading's text
+    std::optional<FormField> field;      // a field, without its id and section
+  };
+
+  void collect(std::size_t root, std::size_t window, FormWalkResult& result) {
+    // A page is read in document order; the containers of a native window are read the
+    // way the toolkit's Tab order goes, which need not be the order of their children.
+    const bool page = root != window;
+    std::vector<Met> met;
+    std::size_t fields = 0;
+    result.truncated = walk(root, page, met, fields);
+    std::vector<std::size_t> order(met.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    if (!page) {
+      std::vector<PlacedElement> placed;
+      placed.reserve(met.size());
+      for (const Met& each : met) {
+        placed.push_back({pathOf(each.node, root), each.frame});
+      }
+      order = readingOrder(placed);
+    }
+    std::optional<std::string> section;
+    for (const std::size_t i : order) {
+      if (met[i].heading) {
+        section = met[i].heading;
+        continue;
+      }
+      FormField field = std::move(*met[i].field);
+      field.id = "f" + std::to_string(result.fields.size());
+      field.section = section;
+      result.elements.emplace(field.id, nodes_[met[i].node].element);
+      result.fields.push_back(std::move(field));
+    }
+  }
+
+  // Depth first from `root` in document order; true when it stopped at a limit.
+  bool walk(std::size_t root, bool page, std::vector<Met>& met, std::size_t& fields) {
     std::vector<std::size_t> stack{root};
     int visited = 0;
-    std::optional<std::string> section;
     while (!stack.empty()) {
       const std::size_t node = stack.back();
       stack.pop_back();
-      if (visited >= limits_.maxVisited || elapsed() >= limits_.budget ||
-          result.fields.size() >= kMostListed || stalled()) {
-        result.truncated = true;
-        return;
+      if (visited >= limits_.maxVisited || elapsed() >= limits_.budget || fields >= kMostListed ||
+          stalled()) {
+        return true;
       }
       ++visited;
       const AXElement element = nodes_[node].element;
       const std::optional<std::string> role = roleOf(node);
       if (role == "AXHeading") {
+        // A heading without any text leaves the section as it is.
         if (auto text = heading(node)) {
-          section = std::move(text);
+          met.push_back({node, page ? std::nullopt : reader_.frame(element), std::move(text), {}});
         }
       }
       if (role && isFieldRole(*role)) {
@@ -98,36 +131,45 @@ class Walk {
           continue;
         }
         FormField field;
-        field.id = "f" + std::to_string(result.fields.size());
         field.role = role;
         field.label = reader_.label(element, values);
         field.placeholder = values.string("AXPlaceholderValue");
-        field.section = section;
         field.hasValue = hasValue(element, values);
         // A field read only in part (its application stopped answering) is not listed:
         // it might be hidden or hold text.
         if (stalled()) {
-          result.truncated = true;
-          return;
+          return true;
         }
-        result.elements.emplace(field.id, element);
-        result.fields.push_back(std::move(field));
+        met.push_back({node, values.frame(), std::nullopt, std::move(field)});
+        ++fields;
         continue;
       }
       const std::vector<std::size_t> children = childrenOf(node);
       stack.insert(stack.end(), children.rbegin(), children.rend());
     }
     // A pass that stopped asking on a timeout may have missed the last elements.
-    result.truncated = stalled();
+    return stalled();
+  }
+
+  // The nodes from below `root` down to `node`.
+  std::vector<std::size_t> pathOf(std::size_t node, std::size_t root) const {
+    std::vector<std::size_t> path;
+    for (std::optional<std::size_t> at = node; at && *at != root; at = nodes_[*at].parent) {
+      path.push_back(*at);
+    }
+    std::reverse(path.begin(), path.end());
+    return path;
   }
 
   // The page of a browser window, so that the walk skips the browser's own toolbars and
   // address field: found by the browser itself in one request where it can search its
-  // tree; otherwise breadth first, within a third of the budget.
+  // tree and the search level by level would have found it too; otherwise breadth first,
+  // within a third of the budget.
   std::optional<std::size_t> webArea(std::size_t window) {
     // A browser that has just started may answer before its page is in its tree: without
     // a page found, the search level by level follows (what it reads, the walk reuses).
-    if (const auto found = reader_.find(nodes_[window].element, "AXWebArea", 0).element) {
+    if (const auto found = reader_.find(nodes_[window].element, "AXWebArea", 0).element;
+        found && withinSearchLimits(nodes_[window].element, *found)) {
       return remember(*found);
     }
     std::vector<std::size_t> level{window};
@@ -135,7 +177,7 @@ class Walk {
       std::vector<std::size_t> next;
       for (const std::size_t node : level) {
         // Checked for each element: a wide level alone could use up the whole budget.
-        if (elapsed() >= limits_.budget * kWebAreaShare || stalled()) {
+        if (searchTimeIsUp() || stalled()) {
           return std::nullopt;
         }
         if (roleOf(node) == "AXWebArea") {
@@ -151,6 +193,42 @@ class Walk {
     }
     return std::nullopt;
   }
+
+  // Whether the search level by level would reach `page` as well: no deeper than its
+  // levels, through no level wider than it looks at, within its time. Only the children
+  // of the levels above the page are read, a level in one request.
+  bool withinSearchLimits(AXElement window, const AXElement& page) {
+    int depth = 0;
+    for (AXElement at = page; !(at == window); ++depth) {
+      if (depth + 1 >= kWebAreaLevels) {
+        return false;
+      }
+      auto parent = reader_.element(at, "AXParent");
+      if (!parent) {
+        return false;
+      }
+      at = std::move(*parent);
+    }
+    std::vector<AXElement> level{window};
+    for (int below = 0; below < depth; ++below) {
+      if (searchTimeIsUp() || stalled()) {
+        return false;
+      }
+      std::vector<AXElement> next;
+      for (const AttributeValues& values : reader_.read(level, {"AXChildren"})) {
+        for (AXElement& child : values.children()) {
+          next.push_back(std::move(child));
+        }
+      }
+      if (next.size() > kWebAreaLevelWidth) {
+        return false;
+      }
+      level = std::move(next);
+    }
+    return !searchTimeIsUp() && !stalled();
+  }
+
+  bool searchTimeIsUp() const { return elapsed() >= limits_.budget * kWebAreaShare; }
 
   // The tree as far as this walk has read it: the search for the page and the walk read
   // each element's role and children once. An element is read together with the siblings
@@ -229,20 +307,15 @@ class Walk {
     return std::nullopt;
   }
 
-  // Only fields the user can see are listed: a page must not collect a stored value
-  // through a hidden field or one placed outside the window.
-  bool isFillable(const AttributeValues& values) const {
+  // A field the page or the toolkit hides is not listed: a page must not collect a stored
+  // value through it. One merely scrolled out of view, or outside the window, is: focusing
+  // it to fill it brings it into view.
+  static bool isFillable(const AttributeValues& values) {
     if (values.flag("AXEnabled") == false || values.flag("AXHidden") == true) {
       return false;
     }
     const auto frame = values.frame();
-    if (!frame) {
-      return true;
-    }
-    if (!(frame->width > 1 && frame->height > 1)) {
-      return false;
-    }
-    return !windowFrame_ || liesInside(*frame, *windowFrame_);
+    return !frame || (frame->width > 1 && frame->height > 1);
   }
 
   // From the character count where there is one: a field's text is read only when its
@@ -258,7 +331,6 @@ class Walk {
   const Clock& clock_;
   FormWalkLimits limits_;
   double started_ = 0;
-  std::optional<Rect> windowFrame_;
   std::vector<Node> nodes_;
 };
 

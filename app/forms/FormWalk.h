@@ -1,7 +1,8 @@
 #pragma once
 
 // The walk of one form window: a blocking pass over another application's accessibility
-// tree that lists its fillable text fields in reading order. FormReader runs it off the
+// tree that lists its fillable text fields in reading order (a browser's page in document
+// order, a native window the way its toolkit's Tab order goes). FormReader runs it off the
 // main thread.
 
 #include <map>

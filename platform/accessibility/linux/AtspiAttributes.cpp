@@ -112,7 +112,11 @@ AXResult AtspiSession::copyOfObject(ObjectReading& reading, std::string_view att
     return boolResult(reading.hasState(ATSPI_STATE_FOCUSED));
   }
   if (attribute == "AXHidden") {
-    return boolResult(reading.isHidden());
+    // What the application hides. An element that is only scrolled out of view or lies
+    // outside its window is not showing, but it is not hidden: focusing it brings it into
+    // view.
+    const auto visible = reading.hasState(ATSPI_STATE_VISIBLE);
+    return boolResult(visible ? std::optional<bool>(!*visible) : std::nullopt);
   }
   if (attribute == "AXChildren") {
     return childrenOf(object);
@@ -287,27 +291,36 @@ AccessiblePtr AtspiSession::windowOf(AtspiAccessible* object) {
   return nullptr;
 }
 
-AccessiblePtr AtspiSession::focusedElementOf(AtspiAccessible* root) {
-  const std::string busName = busNameOf(root);
+AccessiblePtr AtspiSession::focusedElementOf(AtspiAccessible* root, WindowLookup& windows) {
+  AccessiblePtr window = focusedWindowOf(root, windows);
+  AccessiblePtr remembered;
+  if (auto entry = focusedByApplication_.find(busNameOf(root));
+      entry != focusedByApplication_.end()) {
+    remembered = glib::ref(entry->second.get());
+  }
+  // The element that took the focus last counts only in the window that has (or last had)
+  // the keyboard: an element of another window may keep its focused state.
   AccessiblePtr known;
-  if (auto entry = focusedByApplication_.find(busName); entry != focusedByApplication_.end()) {
-    atspi_accessible_clear_cache(entry->second.get());
-    const auto focused = hasState(entry->second.get(), ATSPI_STATE_FOCUSED);
+  if (remembered != nullptr && (window == nullptr || liesIn(remembered.get(), window.get()))) {
+    atspi_accessible_clear_cache(remembered.get());
+    const auto focused = hasState(remembered.get(), ATSPI_STATE_FOCUSED);
     if (focused == true) {
-      return glib::ref(entry->second.get());
+      return remembered;
     }
     if (focused.has_value()) {
-      known = glib::ref(entry->second.get());
+      known = std::move(remembered);
     }
   }
   // While the application has an active window, it knows its focus best; a focus event
-  // still on its way must not make us answer with the element before.
-  AccessiblePtr window = focusedWindowOf(root);
-  if (window != nullptr && hasState(window.get(), ATSPI_STATE_ACTIVE) == true) {
+  // still on its way must not make us answer with the element before. It is asked too
+  // when no element of that window is known (a window that lost the keyboard for a moment
+  // to a grab keeps its focused element).
+  if (window != nullptr && (windows.active || known == nullptr)) {
     AccessiblePtr focused = firstDescendantInState(window.get(), ATSPI_STATE_FOCUSED);
     // Without a focus event since our start and without the query (some toolkits do not
-    // offer it), the focused element is looked for among the window's showing elements.
-    if (focused == nullptr && known == nullptr) {
+    // offer it), the focused element is looked for among the active window's showing
+    // elements.
+    if (focused == nullptr && known == nullptr && windows.active) {
       focused = firstShowingDescendantInState(window.get(), ATSPI_STATE_FOCUSED, kMostWalked);
     }
     if (focused != nullptr) {
@@ -320,7 +333,15 @@ AccessiblePtr AtspiSession::focusedElementOf(AtspiAccessible* root) {
   return known;
 }
 
-AccessiblePtr AtspiSession::focusedWindowOf(AtspiAccessible* root) {
+AccessiblePtr AtspiSession::focusedWindowOf(AtspiAccessible* root, WindowLookup& windows) {
+  if (!windows.done) {
+    findFocusedWindowOf(root, windows);
+    windows.done = true;
+  }
+  return windows.window != nullptr ? glib::ref(windows.window.get()) : nullptr;
+}
+
+void AtspiSession::findFocusedWindowOf(AtspiAccessible* root, WindowLookup& windows) {
   const int count = std::min(childCount(root).value_or(0), kMostChildren);
   AccessiblePtr firstShowing;
   for (int i = 0; i < count; ++i) {
@@ -329,7 +350,9 @@ AccessiblePtr AtspiSession::focusedWindowOf(AtspiAccessible* root) {
       continue;
     }
     if (hasState(window.get(), ATSPI_STATE_ACTIVE) == true) {
-      return window;
+      windows.window = std::move(window);
+      windows.active = true;
+      return;
     }
     if (firstShowing == nullptr && hasState(window.get(), ATSPI_STATE_SHOWING) == true) {
       firstShowing = std::move(window);
@@ -341,16 +364,18 @@ AccessiblePtr AtspiSession::focusedWindowOf(AtspiAccessible* root) {
   if (auto known = activeWindowByApplication_.find(busName);
       known != activeWindowByApplication_.end() &&
       hasState(known->second.get(), ATSPI_STATE_DEFUNCT) == false) {
-    return glib::ref(known->second.get());
+    windows.window = glib::ref(known->second.get());
+    return;
   }
   if (auto focused = focusedByApplication_.find(busName);
       focused != focusedByApplication_.end() &&
       hasState(focused->second.get(), ATSPI_STATE_DEFUNCT) == false) {
     if (AccessiblePtr window = windowOf(focused->second.get())) {
-      return window;
+      windows.window = std::move(window);
+      return;
     }
   }
-  return firstShowing;
+  windows.window = std::move(firstShowing);
 }
 
 }  // namespace textorra::platform::atspi

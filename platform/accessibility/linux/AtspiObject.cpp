@@ -35,6 +35,10 @@ std::optional<AXRect> rectInPoints(AtspiRect* raw, double ratio) {
   return knownRectInPoints({rect->x, rect->y, rect->width, rect->height}, ratio);
 }
 
+bool isLineBreak(const std::optional<std::string>& character) {
+  return character == "\n" || character == "\r" || character == "\u2028" || character == "\u2029";
+}
+
 gint clampOffset(std::int64_t offset) {
   return static_cast<gint>(std::clamp<std::int64_t>(offset, 0, std::numeric_limits<gint>::max()));
 }
@@ -107,15 +111,6 @@ std::optional<bool> ObjectReading::hasState(AtspiStateType state) {
     return std::nullopt;
   }
   return atspi_state_set_contains(set, state) != FALSE;
-}
-
-std::optional<bool> ObjectReading::isHidden() {
-  const auto showing = hasState(ATSPI_STATE_SHOWING);
-  const auto visible = hasState(ATSPI_STATE_VISIBLE);
-  if (!showing || !visible) {
-    return std::nullopt;
-  }
-  return !*showing || !*visible;
 }
 
 std::optional<AXRoles> ObjectReading::axRoles() {
@@ -369,7 +364,12 @@ std::optional<AXRect> boundsOfRange(AtspiAccessible* object, AXRange range,
   if (atOffset && atOffset->height > 0) {
     return caretBounds(atOffset, std::nullopt);
   }
-  return caretBounds(atOffset, characterBox(range.location - 1));
+  const auto before = characterBox(range.location - 1);
+  // After a line break the caret starts the next line, not the end of the break's line.
+  if (before && isLineBreak(textBetween(object, range.location - 1, range.location))) {
+    return caretBoundsAfterLineBreak(*before, characterBox(0));
+  }
+  return caretBounds(atOffset, before);
 }
 
 bool selectRange(AtspiAccessible* object, AXRange range) {

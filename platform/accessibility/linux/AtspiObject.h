@@ -36,9 +36,6 @@ class ObjectReading {
   std::optional<AtspiRole> role();
   // Whether the object is in the state; none when its states cannot be read or it is gone.
   std::optional<bool> hasState(AtspiStateType state);
-  // Not showing or not visible on the screen (an unmapped widget, an element of a page that
-  // is hidden); none when its states cannot be read.
-  std::optional<bool> isHidden();
   std::optional<AXRoles> axRoles();
 
   // The frame once this request has read it (position and size come from one read).

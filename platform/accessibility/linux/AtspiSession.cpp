@@ -13,6 +13,8 @@ constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
 // libatspi's own default for calls without a messaging timeout.
 constexpr gint kDefaultTimeoutMs = 800;
 constexpr int kMostApplications = 512;
+constexpr int kMostAncestors = 64;
+constexpr std::size_t kMostPlacements = 4096;
 constexpr gulong kFocusPollMicroseconds = 2000;
 // How long a first read without a value is asked again, and how often.
 constexpr auto kFirstReadSettling = std::chrono::milliseconds(600);
@@ -101,6 +103,12 @@ void AtspiSession::onFocusEvent(AtspiEvent* raw, void* session) {
   if (event->source == nullptr || event->detail1 == 0 || self->isOurs(event->source)) {
     return;
   }
+  // When its window gets the keyboard back, Firefox reports the focus on GTK's panel that
+  // holds the page, which lies in no window of the application, a moment before it reports
+  // the page's field again. The focus that counts is always in one of its windows.
+  if (self->placementOf(event->source).kind == Placement::Kind::outside) {
+    return;
+  }
   self->remember(self->focusedByApplication_, event->source);
   self->lastFocused_ = glib::ref(event->source);
 }
@@ -108,10 +116,73 @@ void AtspiSession::onFocusEvent(AtspiEvent* raw, void* session) {
 void AtspiSession::onWindowActivated(AtspiEvent* raw, void* session) {
   EventPtr event(raw);
   auto* self = static_cast<AtspiSession*>(session);
-  if (event->source == nullptr || self->isOurs(event->source)) {
+  if (event->source == nullptr || self->isOurs(event->source) ||
+      self->placementOf(event->source).kind == Placement::Kind::outside) {
     return;
   }
   self->remember(self->activeWindowByApplication_, event->source);
+}
+
+AtspiSession::Placement AtspiSession::placementOf(AtspiAccessible* object, bool askAgain) {
+  const std::string key = AtspiElementRef::keyOf(busNameOf(object), pathOf(object));
+  if (!askAgain) {
+    if (auto known = placements_.find(key); known != placements_.end()) {
+      return known->second;
+    }
+  }
+  Placement placement = findPlacement(object);
+  if (placement.kind != Placement::Kind::unknown) {
+    if (placements_.size() >= kMostPlacements) {
+      placements_.clear();
+    }
+    placements_[key] = placement;
+  }
+  return placement;
+}
+
+AtspiSession::Placement AtspiSession::findPlacement(AtspiAccessible* object) {
+  const std::string busName = busNameOf(object);
+  if (pathOf(object) == kRootPath) {
+    return {Placement::Kind::outside, {}};
+  }
+  AccessiblePtr current = glib::ref(object);
+  for (int step = 0; step < kMostAncestors; ++step) {
+    glib::ErrorOut error;
+    AccessiblePtr parent(atspi_accessible_get_parent(current.get(), error.out()));
+    if (error) {
+      return {};
+    }
+    if (parent == nullptr) {
+      return {Placement::Kind::outside, {}};
+    }
+    const bool sameApplication = busNameOf(parent.get()) == busName;
+    if (pathOf(parent.get()) == kRootPath) {
+      // The application's own root, or the desktop (the registry's root) above a second
+      // root of the application's.
+      return sameApplication ? Placement{Placement::Kind::window, pathOf(current.get())}
+                             : Placement{Placement::Kind::outside, {}};
+    }
+    if (!sameApplication) {
+      // Embedded from another application: its windows are not ours to tell.
+      return {};
+    }
+    current = std::move(parent);
+  }
+  return {};
+}
+
+bool AtspiSession::liesIn(AtspiAccessible* object, AtspiAccessible* window) {
+  const Placement top = placementOf(window);
+  if (top.kind != Placement::Kind::window) {
+    return top.kind == Placement::Kind::unknown;
+  }
+  Placement placement = placementOf(object);
+  if (placement.kind == Placement::Kind::window && placement.window != top.window) {
+    // Kept from before: some toolkits give a path to a new element once the old one is gone.
+    placement = placementOf(object, true);
+  }
+  return placement.kind == Placement::Kind::unknown ||
+         (placement.kind == Placement::Kind::window && placement.window == top.window);
 }
 
 void AtspiSession::remember(std::unordered_map<std::string, AccessiblePtr>& byApplication,
@@ -280,6 +351,7 @@ std::vector<AXResult> AtspiSession::copyAll(
   // it offers, which stay the same for its whole life: they are not asked again.
   ObjectReading reading(object.get());
   const bool application = element.kind() == AtspiElementRef::Kind::application;
+  WindowLookup windows;
   for (const std::string& attribute : attributes) {
     // An application that stopped answering costs one bound, not one timeout per attribute.
     if (deadline && std::chrono::steady_clock::now() >= *deadline) {
@@ -288,7 +360,7 @@ std::vector<AXResult> AtspiSession::copyAll(
     }
     std::optional<AXResult> result;
     if (application) {
-      result = copyOfApplication(object.get(), attribute);
+      result = copyOfApplication(object.get(), attribute, windows);
     }
     results.push_back(result ? std::move(*result) : copyOfObject(reading, attribute, pixelRatio));
   }
@@ -296,12 +368,13 @@ std::vector<AXResult> AtspiSession::copyAll(
 }
 
 std::optional<AXResult> AtspiSession::copyOfApplication(AtspiAccessible* root,
-                                                        std::string_view attribute) {
+                                                        std::string_view attribute,
+                                                        WindowLookup& windows) {
   if (attribute == "AXFocusedUIElement") {
-    return elementResult(focusedElementOf(root));
+    return elementResult(focusedElementOf(root, windows));
   }
   if (attribute == "AXFocusedWindow" || attribute == "AXMainWindow") {
-    return elementResult(focusedWindowOf(root));
+    return elementResult(focusedWindowOf(root, windows));
   }
   if (attribute == "AXParent") {
     return AXResult::failed(AXError::noValue);

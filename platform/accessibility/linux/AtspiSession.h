@@ -68,14 +68,42 @@ class AtspiSession {
 
   AXResult copyOfSystemWide(std::string_view attribute);
   AXResult copyOfObject(ObjectReading& reading, std::string_view attribute, double pixelRatio);
+  // What one request has found of an application's focused window: asked once, however
+  // many attributes need it.
+  struct WindowLookup {
+    bool done = false;
+    AccessiblePtr window;
+    bool active = false;  // the window has the keyboard now
+  };
   // What an application's root answers otherwise than its elements; none for the rest.
-  std::optional<AXResult> copyOfApplication(AtspiAccessible* root, std::string_view attribute);
+  std::optional<AXResult> copyOfApplication(AtspiAccessible* root, std::string_view attribute,
+                                            WindowLookup& windows);
   AXResult valueOf(ObjectReading& reading);
   AXResult childrenOf(AtspiAccessible* object);
   AXResult parentResult(AtspiAccessible* object);
   AccessiblePtr windowOf(AtspiAccessible* object);
-  AccessiblePtr focusedElementOf(AtspiAccessible* root);
-  AccessiblePtr focusedWindowOf(AtspiAccessible* root);
+  AccessiblePtr focusedElementOf(AtspiAccessible* root, WindowLookup& windows);
+  AccessiblePtr focusedWindowOf(AtspiAccessible* root, WindowLookup& windows);
+  // The active window, else the one activated last, else the one holding the last focus,
+  // else the first showing one.
+  void findFocusedWindowOf(AtspiAccessible* root, WindowLookup& windows);
+
+  // Where an object lies: in the top-level window with this path (a child of its
+  // application's root); outside every window (below a second root that a toolkit keeps
+  // for objects of its own, as GTK does in Firefox); or unknown (its parents could not all
+  // be read).
+  struct Placement {
+    enum class Kind { window, outside, unknown };
+    Kind kind = Kind::unknown;
+    std::string window;
+  };
+  // Known placements are kept: an element stays in its window for its life. `askAgain`
+  // ignores what is kept.
+  Placement placementOf(AtspiAccessible* object, bool askAgain = false);
+  Placement findPlacement(AtspiAccessible* object);
+  // Whether the object lies in the same top-level window as `window` (or either cannot be
+  // placed).
+  bool liesIn(AtspiAccessible* object, AtspiAccessible* window);
   AXError focus(AtspiAccessible* object);
 
   // Reads that some applications answer with "no value" the first time they are asked
@@ -104,11 +132,12 @@ class AtspiSession {
   std::unordered_map<std::string, Retained> retained_;
   std::unordered_map<std::string, pid_t> processByBusName_;
   std::unordered_map<pid_t, AccessiblePtr> rootByProcess_;
-  // The element that last took the focus, per application (by bus name) and overall; the
-  // window each application last activated.
+  // The element that last took the focus in a window of its application, per application
+  // (by bus name) and overall; the window each application last activated.
   std::unordered_map<std::string, AccessiblePtr> focusedByApplication_;
   std::unordered_map<std::string, AccessiblePtr> activeWindowByApplication_;
   AccessiblePtr lastFocused_;
+  std::unordered_map<std::string, Placement> placements_;     // by element key
   std::unordered_map<std::string, unsigned> firstReadsDone_;  // by bus name
   glib::ObjectPtr<AtspiEventListener> focusListener_;
   glib::ObjectPtr<AtspiEventListener> windowListener_;

@@ -26,4 +26,13 @@ std::optional<AXRect> caretBounds(const std::optional<AXRect>& characterAtOffset
   return std::nullopt;
 }
 
+std::optional<AXRect> caretBoundsAfterLineBreak(const AXRect& lineBreak,
+                                                const std::optional<AXRect>& firstCharacter) {
+  if (!(lineBreak.height > 0)) {
+    return std::nullopt;
+  }
+  const double x = firstCharacter && firstCharacter->height > 0 ? firstCharacter->x : lineBreak.x;
+  return AXRect{x, lineBreak.y + lineBreak.height, 0, lineBreak.height};
+}
+
 }  // namespace textorra::platform::atspi

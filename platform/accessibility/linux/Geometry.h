@@ -29,4 +29,11 @@ std::optional<AXRect> knownRectInPoints(const DeviceRect& rect, double devicePix
 std::optional<AXRect> caretBounds(const std::optional<AXRect>& characterAtOffset,
                                   const std::optional<AXRect>& characterBefore);
 
+// The bounds of the caret right after a line break, which has no character of its own to
+// measure (the caret on the empty last line after Return): one line below the break's line
+// and as high, at the left edge of the text's first character (at the break's own left edge
+// when that is unknown). None when the break's box has no height.
+std::optional<AXRect> caretBoundsAfterLineBreak(const AXRect& lineBreak,
+                                                const std::optional<AXRect>& firstCharacter);
+
 }  // namespace textorra::platform::atspi

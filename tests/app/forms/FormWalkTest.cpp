@@ -98,8 +98,8 @@ TEST_F(FormWalkTest, ListsTheFieldsOfNestedGroupsInDocumentOrderWithTheirDescrip
   EXPECT_EQ(result->elements.at("f4"), iban);
 }
 
-// Fields the user cannot see or use get no id, and the next field takes the next number.
-TEST_F(FormWalkTest, SkipsFieldsThatCannotBeFilledOrSeenWithoutGapsInTheIds) {
+// Fields hidden or unusable get no id, and the next field takes the next number.
+TEST_F(FormWalkTest, SkipsFieldsThatCannotBeFilledOrAreHiddenWithoutGapsInTheIds) {
   struct Case {
     const char* name;
     Attributes attributes;
@@ -113,8 +113,9 @@ TEST_F(FormWalkTest, SkipsFieldsThatCannotBeFilledOrSeenWithoutGapsInTheIds) {
        false},
       {"one point wide", textField(70, {{"AXSize", AXSize{1, 20}}}), false},
       {"hidden", textField(100, {{"AXHidden", true}}), false},
-      {"below the window", textField(590), false},
-      {"left of the window", textField(100, {{"AXPosition", AXPoint{-300, 100}}}), false},
+      // Focusing such a field to fill it brings it into view.
+      {"scrolled below the window", textField(590), true},
+      {"left of the window", textField(100, {{"AXPosition", AXPoint{-300, 100}}}), true},
       {"frame unreadable", role("AXTextField"), true},
       {"enabled and shown", textField(130, {{"AXEnabled", true}, {"AXHidden", false}}), true},
       {"combo box",
@@ -165,6 +166,116 @@ TEST_F(FormWalkTest, ABrowserWindowIsWalkedFromItsPageOnly) {
     ASSERT_TRUE(result);
     ASSERT_EQ(result->fields.size(), 1u);
     EXPECT_EQ(result->fields[0].label, "E-Mail");
+  }
+}
+
+// A GTK 3 grid lists its children to accessibility in reverse: a native window is read
+// the way its toolkit's Tab order goes, by the frames, sections included; a page keeps its
+// document order.
+TEST_F(FormWalkTest, ANativeWindowIsReadInTabOrderAndAPageInDocumentOrder) {
+  const auto placed = [](const std::string& roleName, double x, double y, Attributes more) {
+    more.try_emplace("AXPosition", AXPoint{x, y});
+    more.try_emplace("AXSize", AXSize{roleName == "AXTextField" ? 200.0 : 80.0, 24});
+    return role(roleName, std::move(more));
+  };
+  const auto title = [](const char* text) { return Attributes{{"AXTitle", std::string(text)}}; };
+  const auto fillGrid = [&](const AXElement& grid) {
+    ax.add(grid, placed("AXTextField", 100, 200, title("Steuernummer")));
+    ax.add(grid, placed("AXHeading", 10, 170, title("Steuer")));
+    ax.add(grid, placed("AXTextField", 420, 130, title("Ort")));
+    ax.add(grid, placed("AXTextField", 100, 130, title("PLZ")));
+    ax.add(grid, placed("AXTextField", 100, 90, title("Straße")));
+    ax.add(grid, placed("AXStaticText", 10, 50, {{"AXValue", std::string("Name")}}));
+    ax.add(grid, placed("AXTextField", 100, 50, title("Name")));
+    ax.add(grid, placed("AXHeading", 10, 20, title("Anschrift")));
+  };
+  const auto walked = [&] {
+    std::vector<std::string> fields;
+    const auto result = walk();
+    for (const FormField& f : result ? result->fields : std::vector<FormField>{}) {
+      fields.push_back(f.id + " " + f.label.value_or("?") + "/" + f.section.value_or("-"));
+    }
+    return fields;
+  };
+
+  fillGrid(ax.add(window, role("AXGroup")));
+  EXPECT_THAT(walked(),
+              ::testing::ElementsAre("f0 Name/Anschrift", "f1 Straße/Anschrift", "f2 PLZ/Anschrift",
+                                     "f3 Ort/Anschrift", "f4 Steuernummer/Steuer"));
+
+  const AXElement browser = ax.add(app, role("AXWindow"));
+  ax.set(app, "AXFocusedWindow", browser);
+  fillGrid(ax.add(browser, role("AXWebArea")));
+  EXPECT_THAT(walked(),
+              ::testing::ElementsAre("f0 Steuernummer/-", "f1 Ort/Steuer", "f2 PLZ/Steuer",
+                                     "f3 Straße/Steuer", "f4 Name/Steuer"));
+}
+
+// The browser's own search for its page gives what the search level by level gives: a
+// page deeper than the levels looked at, below a level wider than allowed, or found only
+// after a third of the budget, leaves the walk at the window, address field and all.
+TEST(FormWalkPageSearch, TheBrowsersSearchKeepsTheLimitsOfTheSearchLevelByLevel) {
+  struct Case {
+    const char* name;
+    int depth;          // of the page below the window
+    int buttons;        // two levels below the window, in two toolbars
+    double searchCost;  // seconds that looking at the window's children takes
+    bool fromPage;
+  };
+  const std::vector<Case> cases = {
+      {"the page on the last level looked at", 7, 0, 0, true},
+      {"the page one level deeper", 8, 0, 0, false},
+      {"a level as wide as allowed above the page", 3, 398, 0, true},
+      {"a level wider than allowed above the page", 3, 399, 0, false},
+      {"a level wider than allowed below the page", 1, 399, 0, true},
+      {"a search quicker than a third of the budget", 3, 0, 0.05, true},
+      {"a search that takes a third of the budget", 3, 0, 0.1, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool searches : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) +
+                   (searches ? ", found by the browser" : ", level by level"));
+      FakeAccessibility ax;
+      ManualScheduler scheduler;
+      ManualClock clock{scheduler, 1000};
+      const AXElement app = ax.addApplication(kPid);
+      const AXElement window = ax.add(app, role("AXWindow"));
+      ax.set(app, "AXFocusedWindow", window);
+      const AXElement toolbar = ax.add(window, role("AXToolbar"));
+      ax.add(toolbar, textField(10, {{"AXTitle", std::string("Adresse")}}));
+      // A level counts as a whole, whoever's children its elements are.
+      const AXElement moreTools = ax.add(window, role("AXToolbar"));
+      for (int i = 0; i < c.buttons; ++i) {
+        ax.add(i % 2 == 0 ? toolbar : moreTools, role("AXButton"));
+      }
+      AXElement container = window;
+      for (int level = 1; level < c.depth; ++level) {
+        container = ax.add(container, role("AXGroup"));
+      }
+      const AXElement page = ax.add(container, role("AXWebArea"));
+      ax.add(page, textField(200, {{"AXTitle", std::string("E-Mail")}}));
+      if (!searches) {
+        ax.refuseSearches();
+      }
+      // The window's children are read once with the window, then by the search.
+      int windowChildrenReads = 0;
+      ax.onRead([&](const AXElement& element, std::string_view attribute) {
+        if (element == window && attribute == "AXChildren" && ++windowChildrenReads == 2) {
+          clock.advance(c.searchCost);
+        }
+      });
+
+      const auto result = walkForm(ax, clock, kPid, kFill);
+      ASSERT_TRUE(result);
+      std::vector<std::string> labels;
+      for (const FormField& f : result->fields) {
+        labels.push_back(f.label.value_or("?"));
+      }
+      const std::vector<std::string> expected = c.fromPage
+                                                    ? std::vector<std::string>{"E-Mail"}
+                                                    : std::vector<std::string>{"Adresse", "E-Mail"};
+      EXPECT_EQ(labels, expected);
+    }
   }
 }
 

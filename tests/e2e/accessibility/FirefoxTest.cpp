@@ -32,7 +32,7 @@ constexpr const char* kPage = R"(<!doctype html>
 <html lang="de"><head><meta charset="utf-8"><title>Bestellung</title></head>
 <body><form>
 <p><label for="name">Name</label> <input id="name" value="Ada" placeholder="Vor- und Nachname" autofocus></p>
-<p><label for="notes">Bemerkungen</label> <textarea id="notes" rows="4"></textarea></p>
+<p><label for="notes">Bemerkungen</label> <textarea id="notes" rows="4">Erste Zeile&#10;</textarea></p>
 </form></body></html>)";
 
 // Another client owning the clipboard with a text, as long as it lives.
@@ -126,6 +126,22 @@ TEST(Firefox, TheFirstReadsAfterTheStartGiveTheFieldsContext) {
   const auto areas = contract::findAll(ax, *window, {"AXTextArea"});
   ASSERT_EQ(areas.size(), 1u);
   EXPECT_EQ(labelOf(ax, areas[0].element), "Bemerkungen");
+
+  // Its text ends with a line break, where Return leaves the caret: at the start of an empty
+  // line that has no character of its own. The caret's bounds lie on that line, below the
+  // text before it (the text area's first geometry may take a moment, as the field's did).
+  const AXElement& notes = areas[0].element;
+  std::optional<AXRect> firstLine;
+  ASSERT_TRUE(eventually([&] {
+    firstLine = rectOf(ax.copyParameterizedAttribute(notes, "AXBoundsForRange", AXRange{0, 0}));
+    return firstLine && firstLine->height > 0;
+  }));
+  const auto emptyLine =
+      rectOf(ax.copyParameterizedAttribute(notes, "AXBoundsForRange", AXRange{12, 0}));
+  ASSERT_TRUE(emptyLine) << "no caret bounds after the line break";
+  EXPECT_GE(emptyLine->y, firstLine->y + firstLine->height);
+  EXPECT_LT(emptyLine->y, firstLine->y + 2 * firstLine->height);
+  EXPECT_EQ(emptyLine->x, firstLine->x) << "the line's start";
 }
 
 }  // namespace

@@ -127,5 +127,46 @@ TEST_F(ContextEndToEnd, TallFieldIsAnchoredAtTheCaretInsideIt) {
       << field.width << "x" << field.height;
 }
 
+// Return leaves the caret at the start of an empty line, where no character tells its
+// place: the anchor lies on the caret's own line, below the text of the line before.
+TEST_F(ContextEndToEnd, CaretAtTheStartOfAnEmptyLineIsAnchoredOnItsOwnLine) {
+  const std::string notes = "Erste Zeile\nZweite Zeile\n\nVierte Zeile\n";
+  form.set("Bemerkungen", notes);
+  form.focus("Bemerkungen");
+  ASSERT_TRUE(form.waitFor([](const auto& s) { return s.focus == "Bemerkungen"; }));
+  const auto field = platform::valueAs<platform::AXElement>(
+      *ax.copyAttribute(ax.application(form.pid()), "AXFocusedUIElement").value);
+  ASSERT_TRUE(field);
+  const auto anchorAt = [&](int offset) -> std::optional<Rect> {
+    form.placeCaret("Bemerkungen", offset);
+    EXPECT_TRUE(eventually([&] {
+      return ax.copyAttribute(*field, "AXSelectedTextRange").value ==
+             platform::AXValue(platform::AXRange{offset, 0});
+    })) << "the caret never moved to "
+        << offset;
+    return readField("Bemerkungen").lastAnchor;
+  };
+  const auto describe = [](const std::optional<Rect>& rect) {
+    return rect ? std::to_string(rect->x) + "," + std::to_string(rect->y) + " " +
+                      std::to_string(rect->width) + "x" + std::to_string(rect->height)
+                : std::string("none");
+  };
+
+  const auto secondLine = anchorAt(12);
+  const auto emptyLine = anchorAt(25);
+  const auto fourthLine = anchorAt(26);
+  const auto afterTheText = anchorAt(static_cast<int>(notes.size()));
+  ASSERT_TRUE(secondLine && emptyLine && fourthLine && afterTheText);
+  for (const auto& [name, line, before] :
+       {std::tuple{"empty line", *emptyLine, *secondLine},
+        std::tuple{"line after the text", *afterTheText, *fourthLine}}) {
+    SCOPED_TRACE(name);
+    EXPECT_GE(line.y, before.maxY()) << describe(line) << " after " << describe(before);
+    EXPECT_LT(line.y, before.maxY() + before.height)
+        << describe(line) << " after " << describe(before);
+    EXPECT_EQ(line.x, before.x) << "the line's start";
+  }
+}
+
 }  // namespace
 }  // namespace textorra::e2e

@@ -3,16 +3,19 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "app/context/ContextReader.h"
 #include "app/context/URLHostReader.h"
 #include "platform/accessibility/linux/AtspiAccessibility.h"
+#include "platform/input/ModifierMapping.h"
 #include "platform/system/linux/QtScheduler.h"
 #include "platform/system/linux/ThreadPoolExecutor.h"
 #include "platform/workspace/linux/X11Workspace.h"
 #include "tests/contract/AccessibilityReading.h"
+#include "tests/e2e/support/DesktopProbe.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 #include "tests/fixtures/webpage/FirefoxPage.h"
 
@@ -32,6 +35,17 @@ constexpr auto kStartBound = std::chrono::seconds(60);
 QCoro::Task<> hostInto(std::optional<std::optional<std::string>>& host, app::URLHostReader& reader,
                        std::string bundleID) {
   host = co_await reader.host(bundleID);
+}
+
+// The web document that holds the element.
+std::optional<AXElement> pageAreaAbove(platform::Accessibility& ax, const AXElement& element) {
+  std::optional<AXElement> pageArea;
+  for (auto at = elementOf(ax, element, "AXParent"); at; at = elementOf(ax, *at, "AXParent")) {
+    if (textOf(ax, *at, "AXRole") == "AXWebArea") {
+      pageArea = at;
+    }
+  }
+  return pageArea;
 }
 
 class FirefoxEndToEnd : public ::testing::Test {
@@ -89,12 +103,7 @@ TEST_F(FirefoxEndToEnd, PageFieldsGiveTheirLabelsPlaceholdersAndAnAnchor) {
       elementOf(ax, ax.application(workspace.frontmostApplication()->processIdentifier),
                 "AXFocusedUIElement");
   ASSERT_TRUE(focused);
-  std::optional<AXElement> pageArea;
-  for (auto at = elementOf(ax, *focused, "AXParent"); at; at = elementOf(ax, *at, "AXParent")) {
-    if (textOf(ax, *at, "AXRole") == "AXWebArea") {
-      pageArea = at;
-    }
-  }
+  const auto pageArea = pageAreaAbove(ax, *focused);
   ASSERT_TRUE(pageArea) << "no web document above the focused field";
   const auto fields = findAll(ax, *pageArea, {"AXTextField"});
   ASSERT_EQ(fields.size(), 3u);
@@ -108,6 +117,95 @@ TEST_F(FirefoxEndToEnd, PageFieldsGiveTheirLabelsPlaceholdersAndAnAnchor) {
     ASSERT_TRUE(reading.context);
     EXPECT_EQ(reading.context->fieldPlaceholder, expected[i].second);
   }
+}
+
+// Firefox loses the keyboard and gets it back whenever Strg+Leertaste is pressed (the
+// shortcut is grabbed on the root window) and when the picker, which takes the keyboard,
+// closes again. Each time it reports the focus on a panel of its toolkit that lies in no
+// window of the page, a moment before it reports the page's field again. Reads at any
+// moment around either describe the field that was clicked last.
+TEST_F(FirefoxEndToEnd, ReadsAroundTheShortcutAndThePickerDescribeTheClickedFieldEveryTime) {
+  readField("Vollständiger Name");
+  const auto focused =
+      elementOf(ax, ax.application(workspace.frontmostApplication()->processIdentifier),
+                "AXFocusedUIElement");
+  ASSERT_TRUE(focused);
+  const auto pageArea = pageAreaAbove(ax, *focused);
+  ASSERT_TRUE(pageArea) << "no web document above the focused field";
+  const std::vector<std::string> labels{"Vollständiger Name", "Postleitzahl", "E-Mail-Adresse"};
+  const auto fields = findAll(ax, *pageArea, {"AXTextField"});
+  ASSERT_EQ(fields.size(), labels.size());
+  std::vector<QPoint> centres;
+  for (const auto& field : fields) {
+    // A field's first geometry may take a moment.
+    std::optional<platform::AXRect> frame;
+    ASSERT_TRUE(eventually([&] {
+      const auto read = ax.copyAttribute(field.element, "AXFrame");
+      frame = read.ok() ? platform::valueAs<platform::AXRect>(*read.value) : std::nullopt;
+      return frame && frame->width > 0 && frame->height > 0;
+    }));
+    centres.emplace_back(static_cast<int>(frame->x + frame->width / 2),
+                         static_cast<int>(frame->y + frame->height / 2));
+  }
+
+  DesktopProbe probe;
+  const auto firefoxTitle = probe.focusedWindowTitle();
+  ASSERT_TRUE(firefoxTitle);
+  const auto firefoxWindow = probe.windowTitled(*firefoxTitle);
+  ASSERT_TRUE(firefoxWindow);
+  const unsigned int control =
+      platform::ModifierMapping::grabModifierMask(platform::ModifierFlag::control);
+  ASSERT_TRUE(probe.grabKey(XK_space, control)) << "the shortcut is taken";
+  // A window of another process that takes the keyboard, as the picker does.
+  FormFixture picker(
+      FormFixture::Options{.title = "Auswahl", .applicationId = "org.example.Auswahl"});
+  const auto isFront = [&](pid_t pid) {
+    const auto front = workspace.frontmostApplication();
+    return front && front->processIdentifier == pid;
+  };
+  ASSERT_TRUE(eventually([&] { return isFront(picker.pid()); }));
+
+  constexpr int kRounds = 30;
+  constexpr int kReadsPerMoment = 4;
+  int reads = 0;
+  std::vector<std::string> wrong;
+  const auto readsDescribe = [&](const std::string& label, const std::string& moment) {
+    for (int read = 0; read < kReadsPerMoment; ++read, ++reads) {
+      const ContextReading reading = reader.read(workspace.frontmostApplication());
+      const auto found = reading.context ? reading.context->fieldLabel : std::nullopt;
+      if (found != label) {
+        wrong.push_back(moment + ", read " + std::to_string(read) + ": " + label + " read as " +
+                        (reading.context ? reading.context->fieldRole.value_or("(no role)") + " " +
+                                               found.value_or("(no label)")
+                                         : "(no context)"));
+      }
+    }
+  };
+  for (int round = 0; round < kRounds; ++round) {
+    const std::size_t index = static_cast<std::size_t>(round) % fields.size();
+    const std::string& label = labels[index];
+    probe.activate(*firefoxWindow);
+    ASSERT_TRUE(eventually([&] { return isFront(page.pid()); }));
+    probe.movePointer(centres[index]);
+    probe.pressButton();
+    probe.releaseButton();
+    ASSERT_TRUE(eventually([&] {
+      return ax.copyAttribute(fields[index].element, "AXFocused").value == platform::AXValue(true);
+    })) << "the click did not focus "
+        << label;
+
+    probe.chord({XK_Control_L, XK_space});
+    readsDescribe(label, "round " + std::to_string(round) + " after the shortcut");
+    // The picker takes the keyboard and gives it back when it closes.
+    picker.present();
+    ASSERT_TRUE(eventually([&] { return isFront(picker.pid()); }));
+    probe.activate(*firefoxWindow);
+    ASSERT_TRUE(eventually([&] { return isFront(page.pid()); }));
+    readsDescribe(label, "round " + std::to_string(round) + " after the picker");
+  }
+  probe.ungrabKey(XK_space, control);
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << reads
+                             << " reads described another element, first: " << wrong.front();
 }
 
 TEST_F(FirefoxEndToEnd, PageHostIsTheLoopbackAddress) {

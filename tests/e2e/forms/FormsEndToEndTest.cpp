@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,9 +46,11 @@ std::optional<T> await(QCoro::Task<T> task) {
 
 class FormsEndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { start({}); }
+
+  void start(const e2e::FormFixture::Options& options) {
     ASSERT_TRUE(keys) << "no X display with XTest: run under scripts/with-desktop";
-    form = std::make_unique<e2e::FormFixture>();
+    form = std::make_unique<e2e::FormFixture>(options);
     ASSERT_TRUE(form->waitFor([](const e2e::FormFixture::State& state) {
       return state.active && state.focus == "Name";
     })) << "the form did not take the keyboard";
@@ -162,6 +165,37 @@ TEST_F(FormsEndToEnd, ReadsTheGtkFormAndFillsFourFieldsThroughTheClipboard) {
   EXPECT_EQ(state->fields.at("PLZ"), "");
   EXPECT_TRUE(QTest::qWaitFor([&] { return pasteboard.snapshot() == userItems; }, kTimeoutMs))
       << "the user's clipboard was not restored";
+}
+
+class GridFormEndToEnd : public FormsEndToEnd {
+ protected:
+  void SetUp() override { start({.toolkit = e2e::FormFixture::Toolkit::gtkGrid}); }
+};
+
+// GTK 3 lists the children of a grid to accessibility in reverse; the form is still read
+// top to bottom and left to right within a row, and filled in that order.
+TEST_F(GridFormEndToEnd, AGridFormIsReadAndFilledInReadingOrder) {
+  const auto snapshot = await(reader.read(*target, false, {2.0, 2000}, {}));
+  ASSERT_TRUE(snapshot && *snapshot) << "no snapshot";
+  std::vector<std::string> fields;
+  std::vector<FormFiller::Item> items;
+  for (const FormField& field : (*snapshot)->form.fields) {
+    const std::string label = field.label.value_or("?");
+    fields.push_back(field.id + " " + label + "/" + field.section.value_or("-"));
+    items.push_back({field.id, (*snapshot)->elements.at(field.id), label + " gefüllt", false});
+  }
+  EXPECT_THAT(fields, ElementsAre("f0 Name/Anschrift", "f1 Straße/Anschrift", "f2 PLZ/Anschrift",
+                                  "f3 Ort/Anschrift", "f4 Steuernummer/Steuer"));
+
+  const auto filled = await(filler.fill(std::move(items), *target, ClipboardSwap(pasteboard)));
+  ASSERT_TRUE(filled);
+  EXPECT_THAT(*filled, ElementsAre("f0", "f1", "f2", "f3", "f4"));
+  ASSERT_TRUE(form->waitFor(
+      [](const auto& state) { return state.fields.at("Steuernummer") == "Steuernummer gefüllt"; }));
+  // Replacing a field's text may change it more than once.
+  std::vector<std::string> edits = form->state()->edits;
+  edits.erase(std::unique(edits.begin(), edits.end()), edits.end());
+  EXPECT_THAT(edits, ElementsAre("Name", "Straße", "PLZ", "Ort", "Steuernummer"));
 }
 
 }  // namespace

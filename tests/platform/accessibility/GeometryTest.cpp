@@ -33,6 +33,16 @@ TEST(Geometry, CaretAtTheEndSitsAfterTheLastCharacter) {
   EXPECT_EQ(caretBounds(std::nullopt, AXRect{32, 10, 8, 17}), (AXRect{40, 10, 0, 17}));
 }
 
+// "Erste Zeile\n" with the caret after the break, where Return leaves it.
+TEST(Geometry, CaretAfterALineBreakStartsTheNextLine) {
+  const AXRect lineBreak{276, 502, 0, 17};
+  EXPECT_EQ(caretBoundsAfterLineBreak(lineBreak, AXRect{206, 502, 8, 17}),
+            (AXRect{206, 519, 0, 17}));
+  EXPECT_EQ(caretBoundsAfterLineBreak(lineBreak, std::nullopt), (AXRect{276, 519, 0, 17}));
+  EXPECT_EQ(caretBoundsAfterLineBreak(AXRect{276, 502, 0, 0}, AXRect{206, 502, 8, 17}),
+            std::nullopt);
+}
+
 TEST(Geometry, NoCaretWithoutACharacterBoxOfSomeHeight) {
   EXPECT_EQ(caretBounds(std::nullopt, std::nullopt), std::nullopt);
   EXPECT_EQ(caretBounds(AXRect{5, 5, 0, 0}, AXRect{1, 1, 4, 0}), std::nullopt);
