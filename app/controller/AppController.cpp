@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "app/AppIdentity.h"
-#include "app/controller/ClipboardUse.h"
 #include "core/json/JsonWrite.h"
+#include "core/placeholders/Concealment.h"
 #include "core/placeholders/PlaceholderEngine.h"
 #include "core/store/KeychainSecretStore.h"
 
@@ -43,6 +43,7 @@ AppController::AppController(const AppControllerServices& services)
       workspace_(services.workspace),
       screens_(services.screens),
       contextSource_(services.contextSource),
+      ownFields_(services.ownFields),
       windows_(services.windows),
       showToast_(services.showToast),
       keychain_(services.keychain),
@@ -127,6 +128,14 @@ void AppController::openPanel() {
   permissions_.refreshAccessibility();
   if (!panel_) {
     buildPanel();
+  }
+  if (std::optional<OwnField> own = ownFields_ != nullptr ? ownFields_->focused() : std::nullopt) {
+    // The text goes into our own window, which describes its field itself: our process is
+    // never read over accessibility.
+    targetApp_ = own->window;
+    ++openingNumber_;
+    finishOpening(std::move(own->context), own->anchor);
+    return;
   }
   targetApp_ = workspace_.frontmostApplication();
   const std::uint64_t opening = ++openingNumber_;
@@ -320,21 +329,14 @@ void AppController::insert(const Snippet& snippet, const std::string& templateTe
 
   usage_.record(snippet.id);
 
-  // Concealed when anything protected went into the text: the chosen entry, an entry it
-  // pulled in, or a clipboard item that asked not to be recorded.
-  std::vector<Snippet> involved{snippet};
+  std::vector<Snippet> pulledIn;
   for (const std::string& id : expansion.usedSnippetIDs) {
     if (const Snippet* used = firstSnippet(id)) {
-      involved.push_back(*used);
+      pulledIn.push_back(*used);
     }
   }
   const bool concealed =
-      std::any_of(involved.begin(), involved.end(),
-                  [](const Snippet& entry) {
-                    return entry.sensitive || entry.storage == SnippetStorage::keychain;
-                  }) ||
-      (clipboard && clipboard->concealed &&
-       takesClipboard(templateText, std::span(involved).subspan(1)));
+      concealsText(snippet, templateText, pulledIn, clipboard && clipboard->concealed);
 
   const bool granted = permissions_.accessibilityGranted();
   const bool grantedAtLaunch = permissions_.accessibilityGrantedAtLaunch();

@@ -25,6 +25,7 @@
 #include "app/forms/FormFiller.h"
 #include "app/forms/FormReader.h"
 #include "app/insert/Inserter.h"
+#include "app/insert/OwnField.h"
 #include "app/panel/PanelController.h"
 #include "app/shell/AppWindows.h"
 #include "app/shell/HotkeyService.h"
@@ -56,6 +57,8 @@
 
 namespace textorra::app {
 
+class FormValues;
+
 // What the controller is built over. Everything referenced must outlive the controller.
 struct AppControllerServices {
   std::filesystem::path snippetFile;  // SnippetStore::defaultURL() in the application
@@ -81,6 +84,9 @@ struct AppControllerServices {
   TavoTransport& tavoTransport;
   // Runs the blocking reads (keyring, page host, form walk) off the main thread.
   Executor& executor;
+  // Our own field the picker fills when it has the keyboard as the shortcut comes (the
+  // onboarding's try-it field); none where our windows offer no such field.
+  OwnFields* ownFields = nullptr;
 };
 
 class AppController {
@@ -187,6 +193,10 @@ class AppController {
 
   // The assistant and form filling's part of the picker road (their own file).
   void startTavo(const std::optional<InsertionContext>& context, const Uuid& session);
+  // The assistant's gate with the settings of now, for a field or a whole form.
+  std::optional<TavoSkipReason> tavoSkipReason(const std::optional<InsertionContext>& context,
+                                               bool hasAPIKey);
+  std::optional<TavoSkipReason> formTavoSkipReason(const FormContext& form, bool hasAPIKey);
   void startFormHint(const Uuid& session);
   void cancelSessionTasks();
   // One task of the picker session; closing the picker cancels it.
@@ -210,7 +220,6 @@ class AppController {
   // Ends a form fill whose panel is open: its task, its panel and its form. A running fill
   // goes on.
   void cancelFormFill();
-  FormFillModel::Resolver formResolver();
   static QCoro::Task<std::optional<std::string>> lookUpHost(URLHostReader& reader,
                                                             std::string bundleID);
 
@@ -219,6 +228,7 @@ class AppController {
   platform::Workspace& workspace_;
   const platform::Screens& screens_;
   ContextSource& contextSource_;
+  OwnFields* ownFields_;
   AppWindows& windows_;
   std::function<void(const std::string&)> showToast_;
   KeychainBackend& keychain_;
@@ -256,6 +266,11 @@ class AppController {
   FormFiller formFiller_;
   std::shared_ptr<SessionTask> formTask_;
   std::shared_ptr<FormFillModel> formModel_;
+  // The keyring values of the open form fill's entries, read once for it.
+  std::shared_ptr<FormValues> formValues_;
+  // The user asked to fill while values were still being read: the fill starts once they
+  // are here.
+  bool submitWhenRead_ = false;
   std::unique_ptr<FormFillPanel> formPanel_;
   std::optional<FormReader::Snapshot> formSnapshot_;
   bool filling_ = false;

@@ -7,8 +7,10 @@
 
 #include <unistd.h>
 
+#include "app/AppIdentity.h"
 #include "app/context/Awaiting.h"
 #include "app/controller/AppController.h"
+#include "app/controller/FormValues.h"
 #include "app/controller/SessionTask.h"
 #include "core/assistant/TavoGate.h"
 #include "core/services/ClipboardSwap.h"
@@ -47,8 +49,10 @@ bool AppController::isFillingForm() const {
   return filling_;
 }
 
-FormFillModel::Resolver AppController::formResolver() {
-  return [this](const Snippet& snippet) { return store_.resolvedValue(snippet); };
+std::optional<TavoSkipReason> AppController::formTavoSkipReason(const FormContext& form,
+                                                                bool hasAPIKey) {
+  return TavoGate::formSkipReason(form, *settings_.tavoEnabled, hasAPIKey,
+                                  settings_.hasTavoConsent(), asSet(*settings_.excludedBundleIDs));
 }
 
 void AppController::openFormFill() {
@@ -121,14 +125,32 @@ QCoro::Task<> AppController::runFormFill(WeakSelf self, std::shared_ptr<SessionT
 
 void AppController::showFormFill(FormReader::Snapshot snapshot,
                                  const std::shared_ptr<SessionTask>& task) {
-  auto model = std::make_shared<FormFillModel>(
-      snapshot.form, std::make_shared<const SnippetIndex>(store_.snippets()), *settings_.thresholds,
-      [this](std::string_view id) { return valueForExpansion(id); });
+  auto entries = std::make_shared<const SnippetIndex>(store_.snippets());
+  auto values = std::make_shared<FormValues>(
+      entries, keychain_, std::string(snippetKeychainService()), executor_, scheduler_);
+  auto model =
+      std::make_shared<FormFillModel>(snapshot.form, entries, *settings_.thresholds,
+                                      [values](std::string_view id) { return values->lookup(id); });
   const platform::RunningApplication app = snapshot.app;
   formSnapshot_ = std::move(snapshot);
   setLastFormContext(formSnapshot_->form);
   formModel_ = model;
+  formValues_ = values;
   const WeakSelf self = self_;
+  // Rows wait for their keyring values without a message; once one is here they are checked
+  // and asked again, and a fill the user asked for meanwhile starts when none is missing.
+  values->setOnArrived([self, weakModel = std::weak_ptr<FormFillModel>(model),
+                        weakValues = std::weak_ptr<FormValues>(values)] {
+    if (const auto arrivedFor = weakModel.lock()) {
+      arrivedFor->valuesArrived();
+    }
+    AppController* controller = aliveController(self);
+    const auto current = weakValues.lock();
+    if (controller != nullptr && current != nullptr && controller->formValues_ == current &&
+        controller->submitWhenRead_ && !current->reading()) {
+      controller->submitFormFill();
+    }
+  });
   FormFillView::Callbacks callbacks;
   callbacks.onSubmit = [self, task] {
     AppController* controller = aliveController(self);
@@ -142,14 +164,10 @@ void AppController::showFormFill(FormReader::Snapshot snapshot,
       controller->cancelFormFill();
     }
   };
-  callbacks.onCheckValues = [self, model] {
-    if (AppController* controller = aliveController(self)) {
-      model->checkValues(controller->formResolver());
-    }
-  };
+  callbacks.onCheckValues = [model, resolve = values->resolver()] { model->checkValues(resolve); };
   platform::Workspace& workspace = workspace_;
   formPanel_ = std::make_unique<FormFillPanel>(
-      model, formResolver(), screens_, [&workspace, app] { workspace.activate(app); },
+      model, values->resolver(), screens_, [&workspace, app] { workspace.activate(app); },
       std::move(callbacks));
   formPanel_->show();
 }
@@ -159,6 +177,13 @@ QCoro::Task<> AppController::askTavoForForm(WeakSelf self, std::shared_ptr<Sessi
                                             std::vector<Snippet> snippets) {
   AppController* controller = aliveController(self);
   if (controller == nullptr) {
+    co_return;
+  }
+  // The gate first, as if there were a key: the keyring is read only for a request that
+  // will be sent.
+  if (const std::optional<TavoSkipReason> reason =
+          controller->formTavoSkipReason(model->form(), true)) {
+    model->setTavoStatus(TavoStatus::skipped(*reason));
     co_return;
   }
   auto reading =
@@ -172,8 +197,7 @@ QCoro::Task<> AppController::askTavoForForm(WeakSelf self, std::shared_ptr<Sessi
   const std::optional<std::string>& key = *read;
   AppSettings& settings = controller->settings_;
   const std::optional<TavoSkipReason> reason =
-      TavoGate::formSkipReason(model->form(), *settings.tavoEnabled, key.has_value(),
-                               settings.hasTavoConsent(), asSet(*settings.excludedBundleIDs));
+      controller->formTavoSkipReason(model->form(), key.has_value());
   if (reason) {
     model->setTavoStatus(TavoStatus::skipped(*reason));
     co_return;
@@ -213,19 +237,26 @@ void AppController::cancelFormFill() {
     formPanel_.reset();
   }
   formModel_.reset();
+  formValues_.reset();
+  submitWhenRead_ = false;
   formSnapshot_.reset();
 }
 
 void AppController::submitFormFill() {
-  if (!formSnapshot_ || !formModel_) {
+  if (!formSnapshot_ || !formModel_ || !formValues_) {
     return;
   }
   const std::shared_ptr<FormFillModel> model = formModel_;
+  const std::optional<std::vector<FormFillPlan>> planned =
+      model->plannedFills(clock_.now(), QTimeZone::systemTimeZoneId().toStdString(),
+                          inserter_.originalClipboardText(), formValues_->resolver());
+  if (!planned) {
+    // A value is still on its way from the keyring; its arrival submits again.
+    submitWhenRead_ = true;
+    return;
+  }
+  const std::vector<FormFillPlan>& plans = *planned;
   const FormReader::Snapshot snapshot = *formSnapshot_;
-  const std::optional<ClipboardText> clipboard = inserter_.originalClipboardText();
-  const std::vector<FormFillPlan> plans = model->plannedFills(
-      clock_.now(), QTimeZone::systemTimeZoneId().toStdString(),
-      clipboard ? std::optional<std::string>(clipboard->text) : std::nullopt, formResolver());
   cancelFormFill();
 
   std::vector<FormFiller::Item> items;

@@ -31,7 +31,21 @@ QCoro::Task<std::optional<std::string>> AppController::lookUpHost(URLHostReader&
   co_return co_await std::move(lookup);
 }
 
+std::optional<TavoSkipReason> AppController::tavoSkipReason(
+    const std::optional<InsertionContext>& context, bool hasAPIKey) {
+  const std::vector<std::string>& excluded = *settings_.excludedBundleIDs;
+  return TavoGate::skipReason(context, *settings_.tavoEnabled, hasAPIKey,
+                              settings_.hasTavoConsent(),
+                              std::set<std::string>(excluded.begin(), excluded.end()));
+}
+
 void AppController::startTavo(const std::optional<InsertionContext>& context, const Uuid& session) {
+  // The gate first, as if there were a key: a refusal for any other reason needs no look
+  // into the keyring, which is read only for a request that will be sent.
+  if (const std::optional<TavoSkipReason> reason = tavoSkipReason(context, true)) {
+    panelModel_.skipTavo(*reason);
+    return;
+  }
   // An older task is left to run: the panel model drops its answer by the session.
   tavoTask_ = std::make_shared<SessionTask>();
   runTavo(self_, tavoTask_, context, session);
@@ -54,11 +68,9 @@ QCoro::Task<> AppController::runTavo(WeakSelf self, std::shared_ptr<SessionTask>
   }
   const std::optional<std::string>& key = *read;
 
+  // Asked again with what the keyring gave: the settings may have changed meanwhile too.
   AppSettings& settings = controller->settings_;
-  const std::vector<std::string>& excluded = *settings.excludedBundleIDs;
-  const std::optional<TavoSkipReason> reason = TavoGate::skipReason(
-      context, *settings.tavoEnabled, key.has_value(), settings.hasTavoConsent(),
-      std::set<std::string>(excluded.begin(), excluded.end()));
+  const std::optional<TavoSkipReason> reason = controller->tavoSkipReason(context, key.has_value());
   if (reason) {
     controller->panelModel_.skipTavo(*reason);
     co_return;

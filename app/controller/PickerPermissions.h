@@ -6,7 +6,7 @@
 namespace textorra::app {
 
 // The application's permissions as the picker sees them. Asking switches the desktop's
-// accessibility on directly; this desktop has no prompt and no settings page to show.
+// accessibility on and shows its accessibility settings, as the tray and settings do.
 class PickerPermissions final : public PanelPermissions {
  public:
   // `permissions` must outlive this object.
@@ -16,7 +16,7 @@ class PickerPermissions final : public PanelPermissions {
   Signal<bool>& accessibilityGrantedChanged() override {
     return permissions_.accessibilityGrantedChanged();
   }
-  void requestAccessibility() override { permissions_.requestAccessibility(); }
+  void requestAccessibility() override { permissions_.requestAccessibilityInSettings(); }
 
  private:
   Permissions& permissions_;

@@ -22,6 +22,8 @@
 #include "app/editor/ModelBridge.h"
 #include "app/editor/PlaceholderHelp.h"
 #include "app/editor/SaveViews.h"
+#include "app/editor/ValueFieldContent.h"
+#include "app/shell/ValuePreview.h"
 
 namespace textorra::app::editor {
 
@@ -174,8 +176,18 @@ QWidget* DetailColumn::buildForm() {
   title_->installEventFilter(undoKeys);
   group_ = new QComboBox(first);
   group_->setObjectName(QStringLiteral("groupField"));
+  // Said at the field itself: an entry without a title is kept back from the file.
+  titleMissing_ = new QLabel(QStringLiteral("Titel fehlt – ohne Titel wird der Eintrag nicht "
+                                            "gespeichert"),
+                             first);
+  titleMissing_->setObjectName(QStringLiteral("titleMissing"));
+  titleMissing_->setWordWrap(true);
+  titleMissing_->setFont(captionFont(titleMissing_->font()));
+  setTextColour(*titleMissing_, warningColour(palette()));
+  titleMissing_->hide();
   auto* firstLayout = new QFormLayout(first);
   firstLayout->addRow(QStringLiteral("Titel"), title_);
+  firstLayout->addRow(QString(), titleMissing_);
   firstLayout->addRow(QStringLiteral("Gruppe"), group_);
   connect(title_, &QLineEdit::textEdited, this, [this](const QString& text) {
     updateEntry([&](Snippet& snippet) { snippet.title = text.toStdString(); });
@@ -252,6 +264,12 @@ QWidget* DetailColumn::buildForm() {
   auto* valueLayout = new QVBoxLayout(valueStack_);
   valueLayout->setContentsMargins(0, 0, 0, 0);
   valueLayout->addWidget(value_);
+  valueNote_ = new QLabel(valueStack_);
+  valueNote_->setObjectName(QStringLiteral("valueNote"));
+  valueNote_->setWordWrap(true);
+  setTextColour(*valueNote_, secondaryColour(palette()));
+  valueNote_->hide();
+  valueLayout->addWidget(valueNote_);
   valueLayout->addWidget(hiddenRow);
 
   // Buttons of their own, not a button group: a group keeps only its checked button in the
@@ -410,6 +428,8 @@ void DetailColumn::refresh() {
   id_ = snippet->id;
   stack_->setCurrentIndex(1);
   if (newEntry) {
+    // A value shown in clear stays so only while its entry is on screen.
+    revealedID_.reset();
     prepare();
     snippet = model_.snippet(id_);
     if (!snippet) {
@@ -425,7 +445,17 @@ void DetailColumn::updateEntry(const std::function<void(Snippet&)>& change) {
   // A new entry's id follows its title at once, while the form hears of it only from the
   // event loop: keys typed before then must still reach the renamed entry.
   if (selected && !model_.snippet(id_) && model_.selection().size() == 1) {
-    id_ = *model_.selection().begin();
+    const std::string renamed = *model_.selection().begin();
+    if (revealedID_ == id_) {
+      revealedID_ = renamed;
+    }
+    id_ = renamed;
+  }
+}
+
+void DetailColumn::focusTitle() {
+  if (formShown_) {
+    title_->setFocus(Qt::OtherFocusReason);
   }
 }
 
@@ -442,6 +472,9 @@ void DetailColumn::fillForm(const Snippet& snippet) {
   if (title_->text().toStdString() != snippet.title) {
     title_->setText(qs(snippet.title));
   }
+  const bool titleMissing = EditorModel::needsTitle(snippet);
+  titleMissing_->setVisible(titleMissing);
+  title_->setAccessibleDescription(titleMissing ? titleMissing_->text() : QString());
   group_->clear();
   group_->addItem(QStringLiteral("Ohne Gruppe"), QString());
   for (const SnippetGroup& group : model_.document().groups) {
@@ -450,13 +483,16 @@ void DetailColumn::fillForm(const Snippet& snippet) {
   group_->setCurrentIndex(snippet.group ? std::max(0, group_->findData(qs(*snippet.group))) : 0);
 
   if (isHidden(snippet)) {
-    maskedValue_->setText(qs(snippet.maskedValue()));
+    maskedValue_->setText(qs(ValuePreview::maskedValue(snippet)));
+    valueNote_->hide();
+    // A hidden field is still read by screen readers and other accessibility clients: it
+    // must not keep a value that was shown before.
+    if (!value_->document()->isEmpty()) {
+      value_->clear();
+    }
     showValuePage(1);
   } else {
-    if (value_->toPlainText().toStdString() != snippet.value) {
-      value_->setPlainText(qs(snippet.value));
-      value_->moveCursor(QTextCursor::End);
-    }
+    showValue(*value_, *valueNote_, snippet.value);
     showValuePage(0);
   }
   const ProtectionLevel level = snippet.protection();
@@ -495,6 +531,8 @@ void DetailColumn::fillForm(const Snippet& snippet) {
 
 void DetailColumn::fillIssues() {
   std::vector<std::string> issues = model_.issues(id_);
+  // Shown at the title field instead.
+  std::erase(issues, std::string("Titel fehlt"));
   issues_->setVisible(!issues.empty());
   if (issues == shownIssues_) {
     return;

@@ -39,6 +39,9 @@ class DetailColumn : public QWidget {
  public:
   DetailColumn(ModelBridge& bridge, DesktopFiles& files, QWidget* parent = nullptr);
 
+  // Puts the keyboard into the shown entry's title.
+  void focusTitle();
+
  private:
   void refresh();
   void prepare();
@@ -63,11 +66,13 @@ class DetailColumn : public QWidget {
   QStackedWidget* stack_;
   QLabel* emptyTitle_ = nullptr;
   QLineEdit* title_ = nullptr;
+  QLabel* titleMissing_ = nullptr;
   QComboBox* group_ = nullptr;
   QToolButton* helpButton_ = nullptr;
   QWidget* valueStack_ = nullptr;
   QWidget* hiddenRow_ = nullptr;
   QPlainTextEdit* value_ = nullptr;
+  QLabel* valueNote_ = nullptr;
   QLabel* maskedValue_ = nullptr;
   QPushButton* reveal_ = nullptr;
   std::vector<std::pair<QPushButton*, ProtectionLevel>> protection_;

@@ -2,7 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -10,13 +10,18 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/editor/DetailForm.h"
 #include "app/editor/EditorLook.h"
+#include "app/editor/EmptyListNotice.h"
 #include "app/editor/EntryList.h"
+#include "app/editor/GroupNameDialog.h"
+#include "app/editor/HeldBackQuestion.h"
 #include "app/editor/ModelBridge.h"
 #include "app/editor/SaveViews.h"
 #include "app/editor/Sidebar.h"
+#include "app/editor/UnsavedEditsNotice.h"
 
 namespace textorra::app::editor {
 
@@ -38,6 +43,16 @@ QString trimmedSpaces(const QString& text) {
     --end;
   }
   return text.mid(start, end - start);
+}
+
+// What the status bar says after a deletion; `titles` are those of the deleted entries.
+QString deletedNotice(const std::vector<std::string>& titles) {
+  if (titles.size() == 1) {
+    const QString title = titles.front().empty() ? QStringLiteral("Ohne Titel")
+                                                 : QString::fromStdString(titles.front());
+    return QStringLiteral("„%1“ gelöscht – Strg+Z holt ihn zurück").arg(title);
+  }
+  return QStringLiteral("%1 Einträge gelöscht – Strg+Z holt sie zurück").arg(titles.size());
 }
 
 QAction* toolbarAction(QToolBar& toolbar, EditorIcon icon, const QString& text,
@@ -62,14 +77,23 @@ EditorWindow::EditorWindow(EditorModel& model, SnippetStore& store, Scheduler& s
   resize(defaultWidth, defaultHeight);
 
   sidebar_ = new Sidebar(*bridge_, this);
-  entries_ = new EntryList(*bridge_, this);
+  auto* entryColumn = new QWidget(this);
+  entries_ = new EntryList(*bridge_, entryColumn);
+  emptyList_ = new EmptyListNotice(*bridge_, entryColumn);
+  auto* entryLayout = new QVBoxLayout(entryColumn);
+  entryLayout->setContentsMargins(0, 0, 0, 0);
+  entryLayout->setSpacing(0);
+  entryLayout->addWidget(entries_, 1);
+  entryLayout->addWidget(emptyList_, 1);
+  entryColumn->setMinimumWidth(entries_->minimumWidth());
+  emptyList_->pairWith(*entries_);
   detail_ = new DetailColumn(*bridge_, files, this);
   sidebar_->setDragSource(entries_);
 
   auto* splitter = new QSplitter(Qt::Horizontal, this);
   splitter->setChildrenCollapsible(false);
   splitter->addWidget(sidebar_);
-  splitter->addWidget(entries_);
+  splitter->addWidget(entryColumn);
   splitter->addWidget(detail_);
   splitter->setStretchFactor(0, 0);
   splitter->setStretchFactor(1, 0);
@@ -80,12 +104,18 @@ EditorWindow::EditorWindow(EditorModel& model, SnippetStore& store, Scheduler& s
   auto* layout = new QVBoxLayout(content);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
+  unsavedEdits_ = new UnsavedEditsBanner(model_, files, content);
+  layout->addWidget(unsavedEdits_);
   layout->addWidget(splitter, 1);
-  layout->addWidget(new SaveStatusBar(*bridge_, files, content));
+  statusBar_ = new SaveStatusBar(*bridge_, files, content);
+  layout->addWidget(statusBar_);
   setCentralWidget(content);
 
   buildToolbar();
+  buildKeyboardCommands();
   entries_->setFocus();
+  connect(emptyList_, &EmptyListNotice::newEntryRequested, this, [this] { model_.addSnippet(); });
+  connect(emptyList_, &EmptyListNotice::importRequested, import_, &QAction::trigger);
 
   connect(sidebar_, &Sidebar::newGroupRequested, this, &EditorWindow::showNewGroupDialog);
   connect(sidebar_, &Sidebar::renameRequested, this, &EditorWindow::showRenameDialog);
@@ -93,6 +123,8 @@ EditorWindow::EditorWindow(EditorModel& model, SnippetStore& store, Scheduler& s
   connect(bridge_, &ModelBridge::documentChanged, this, &EditorWindow::refreshActions);
   connect(bridge_, &ModelBridge::selectionChanged, this, &EditorWindow::refreshActions);
   connect(bridge_, &ModelBridge::saveStateChanged, this, &EditorWindow::refreshTitle);
+  // An entry that gains or loses its title changes what the title says is kept back.
+  connect(bridge_, &ModelBridge::documentChanged, this, &EditorWindow::refreshTitle);
   connect(bridge_, &ModelBridge::queryChanged, this, [this] {
     const QString query = QString::fromStdString(model_.query());
     if (search_->text() != query) {
@@ -117,16 +149,19 @@ void EditorWindow::buildToolbar() {
   toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
 
-  QAction* newGroup = toolbarAction(*toolbar, EditorIcon::newGroup, QStringLiteral("Neue Gruppe"),
-                                    QStringLiteral("Neue Gruppe"), "newGroupAction");
+  QAction* newGroup =
+      toolbarAction(*toolbar, EditorIcon::newGroup, QStringLiteral("Neue Gruppe"),
+                    QStringLiteral("Neue Gruppe (Strg+Umschalt+N)"), "newGroupAction");
+  newGroup->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
   connect(newGroup, &QAction::triggered, this, &EditorWindow::showNewGroupDialog);
   QAction* newEntry = toolbarAction(*toolbar, EditorIcon::newEntry, QStringLiteral("Neuer Eintrag"),
                                     QStringLiteral("Neuer Eintrag (Strg+N)"), "newEntryAction");
   newEntry->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
   connect(newEntry, &QAction::triggered, this, [this] { model_.addSnippet(); });
-  import_ =
-      toolbarAction(*toolbar, EditorIcon::import, QStringLiteral("Importieren"),
-                    QStringLiteral("Einträge aus anderen Quellen übernehmen"), "importAction");
+  import_ = toolbarAction(*toolbar, EditorIcon::import, QStringLiteral("Importieren"),
+                          QStringLiteral("Einträge aus anderen Quellen übernehmen (Strg+I)"),
+                          "importAction");
+  import_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
   import_->setEnabled(false);
   connect(import_, &QAction::triggered, this, [this] {
     if (importHandler_) {
@@ -152,7 +187,8 @@ void EditorWindow::buildToolbar() {
   save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   connect(save, &QAction::triggered, this, [this] { model_.save(); });
   delete_ = toolbarAction(*toolbar, EditorIcon::remove, QStringLiteral("Löschen"),
-                          QStringLiteral("Ausgewählte Einträge löschen"), "deleteAction");
+                          QStringLiteral("Ausgewählte Einträge löschen (Entf in der Liste)"),
+                          "deleteAction");
   connect(delete_, &QAction::triggered, this, [this] { requestDelete(model_.selection()); });
 
   auto* spacer = new QWidget(toolbar);
@@ -160,7 +196,7 @@ void EditorWindow::buildToolbar() {
   toolbar->addWidget(spacer);
   search_ = new QLineEdit(toolbar);
   search_->setObjectName(QStringLiteral("searchField"));
-  search_->setPlaceholderText(QStringLiteral("Einträge suchen"));
+  search_->setPlaceholderText(QStringLiteral("Einträge suchen (Strg+F)"));
   search_->setAccessibleName(QStringLiteral("Einträge suchen"));
   search_->setClearButtonEnabled(true);
   search_->setMinimumWidth(180);
@@ -171,9 +207,41 @@ void EditorWindow::buildToolbar() {
   toolbar->addWidget(search_);
 }
 
+void EditorWindow::buildKeyboardCommands() {
+  // Not on the toolbar: window commands a desktop window has.
+  auto* find = new QAction(QStringLiteral("Suchen"), this);
+  find->setObjectName(QStringLiteral("findAction"));
+  find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  connect(find, &QAction::triggered, this, [this] {
+    search_->setFocus(Qt::ShortcutFocusReason);
+    search_->selectAll();
+  });
+  addAction(find);
+  auto* closeWindow = new QAction(QStringLiteral("Schließen"), this);
+  closeWindow->setObjectName(QStringLiteral("closeAction"));
+  closeWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+  connect(closeWindow, &QAction::triggered, this, &QWidget::close);
+  addAction(closeWindow);
+}
+
+void EditorWindow::keyPressEvent(QKeyEvent* event) {
+  // Reaches here only when the focused control has no use for Escape.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    if (search_->hasFocus() && !search_->text().isEmpty()) {
+      search_->clear();  // a search is given up first, as in a desktop's search fields
+    } else {
+      close();
+    }
+    event->accept();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
 void EditorWindow::setImportHandler(std::function<void()> handler) {
   importHandler_ = std::move(handler);
   import_->setEnabled(static_cast<bool>(importHandler_));
+  emptyList_->setImportAvailable(static_cast<bool>(importHandler_));
 }
 
 QWidget* EditorWindow::importButton() const {
@@ -200,7 +268,7 @@ void EditorWindow::requestDelete(const std::set<std::string>& ids) {
     return;
   }
   if (model_.keychainIDs(ids).empty()) {
-    model_.deleteSnippets(ids);
+    deleteNow(ids);
     return;
   }
   auto* box =
@@ -216,23 +284,46 @@ void EditorWindow::requestDelete(const std::set<std::string>& ids) {
   box->setWindowModality(Qt::WindowModal);
   connect(box, &QMessageBox::buttonClicked, this, [this, ids, remove](QAbstractButton* clicked) {
     if (clicked == remove) {
-      model_.deleteSnippets(ids);
+      deleteNow(ids);
     }
   });
   box->open();
 }
 
+void EditorWindow::deleteNow(const std::set<std::string>& ids) {
+  std::vector<std::string> titles;
+  for (const SnippetRef& snippet : model_.document().snippets) {
+    if (ids.contains(snippet->id)) {
+      titles.push_back(snippet->title);
+    }
+  }
+  model_.deleteSnippets(ids);
+  if (!titles.empty()) {
+    statusBar_->showNotice(deletedNotice(titles));
+  }
+}
+
+void EditorWindow::returnToEntry(const std::string& id) {
+  if (!model_.snippet(id)) {
+    return;
+  }
+  const std::vector<SnippetRef> visible = model_.visibleSnippets();
+  if (std::none_of(visible.begin(), visible.end(),
+                   [&](const SnippetRef& snippet) { return snippet->id == id; })) {
+    // A search or a group that hides the entry gives way.
+    model_.setQuery({});
+    model_.setFilter(GroupFilter::all());
+  }
+  model_.setSelection({id});
+  bridge_->flush();
+  detail_->focusTitle();
+}
+
 void EditorWindow::showNewGroupDialog() {
-  auto* dialog = new QInputDialog(this);
-  dialog->setObjectName(QStringLiteral("newGroupDialog"));
-  dialog->setWindowTitle(QStringLiteral("Neue Gruppe"));
-  dialog->setLabelText(QStringLiteral("Name"));
-  dialog->setOkButtonText(QStringLiteral("Anlegen"));
-  dialog->setCancelButtonText(QStringLiteral("Abbrechen"));
+  auto* dialog = new GroupNameDialog(GroupNameDialog::Purpose::create, QString(), this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowModality(Qt::WindowModal);
-  connect(dialog, &QInputDialog::accepted, this, [this, dialog] {
-    const QString title = trimmedSpaces(dialog->textValue());
+  connect(dialog, &QDialog::accepted, this, [this, dialog] {
+    const QString title = trimmedSpaces(dialog->name());
     if (!title.isEmpty()) {
       const std::string id = model_.addGroup(title.toStdString());
       model_.setFilter(GroupFilter::group(id));
@@ -242,18 +333,11 @@ void EditorWindow::showNewGroupDialog() {
 }
 
 void EditorWindow::showRenameDialog(const QString& groupID, const QString& title) {
-  auto* dialog = new QInputDialog(this);
-  dialog->setObjectName(QStringLiteral("renameGroupDialog"));
-  dialog->setWindowTitle(QStringLiteral("Gruppe umbenennen"));
-  dialog->setLabelText(QStringLiteral("Name"));
-  dialog->setTextValue(title);
-  dialog->setOkButtonText(QStringLiteral("Umbenennen"));
-  dialog->setCancelButtonText(QStringLiteral("Abbrechen"));
+  auto* dialog = new GroupNameDialog(GroupNameDialog::Purpose::rename, title, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowModality(Qt::WindowModal);
-  connect(dialog, &QInputDialog::accepted, this, [this, dialog, groupID] {
+  connect(dialog, &QDialog::accepted, this, [this, dialog, groupID] {
     // The trimmed name only decides; the title keeps its blanks as typed.
-    const QString typed = dialog->textValue();
+    const QString typed = dialog->name();
     if (!trimmedSpaces(typed).isEmpty()) {
       model_.renameGroup(groupID.toStdString(), typed.toStdString());
     }
@@ -267,12 +351,35 @@ void EditorWindow::showEvent(QShowEvent* event) {
     return;
   }
   open_ = true;
+  unsavedEdits_->refresh();
   Q_EMIT appeared();
   model_.storeDidReload();
   autosave_ = std::make_unique<EditorAutosave>(model_, scheduler_);
 }
 
 void EditorWindow::closeEvent(QCloseEvent* event) {
+  if (open_) {
+    // A new entry that holds nothing goes without a word; one that waits for its title
+    // is not given up without asking.
+    model_.dropEmptyNewEntries();
+    if (!model_.heldBackIDs().empty()) {
+      event->ignore();
+      if (!heldBackQuestion_) {
+        heldBackQuestion_ = askAboutHeldBack(model_, this, [this](HeldBackAnswer answer) {
+          if (answer == HeldBackAnswer::discard) {
+            model_.discardHeldBack();
+            close();
+            return;
+          }
+          const std::vector<std::string> waiting = model_.heldBackIDs();
+          if (!waiting.empty()) {
+            returnToEntry(waiting.front());
+          }
+        });
+      }
+      return;
+    }
+  }
   QMainWindow::closeEvent(event);
   if (event->isAccepted() && open_) {
     disappear();

@@ -7,8 +7,10 @@
 //
 // The window registry connects `appeared` to its window counting (emitted first when the
 // window opens) and `disappeared` (emitted last when it closes, after the final save).
+// Closing asks first while an entry waits for its title; Strg+W and Escape close it.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <set>
@@ -21,14 +23,18 @@
 
 class QAction;
 class QLineEdit;
+class QMessageBox;
 
 namespace textorra::app::editor {
 
 class DesktopFiles;
 class DetailColumn;
+class EmptyListNotice;
 class EntryList;
 class ModelBridge;
+class SaveStatusBar;
 class Sidebar;
+class UnsavedEditsBanner;
 
 class EditorWindow : public QMainWindow {
   Q_OBJECT
@@ -48,8 +54,12 @@ class EditorWindow : public QMainWindow {
   // The toolbar's "Importieren" button, for placing what the handler shows below it.
   QWidget* importButton() const;
 
-  // Deletes at once, or asks first when a value of the entries is in the keychain.
+  // Deletes at once, or asks first when a value of the entries is in the keychain; the
+  // status bar then says what went.
   void requestDelete(const std::set<std::string>& ids);
+
+  // Shows the entry `id` in the list and puts the keyboard into its title.
+  void returnToEntry(const std::string& id);
 
  Q_SIGNALS:
   void appeared();
@@ -58,9 +68,12 @@ class EditorWindow : public QMainWindow {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void buildToolbar();
+  void buildKeyboardCommands();
+  void deleteNow(const std::set<std::string>& ids);
   void showNewGroupDialog();
   void showRenameDialog(const QString& groupID, const QString& title);
   void refreshActions();
@@ -73,12 +86,16 @@ class EditorWindow : public QMainWindow {
   Sidebar* sidebar_ = nullptr;
   EntryList* entries_ = nullptr;
   DetailColumn* detail_ = nullptr;
+  EmptyListNotice* emptyList_ = nullptr;
+  SaveStatusBar* statusBar_ = nullptr;
+  UnsavedEditsBanner* unsavedEdits_ = nullptr;
   QLineEdit* search_ = nullptr;
   QAction* import_ = nullptr;
   QAction* undo_ = nullptr;
   QAction* redo_ = nullptr;
   QAction* delete_ = nullptr;
   std::function<void()> importHandler_;
+  QPointer<QMessageBox> heldBackQuestion_;
   std::unique_ptr<EditorAutosave> autosave_;
   bool open_ = false;
 };

@@ -1,5 +1,6 @@
 #include "app/editor/EntryList.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -72,22 +73,13 @@ EntryList::EntryList(ModelBridge& bridge, QWidget* parent)
   setDragDropMode(QAbstractItemView::DragOnly);
   setAcceptDrops(false);
   setUniformItemSizes(true);
-  setContextMenuPolicy(Qt::CustomContextMenu);
+  setContextMenuPolicy(Qt::DefaultContextMenu);
   setFrameShape(QFrame::NoFrame);
   setMinimumWidth(240);
   setAccessibleName(QStringLiteral("Einträge"));
 
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &EntryList::takeViewSelection);
-  connect(this, &QListView::customContextMenuRequested, this, [this](const QPoint& position) {
-    const QModelIndex index = indexAt(position);
-    if (!index.isValid()) {
-      return;
-    }
-    if (auto menu = entryMenu(rows_->idAt(index.row()))) {
-      menu->exec(viewport()->mapToGlobal(position));
-    }
-  });
   connect(&bridge, &ModelBridge::documentChanged, this, &EntryList::refreshRows);
   connect(&bridge, &ModelBridge::filterChanged, this, &EntryList::refreshRows);
   connect(&bridge, &ModelBridge::queryChanged, this, &EntryList::refreshRows);
@@ -125,7 +117,35 @@ void EntryList::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  // The desktop's other key for the context menu; the Menu key arrives as a context menu
+  // event of its own.
+  if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+    showMenuAt(currentIndex(), std::nullopt);
+    event->accept();
+    return;
+  }
   QListView::keyPressEvent(event);
+}
+
+void EntryList::contextMenuEvent(QContextMenuEvent* event) {
+  if (event->reason() == QContextMenuEvent::Mouse) {
+    const QPoint position = viewport()->mapFromGlobal(event->globalPos());
+    showMenuAt(indexAt(position), position);
+  } else {
+    showMenuAt(currentIndex(), std::nullopt);
+  }
+  event->accept();
+}
+
+void EntryList::showMenuAt(const QModelIndex& index, std::optional<QPoint> position) {
+  if (!index.isValid()) {
+    return;
+  }
+  // By keyboard the menu opens below the entry it is for.
+  const QPoint at = position.value_or(visualRect(index).bottomLeft());
+  if (auto menu = entryMenu(rows_->idAt(index.row()))) {
+    menu->exec(viewport()->mapToGlobal(at));
+  }
 }
 
 void EntryList::mousePressEvent(QMouseEvent* event) {

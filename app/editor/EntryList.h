@@ -6,6 +6,7 @@
 
 #include <QListView>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -36,8 +37,12 @@ class EntryList : public QListView {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  // By mouse for the entry under the pointer; by keyboard (Menu key) for the current one.
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  // `position` in the viewport; none: below the entry.
+  void showMenuAt(const QModelIndex& index, std::optional<QPoint> position);
   void refreshRows();
   void showModelSelection();
   void takeViewSelection();

@@ -3,6 +3,8 @@
 #include <QMimeData>
 #include <algorithm>
 
+#include "app/shell/ValuePreview.h"
+
 namespace textorra::app::editor {
 
 namespace {
@@ -12,20 +14,11 @@ QString qs(const std::string& text) {
 }  // namespace
 
 std::string entrySubtitle(const EditorModel& model, const Snippet& snippet) {
-  const std::string masked = snippet.maskedValue();
-  std::string firstLine;
-  std::size_t start = 0;
-  while (start <= masked.size()) {
-    const std::size_t end = std::min(masked.find('\n', start), masked.size());
-    if (end > start) {
-      firstLine = masked.substr(start, end - start);
-      break;
-    }
-    start = end + 1;
-  }
+  // Bounded: the row is painted again and again, whatever the length of the value.
+  const std::string firstLine = ValuePreview::firstMaskedLine(snippet).value_or("");
   if (model.filter().kind == GroupFilter::Kind::all) {
     if (const auto group = model.groupTitle(snippet.group)) {
-      return *group + " · " + firstLine;
+      return ValuePreview::bounded(*group) + " · " + firstLine;
     }
   }
   return firstLine;
@@ -98,7 +91,8 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
       // Only the empty string counts as untitled; blanks are shown as they are.
-      return snippet.title.empty() ? QStringLiteral("Ohne Titel") : qs(snippet.title);
+      return snippet.title.empty() ? QStringLiteral("Ohne Titel")
+                                   : qs(ValuePreview::bounded(snippet.title));
     case subtitleRole:
       return qs(entrySubtitle(model_, snippet));
     case idRole:

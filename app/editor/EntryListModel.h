@@ -21,7 +21,8 @@ namespace textorra::app::editor {
 inline constexpr char entryIDsMimeType[] = "application/x-textorra-entry-ids";
 
 // The second line of an entry row: the first non-empty line of its masked value, after
-// the group's title when all entries are listed.
+// the group's title when all entries are listed; each longer than a screen's line is cut
+// (ValuePreview).
 std::string entrySubtitle(const EditorModel& model, const Snippet& snippet);
 
 // The entry ids a drag from our own list carries; empty for any other drag.

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <exception>
+#include <string>
+#include <system_error>
 
 #include "app/context/Awaiting.h"
 #include "core/files/Files.h"
@@ -25,6 +27,17 @@ std::string displayName(const fs::path& file) {
 // programs' open dialogs.
 std::string readFailureMessage(const fs::path& file, std::error_code error) {
   const std::string quoted = "„" + displayName(file) + "“";
+  if (error == files::ReadRefusal::notARegularFile) {
+    return quoted + " ist keine gewöhnliche Datei (sondern etwa eine Pipe oder ein Gerät) und " +
+           "kann nicht importiert werden.";
+  }
+  if (error == files::ReadRefusal::tooLarge) {
+    return "Die Datei " + quoted + " ist zu groß für den Import (mehr als " +
+           std::to_string(kMostImportBytes / (1024 * 1024)) + " MB).";
+  }
+  if (error.category() != std::generic_category() && error.category() != std::system_category()) {
+    return "Die Datei " + quoted + " konnte nicht gelesen werden.";
+  }
   switch (error.value()) {
     case ENOENT:
       return "Die Datei " + quoted + " konnte nicht geöffnet werden, da sie nicht existiert.";
@@ -42,9 +55,18 @@ std::string readFailureMessage(const fs::path& file, std::error_code error) {
 std::vector<ImportCandidate> candidatesFrom(ImportSource source, const fs::path& file,
                                             RandomSource& random) {
   if (source == ImportSource::textReplacements) {
+    // SQLite would wait in open() for a FIFO's writer, for good. A folder is SQLite's to
+    // refuse, with its own words.
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status)) {
+      throw ImportError::cannotOpen("keine gewöhnliche Datei");
+    }
     return TextReplacementsImporter::candidatesFromDatabase(file, random);
   }
-  files::ReadResult read = files::readAll(file);
+  // The file is read whole: without a bound, a huge file would take all memory before
+  // failing.
+  files::ReadResult read = files::readAll(file, kMostImportBytes);
   if (!read.bytes) {
     throw std::system_error(read.error);
   }

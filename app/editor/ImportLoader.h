@@ -6,6 +6,7 @@
 // show that it is busy.
 
 #include <QCoroTask>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -43,6 +44,9 @@ using ImportOutcome = std::variant<ImportCancelled, ImportRequest, ImportFailure
 
 // The file dialog's name filters for `source`.
 std::vector<std::string> importNameFilters(ImportSource source);
+
+// The longest file an import reads, far beyond any export of snippets.
+inline constexpr std::size_t kMostImportBytes = 64 * 1024 * 1024;
 
 // Reads and parses `file` as `source`, blocking. `random` makes the candidates' and the
 // request's ids.

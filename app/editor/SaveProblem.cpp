@@ -41,16 +41,23 @@ SaveState saveState(const SaveInputs& inputs) {
   if (saveProblem(inputs)) {
     return SaveState::problem;
   }
-  return inputs.status.kind == EditorSaveStatus::Kind::unsaved ? SaveState::saving
-                                                               : SaveState::saved;
+  if (inputs.status.kind == EditorSaveStatus::Kind::unsaved) {
+    return SaveState::saving;
+  }
+  return inputs.heldBack > 0 ? SaveState::waitingForTitle : SaveState::saved;
 }
 
-std::string saveStateText(SaveState state) {
-  switch (state) {
+std::string saveStateText(const SaveInputs& inputs) {
+  switch (saveState(inputs)) {
     case SaveState::problem:
       return "Nicht gespeichert – Hinweis oben im Eintrag";
     case SaveState::saving:
       return "Wird gespeichert …";
+    case SaveState::waitingForTitle:
+      return inputs.heldBack == 1
+                 ? "Ein Eintrag ohne Titel wird gespeichert, sobald er einen Titel hat"
+                 : std::to_string(inputs.heldBack) +
+                       " Einträge ohne Titel werden gespeichert, sobald sie einen Titel haben";
     case SaveState::saved:
       return "Gespeichert";
   }
@@ -67,9 +74,15 @@ std::string saveSubtitle(const SaveInputs& inputs) {
     case EditorSaveStatus::Kind::failed:
       return "Nicht gespeichert";
     case EditorSaveStatus::Kind::saved:
-      return inputs.documentIsEmpty ? "" : "Alle Änderungen gespeichert";
+      break;
   }
-  return {};
+  if (inputs.heldBack == 1) {
+    return "Gespeichert bis auf einen Eintrag ohne Titel";
+  }
+  if (inputs.heldBack > 1) {
+    return "Gespeichert bis auf " + std::to_string(inputs.heldBack) + " Einträge ohne Titel";
+  }
+  return inputs.documentIsEmpty ? "" : "Alle Änderungen gespeichert";
 }
 
 }  // namespace textorra::app::editor

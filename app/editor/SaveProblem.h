@@ -2,7 +2,7 @@
 
 // What the editor tells about saving: the one problem to report (outside change, a file
 // error, parser warnings, a failed save, in that order), the status bar's state and the
-// window's subtitle.
+// window's subtitle. Entries waiting for a title are no problem: the rest is saved.
 
 #include <optional>
 #include <string>
@@ -19,6 +19,8 @@ struct SaveInputs {
   std::vector<std::string> warnings;
   EditorSaveStatus status;
   bool documentIsEmpty = false;
+  // Entries not written because their title is blank.
+  std::size_t heldBack = 0;
 };
 
 struct SaveProblem {
@@ -30,11 +32,12 @@ struct SaveProblem {
   bool operator==(const SaveProblem&) const = default;
 };
 
-enum class SaveState { problem, saving, saved };
+enum class SaveState { problem, saving, waitingForTitle, saved };
 
 std::optional<SaveProblem> saveProblem(const SaveInputs& inputs);
 SaveState saveState(const SaveInputs& inputs);
-std::string saveStateText(SaveState state);
+// The status bar's text for saveState(inputs).
+std::string saveStateText(const SaveInputs& inputs);
 // Empty when there is nothing to say.
 std::string saveSubtitle(const SaveInputs& inputs);
 

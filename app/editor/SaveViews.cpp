@@ -27,8 +27,12 @@ QPushButton* smallButton(const QString& text, QWidget* parent) {
 SaveInputs currentSaveInputs(const ModelBridge& bridge) {
   const EditorModel& model = bridge.model();
   const SnippetStore& store = bridge.store();
-  return {model.hasExternalChange(), store.lastError(), store.warnings(), model.saveStatus(),
-          model.document().snippets.empty()};
+  return {model.hasExternalChange(),
+          store.lastError(),
+          store.warnings(),
+          model.saveStatus(),
+          model.document().snippets.empty(),
+          model.heldBackIDs().size()};
 }
 
 SaveBanner::SaveBanner(ModelBridge& bridge, DesktopFiles& files, QWidget* parent)
@@ -125,12 +129,19 @@ SaveStatusBar::SaveStatusBar(ModelBridge& bridge, DesktopFiles& files, QWidget* 
   connect(open, &QPushButton::clicked, this,
           [this, &files] { files.open(bridge_.store().fileURL()); });
 
+  notice_ = new QLabel(this);
+  notice_->setObjectName(QStringLiteral("statusNotice"));
+  notice_->setTextFormat(Qt::PlainText);
+  notice_->setFont(calloutFont(notice_->font()));
+  notice_->hide();
+
   auto* divider = dividerLine(Qt::Horizontal, this);
   auto* row = new QHBoxLayout;
   row->setContentsMargins(12, 7, 12, 7);
   row->setSpacing(10);
   row->addWidget(icon_);
   row->addWidget(text_);
+  row->addWidget(notice_);
   row->addStretch(1);
   row->addWidget(open);
   auto* layout = new QVBoxLayout(this);
@@ -140,18 +151,33 @@ SaveStatusBar::SaveStatusBar(ModelBridge& bridge, DesktopFiles& files, QWidget* 
   layout->addLayout(row);
 
   connect(&bridge, &ModelBridge::saveStateChanged, this, &SaveStatusBar::refresh);
+  // Entries that gain or lose their title change what is kept back.
+  connect(&bridge, &ModelBridge::documentChanged, this, [this] {
+    notice_->clear();
+    notice_->hide();
+    refresh();
+  });
   refresh();
 }
 
+void SaveStatusBar::showNotice(const QString& text) {
+  // What is pending belongs to the operation before: it must not clear the new notice.
+  bridge_.flush();
+  notice_->setText(QStringLiteral("· ") + text);
+  notice_->show();
+}
+
 void SaveStatusBar::refresh() {
-  const SaveState state = saveState(currentSaveInputs(bridge_));
-  text_->setText(qs(saveStateText(state)));
+  const SaveInputs inputs = currentSaveInputs(bridge_);
+  const SaveState state = saveState(inputs);
+  text_->setText(qs(saveStateText(inputs)));
   switch (state) {
     case SaveState::problem:
       icon_->setPixmap(editorIcon(EditorIcon::warning).pixmap(16, 16));
       setTextColour(*text_, warningColour(palette()));
       break;
     case SaveState::saving:
+    case SaveState::waitingForTitle:
       icon_->setPixmap(editorIcon(EditorIcon::saving).pixmap(16, 16));
       setTextColour(*text_, secondaryColour(palette()));
       break;

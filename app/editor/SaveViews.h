@@ -39,12 +39,17 @@ class SaveStatusBar : public QFrame {
  public:
   SaveStatusBar(ModelBridge& bridge, DesktopFiles& files, QWidget* parent = nullptr);
 
+  // Says what an operation just did, beside the save state, until the document changes
+  // again.
+  void showNotice(const QString& text);
+
  private:
   void refresh();
 
   ModelBridge& bridge_;
   QLabel* icon_;
   QLabel* text_;
+  QLabel* notice_;
 };
 
 }  // namespace textorra::app::editor

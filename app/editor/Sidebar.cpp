@@ -1,6 +1,8 @@
 #include "app/editor/Sidebar.h"
 
+#include <QContextMenuEvent>
 #include <QDragMoveEvent>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
@@ -86,6 +88,27 @@ class GroupListView : public QListView {
     QListView::mousePressEvent(event);
   }
 
+  // By mouse for the row under the pointer; by keyboard (the Menu key, or Umschalt+F10)
+  // for the current row, below it.
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    if (event->reason() == QContextMenuEvent::Mouse) {
+      const QPoint position = viewport()->mapFromGlobal(event->globalPos());
+      showMenu(indexAt(position), position);
+    } else {
+      showMenu(currentIndex(), visualRect(currentIndex()).bottomLeft());
+    }
+    event->accept();
+  }
+
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+      showMenu(currentIndex(), visualRect(currentIndex()).bottomLeft());
+      event->accept();
+      return;
+    }
+    QListView::keyPressEvent(event);
+  }
+
   void dragEnterEvent(QDragEnterEvent* event) override {
     if (sidebar_.takesDrag(*event->mimeData(), event->source(), -1)) {
       event->acceptProposedAction();
@@ -114,6 +137,12 @@ class GroupListView : public QListView {
   }
 
  private:
+  void showMenu(const QModelIndex& index, const QPoint& position) {
+    if (auto menu = sidebar_.groupMenu(index.row())) {
+      menu->exec(viewport()->mapToGlobal(position));
+    }
+  }
+
   EditorModel& model_;
   Sidebar& sidebar_;
 };
@@ -129,7 +158,6 @@ Sidebar::Sidebar(ModelBridge& bridge, QWidget* parent)
   view_->setAcceptDrops(true);
   view_->setDropIndicatorShown(true);
   view_->setDragDropMode(QAbstractItemView::DropOnly);
-  view_->setContextMenuPolicy(Qt::CustomContextMenu);
   view_->setFrameShape(QFrame::NoFrame);
   view_->setAccessibleName(QStringLiteral("Gruppen"));
   view_->setBackgroundRole(QPalette::Window);
@@ -158,12 +186,6 @@ Sidebar::Sidebar(ModelBridge& bridge, QWidget* parent)
               model_.setFilter(*filter);
             }
           });
-  connect(view_, &QListView::customContextMenuRequested, this, [this](const QPoint& position) {
-    const QModelIndex index = view_->indexAt(position);
-    if (auto menu = groupMenu(index.row())) {
-      menu->exec(view_->viewport()->mapToGlobal(position));
-    }
-  });
   connect(&bridge, &ModelBridge::documentChanged, this, &Sidebar::refresh);
   connect(&bridge, &ModelBridge::filterChanged, this, &Sidebar::refresh);
   refresh();

@@ -27,6 +27,11 @@ constexpr double kActivationPollInterval = 0.01;
 // How long the active window may take to answer that it still handles its events, polled
 // as often.
 constexpr int kAnswerPolls = 25;
+// A protected value left on the clipboard for the user to paste stays only this long, so
+// that it does not linger there and the user's own clipboard comes back.
+constexpr double kConcealedHold = 30;
+constexpr std::string_view kConcealedHoldNotice =
+    " Geschützter Wert: nach 30 Sekunden kommt deine vorherige Zwischenablage zurück.";
 
 }  // namespace
 
@@ -57,15 +62,12 @@ void Inserter::insert(std::string_view text, bool concealed,
       workspace_.activate(*into);
     }
     // Not kept: the task runs to its end by itself, or until finishPending().
-    paste(std::move(token), *into, cursorBack, std::string(clipboardNotice), finished_);
+    paste(std::move(token), *into, cursorBack, concealed, std::string(clipboardNotice), finished_);
     return;
   }
-  // The text stays on the clipboard for the user to paste; what was there before is not
-  // brought back.
-  pendingToken_.reset();
-  if (onNotice_) {
-    onNotice_(std::string(clipboardNotice));
-  }
+  // The text stays on the clipboard for the user to paste.
+  pendingToken_ = token;
+  leaveOnClipboard(token, concealed, std::string(clipboardNotice));
 }
 
 std::optional<ClipboardText> Inserter::originalClipboardText() {
@@ -88,7 +90,7 @@ void Inserter::finishPending() {
 }
 
 QCoro::Task<> Inserter::paste(ClipboardToken token, RunningApplication target,
-                              std::size_t cursorBack, std::string notice,
+                              std::size_t cursorBack, bool concealed, std::string notice,
                               std::shared_ptr<PauseInterruption> finished) {
   co_await platform::pause(scheduler_, kPasteDelay, finished.get());
   if (finished->isInterrupted()) {
@@ -97,8 +99,13 @@ QCoro::Task<> Inserter::paste(ClipboardToken token, RunningApplication target,
   // Typed into whatever window has the keyboard instead, Ctrl+V would paste the text (a
   // protected value, perhaps) in the wrong place.
   for (int poll = 0; !workspace_.isActive(target); ++poll) {
-    if (poll == kActivationPolls || workspace_.isTerminated(target)) {
-      leaveOnClipboard(token, notice);
+    if (workspace_.isTerminated(target)) {
+      // Nobody is left to paste into: the paste is over, as if it had been typed.
+      giveBack(token);
+      co_return;
+    }
+    if (poll == kActivationPolls) {
+      leaveOnClipboard(token, concealed, notice);
       co_return;
     }
     co_await platform::pause(scheduler_, kActivationPollInterval, finished.get());
@@ -110,8 +117,12 @@ QCoro::Task<> Inserter::paste(ClipboardToken token, RunningApplication target,
   // the user's clipboard is back, and paste that instead of the text.
   const std::uint64_t ping = workspace_.ping(target);
   for (int poll = 0; !workspace_.answered(ping); ++poll) {
+    if (workspace_.isTerminated(target)) {
+      giveBack(token);
+      co_return;
+    }
     if (poll == kAnswerPolls) {
-      leaveOnClipboard(token, notice);
+      leaveOnClipboard(token, concealed, notice);
       co_return;
     }
     co_await platform::pause(scheduler_, kActivationPollInterval, finished.get());
@@ -119,10 +130,16 @@ QCoro::Task<> Inserter::paste(ClipboardToken token, RunningApplication target,
       co_return;
     }
   }
+  // A window that went away counts as answered; Ctrl+V would reach whatever window took
+  // the keyboard after it.
+  if (workspace_.isTerminated(target)) {
+    giveBack(token);
+    co_return;
+  }
   if (!post(VirtualKey::v, ModifierFlag::command)) {
     // Nothing was typed (the keyboard map cannot type Ctrl+V): the text stays for the user
     // to paste, and the clipboard is not given back over it.
-    leaveOnClipboard(token, notice);
+    leaveOnClipboard(token, concealed, notice);
     co_return;
   }
 
@@ -143,6 +160,10 @@ QCoro::Task<> Inserter::paste(ClipboardToken token, RunningApplication target,
   if (finished->isInterrupted()) {
     co_return;
   }
+  giveBack(token);
+}
+
+void Inserter::giveBack(const ClipboardToken& token) {
   // A newer insertion or the user wrote to the clipboard meanwhile: then the change count
   // differs and their content stays.
   swap_.restoreIfUnchanged(token);
@@ -151,14 +172,35 @@ QCoro::Task<> Inserter::paste(ClipboardToken token, RunningApplication target,
   }
 }
 
-void Inserter::leaveOnClipboard(const ClipboardToken& token, const std::string& notice) {
-  // A newer insertion's pending restore is not this task's to drop.
-  if (pendingToken_ == token) {
+void Inserter::leaveOnClipboard(const ClipboardToken& token, bool concealed,
+                                const std::string& notice) {
+  // Only this insertion's own text is held; a newer insertion's pending restore is not
+  // this one's to drop.
+  const bool own = pendingToken_ == token;
+  if (concealed && own) {
+    // Still pending: quitting, or a newer insertion, gives the user's clipboard back too.
+    holdConcealed(token, finished_);
+    if (onNotice_) {
+      onNotice_(notice + std::string(kConcealedHoldNotice));
+    }
+    return;
+  }
+  if (own) {
+    // The text stays for the user to paste; what was there before is not brought back.
     pendingToken_.reset();
   }
   if (onNotice_) {
     onNotice_(notice);
   }
+}
+
+QCoro::Task<> Inserter::holdConcealed(ClipboardToken token,
+                                      std::shared_ptr<PauseInterruption> finished) {
+  co_await platform::pause(scheduler_, kConcealedHold, finished.get());
+  if (finished->isInterrupted()) {
+    co_return;
+  }
+  giveBack(token);
 }
 
 }  // namespace textorra::app

@@ -4,7 +4,8 @@
 // swapped onto the clipboard, the application is brought back, Ctrl+V (and Left Arrows
 // for a cursor mark) is typed, and the user's clipboard goes back 600 ms later unless
 // somebody changed it meanwhile. When pasting is impossible the text stays on the
-// clipboard and the caller's notice is shown instead.
+// clipboard and the caller's notice is shown instead; a protected value stays there only
+// 30 s, and the notice says so.
 
 #include <QCoroTask>
 #include <cstddef>
@@ -43,7 +44,10 @@ class Inserter {
   // to the notice callback; the same happens when the application's window does not
   // become the active one within 250 ms after the paste's first pause, or does not answer
   // a ping within 250 ms more (it hangs), and nothing is typed then, or when Ctrl+V
-  // cannot be typed. Insertions may overlap; each follows its own timeline.
+  // cannot be typed. A `concealed` text left so goes again after 30 s: the user's
+  // clipboard comes back unless somebody changed it since. An application that quits
+  // during the paste gets nothing typed, and the clipboard comes back at once. Insertions
+  // may overlap; each follows its own timeline.
   void insert(std::string_view text, bool concealed,
               const std::optional<platform::RunningApplication>& into, bool canPaste,
               std::size_t cursorBack, std::string_view clipboardNotice);
@@ -62,9 +66,15 @@ class Inserter {
 
  private:
   QCoro::Task<> paste(ClipboardToken token, platform::RunningApplication target,
-                      std::size_t cursorBack, std::string notice,
+                      std::size_t cursorBack, bool concealed, std::string notice,
                       std::shared_ptr<platform::PauseInterruption> finished);
-  void leaveOnClipboard(const ClipboardToken& token, const std::string& notice);
+  // The restore that ends a paste: the user's clipboard back unless changed since.
+  void giveBack(const ClipboardToken& token);
+  // The no-paste road for the insertion of `token`, which is pending when it is the
+  // newest.
+  void leaveOnClipboard(const ClipboardToken& token, bool concealed, const std::string& notice);
+  QCoro::Task<> holdConcealed(ClipboardToken token,
+                              std::shared_ptr<platform::PauseInterruption> finished);
 
   NoticeCallback onNotice_;
   ClipboardSwap swap_;

@@ -4,8 +4,8 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -19,8 +19,11 @@
 #include "app/controller/ContextSource.h"
 #include "app/editor/DesktopFiles.h"
 #include "app/editor/EditorWindow.h"
+#include "app/editor/HeldBackQuestion.h"
 #include "app/editor/ImportController.h"
 #include "app/editor/ImportFileDialog.h"
+#include "app/editor/UnsavedEditsNotice.h"
+#include "app/insert/FocusedOwnField.h"
 #include "app/main/ControllerUrlTarget.h"
 #include "app/main/CountedExecutor.h"
 #include "app/main/OnboardingViewsOfSettings.h"
@@ -69,22 +72,9 @@ namespace {
 // Reads of other applications' fields, the import's parsing: never more than this at once.
 constexpr int kBackgroundThreads = 4;
 
-// Starts this program again once this process has ended, and ends it.
-void relaunch() {
-  if (!Permissions::relaunch(QCoreApplication::applicationFilePath().toStdString(), getpid(),
-                             [] { QCoreApplication::quit(); })) {
-    std::fprintf(stderr, "textorra: Der Neustart ließ sich nicht vorbereiten.\n");
-  }
-}
-
-template <class T>
-T& required(const std::unique_ptr<T>& backend, const char* what) {
-  if (!backend) {
-    std::fprintf(stderr, "textorra: %s\n", what);
-    std::exit(1);
-  }
-  return *backend;
-}
+// Shown when "Neu starten" could not start the new process: this one keeps running.
+constexpr const char* kRelaunchFailed =
+    "Neustart fehlgeschlagen: Beende Textorra und starte es selbst neu.";
 
 // The permissions as the settings see them: asking also opens the desktop's accessibility
 // settings, as the tray's item does.
@@ -110,16 +100,27 @@ class DesktopSettingsPermissions final : public SettingsPermissions {
 
 }  // namespace
 
+// What the application cannot run without. Found before any part starts a thread, so that
+// a missing piece ends the start with a message rather than in the middle of building.
+struct ApplicationRoot::Essentials {
+  std::filesystem::path snippetFile;
+  std::filesystem::path usageFile;
+  std::filesystem::path defaultsFile;
+  std::unique_ptr<platform::XTestKeyStrokePoster> keys;
+  std::unique_ptr<platform::X11HotkeyRegistrar> hotkeys;
+};
+
 struct ApplicationRoot::Parts {
+  explicit Parts(Essentials found) : essentials(std::move(found)) {}
+
+  Essentials essentials;
   // The backends, first: everything below holds references to them.
   platform::AtspiAccessibility accessibility;
   platform::X11Workspace workspace;
   platform::x11::GioDesktopEntries desktopEntries;
-  std::unique_ptr<platform::XTestKeyStrokePoster> keys = platform::XTestKeyStrokePoster::open();
-  std::unique_ptr<platform::X11HotkeyRegistrar> hotkeys = platform::X11HotkeyRegistrar::open();
   platform::QtScreens screens;
   platform::ClipboardPasteboard pasteboard{*QGuiApplication::clipboard()};
-  platform::JsonDefaultsStore defaults{platform::JsonDefaultsStore::standardFile()};
+  platform::JsonDefaultsStore defaults{essentials.defaultsFile};
   platform::InotifyFileWatcher fileWatcher;
   platform::QtScheduler scheduler;
   platform::SecretServiceKeychain keychain;
@@ -130,6 +131,7 @@ struct ApplicationRoot::Parts {
   DesktopBrowserProbe browsers{workspace, desktopEntries};
   ContextReader contextReader{accessibility, clock, getpid()};
   ReaderContextSource contextSource{contextReader, executor, scheduler};
+  FocusedOwnField ownFields;
   platform::QtTavoTransport tavoTransport;
   platform::XdgDesktopSettings desktopSettings{
       files::processEnvironment("XDG_CURRENT_DESKTOP").value_or(""),
@@ -150,8 +152,8 @@ struct ApplicationRoot::Parts {
 
   // The controller before any window: the windows show its models.
   AppController controller{AppControllerServices{
-      .snippetFile = SnippetStore::defaultURL(),
-      .usageFile = UsageStore::defaultURL(),
+      .snippetFile = essentials.snippetFile,
+      .usageFile = essentials.usageFile,
       .keychain = keychain,
       .fileWatcher = fileWatcher,
       .scheduler = scheduler,
@@ -159,8 +161,8 @@ struct ApplicationRoot::Parts {
       .random = random,
       .defaults = defaults,
       .pasteboard = pasteboard,
-      .keys = required(keys, "Tastendrücke lassen sich nicht senden (XTest fehlt)."),
-      .hotkeys = required(hotkeys, "Die Anzeige lässt sich nicht öffnen."),
+      .keys = *essentials.keys,
+      .hotkeys = *essentials.hotkeys,
       .workspace = workspace,
       .screens = screens,
       .accessibility = accessibility,
@@ -170,6 +172,7 @@ struct ApplicationRoot::Parts {
       .showToast = [this](const std::string& message) { toast.show(message); },
       .tavoTransport = tavoTransport,
       .executor = executor,
+      .ownFields = &ownFields,
   }};
 
   ControllerUrlTarget urlTarget{controller, scheduler,
@@ -205,7 +208,17 @@ struct ApplicationRoot::Parts {
   TrayMenuInputs trayInputs();
   TrayMenuActions trayActions();
   void registerWindows();
+  // Starts this program again once this process has ended, and ends it; when the new
+  // process cannot be started, says so and keeps running.
+  void relaunch();
 };
+
+void ApplicationRoot::Parts::relaunch() {
+  if (!Permissions::relaunch(QCoreApplication::applicationFilePath().toStdString(), getpid(),
+                             [] { QCoreApplication::quit(); })) {
+    toast.show(kRelaunchFailed);
+  }
+}
 
 TrayMenuInputs ApplicationRoot::Parts::trayInputs() {
   Permissions& permissions = controller.permissions();
@@ -233,10 +246,13 @@ TrayMenuActions ApplicationRoot::Parts::trayActions() {
     controller.permissions().requestAccessibility();
     desktopSettings.openAccessibilitySettings();
   };
-  actions.relaunch = relaunch;
+  actions.relaunch = [this] { relaunch(); };
   actions.showSettings = [this] { windows.showSettings(); };
   actions.showOnboarding = [this] { windows.showOnboarding(); };
-  actions.quit = [] { QCoreApplication::quit(); };
+  // Not while an entry waits for its title: the user is asked first.
+  actions.quit = [this] {
+    editor::quitAfterAsking(controller.editorModel(), windows, [] { QCoreApplication::quit(); });
+  };
   return actions;
 }
 
@@ -260,9 +276,16 @@ void ApplicationRoot::Parts::registerWindows() {
                            .scheduler = scheduler,
                            .actions = {.openAccessibilitySettings =
                                            [this] { desktopSettings.openAccessibilitySettings(); },
-                                       .relaunch = relaunch},
+                                       .relaunch = [this] { relaunch(); }},
                            .showEditor = [this] { windows.showEditor(); },
-                           .hasTray = [] { return TrayMenu::hasTray(); }},
+                           .hasTray = [] { return TrayMenu::hasTray(); },
+                           .hasGroup =
+                               [this](std::string_view title) {
+                                 const auto& groups = controller.store().groups();
+                                 return std::any_of(
+                                     groups.begin(), groups.end(),
+                                     [&](const auto& group) { return group.title == title; });
+                               }},
         onboardingViews(
             OnboardingViewServices{.settings = controller.settings(),
                                    .keychain = keychain,
@@ -318,7 +341,33 @@ void ApplicationRoot::Parts::registerWindows() {
           }});
 }
 
-ApplicationRoot::ApplicationRoot() : parts_(std::make_unique<Parts>()) {
+std::unique_ptr<ApplicationRoot> ApplicationRoot::make(std::string& problem) {
+  Essentials essentials;
+  try {
+    essentials.snippetFile = SnippetStore::defaultURL();
+    essentials.usageFile = UsageStore::defaultURL();
+    essentials.defaultsFile = platform::JsonDefaultsStore::standardFile();
+  } catch (const files::NoHomeFolderError& error) {
+    problem = error.what();
+    return nullptr;
+  }
+  essentials.keys = platform::XTestKeyStrokePoster::open();
+  if (!essentials.keys) {
+    problem = "Tastendrücke lassen sich nicht senden (XTest fehlt).";
+    return nullptr;
+  }
+  essentials.hotkeys = platform::X11HotkeyRegistrar::open();
+  if (!essentials.hotkeys) {
+    problem = "Die Anzeige lässt sich nicht öffnen.";
+    return nullptr;
+  }
+  return std::unique_ptr<ApplicationRoot>(new ApplicationRoot(std::move(essentials)));
+}
+
+ApplicationRoot::ApplicationRoot(Essentials essentials)
+    : parts_(std::make_unique<Parts>(std::move(essentials))) {
+  parts_->controller.permissions().setAccessibilitySettingsOpener(
+      [&parts = *parts_] { parts.desktopSettings.openAccessibilitySettings(); });
   parts_->registerWindows();
 }
 
@@ -342,6 +391,8 @@ void ApplicationRoot::start() {
   parts.trayRefreshes.push_back(
       parts.controller.permissions().browserStatusChanged().connect(refresh));
   parts.tray->show();
+  editor::announceUnsavedEdits(parts.controller.editorModel(),
+                               [&parts](const std::string& message) { parts.toast.show(message); });
   if (onboardingOpensAtStart(parts.controller.settings())) {
     parts.windows.showOnboarding();
   }

@@ -13,7 +13,10 @@ namespace textorra::app {
 
 class ApplicationRoot {
  public:
-  ApplicationRoot();
+  // The running application; nothing when something it cannot run without is missing (a
+  // folder for its files, the display's XTest extension), with the German reason in
+  // `problem`. That is found out before any part of it starts a thread.
+  static std::unique_ptr<ApplicationRoot> make(std::string& problem);
   ~ApplicationRoot();
   ApplicationRoot(const ApplicationRoot&) = delete;
   ApplicationRoot& operator=(const ApplicationRoot&) = delete;
@@ -30,7 +33,10 @@ class ApplicationRoot {
   bool finishBackgroundWork(std::chrono::milliseconds bound);
 
  private:
+  struct Essentials;
   struct Parts;
+  explicit ApplicationRoot(Essentials essentials);
+
   std::unique_ptr<Parts> parts_;
 };
 

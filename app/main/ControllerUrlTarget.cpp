@@ -4,24 +4,19 @@
 #include <utility>
 
 #include "app/context/Awaiting.h"
+#include "core/placeholders/Concealment.h"
 #include "core/placeholders/PlaceholderEngine.h"
 
 namespace textorra::app {
-namespace {
-
-bool isProtected(const Snippet& snippet) {
-  return snippet.sensitive || snippet.storage == SnippetStorage::keychain;
-}
-
-}  // namespace
-
-bool involvesProtectedEntry(const Snippet& snippet, const std::vector<Snippet>& entries) {
+bool involvesProtectedEntry(const Snippet& snippet, const std::vector<Snippet>& entries,
+                            const std::function<bool()>& clipboardIsConcealed) {
   if (isProtected(snippet)) {
     return true;
   }
   // The question walk follows pulled-in entries exactly as expansion does (depth, circles)
   // and asks the lookup for each one it reaches.
   bool pullsInProtected = false;
+  std::vector<Snippet> pulledIn;
   const SnippetValueLookup lookup = [&](std::string_view id) -> std::optional<std::string> {
     const auto found = std::find_if(entries.begin(), entries.end(),
                                     [id](const Snippet& entry) { return entry.id == id; });
@@ -32,10 +27,11 @@ bool involvesProtectedEntry(const Snippet& snippet, const std::vector<Snippet>& 
       pullsInProtected = true;
       return std::nullopt;
     }
+    pulledIn.push_back(*found);
     return found->value;
   };
   PlaceholderEngine::questions(snippet.value, lookup);
-  return pullsInProtected;
+  return pullsInProtected || (takesClipboard(snippet.value, pulledIn) && clipboardIsConcealed());
 }
 
 ControllerUrlTarget::ControllerUrlTarget(AppController& controller, Scheduler& scheduler,
@@ -56,7 +52,11 @@ void ControllerUrlTarget::openFormFill() {
 }
 
 bool ControllerUrlTarget::involvesProtectedEntry(const Snippet& snippet) const {
-  return app::involvesProtectedEntry(snippet, controller_.store().snippets());
+  return app::involvesProtectedEntry(snippet, controller_.store().snippets(), [this] {
+    // The clipboard the insertion would take: the user's, also while a paste is pending.
+    const std::optional<ClipboardText> clipboard = controller_.inserter().originalClipboardText();
+    return clipboard && clipboard->concealed;
+  });
 }
 
 }  // namespace textorra::app

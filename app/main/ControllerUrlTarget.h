@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/controller/AppController.h"
 #include "app/shell/UrlCommandTarget.h"
@@ -13,8 +14,12 @@ namespace textorra::app {
 
 // Whether inserting `snippet` would put a protected value into the field: it is masked or
 // kept in the keyring, or pulls in such an entry of `entries` through "{{snippet:…}}", as
-// far down as expansion would follow. The keyring is never read for this.
-bool involvesProtectedEntry(const Snippet& snippet, const std::vector<Snippet>& entries);
+// far down as expansion would follow, or it takes the user's clipboard (itself or through
+// an entry it pulls in) while `clipboardIsConcealed` says that item asked not to be
+// recorded; that is asked only of an entry that takes the clipboard. The keyring is never
+// read for this.
+bool involvesProtectedEntry(const Snippet& snippet, const std::vector<Snippet>& entries,
+                            const std::function<bool()>& clipboardIsConcealed);
 
 class ControllerUrlTarget final : public UrlCommandTarget {
  public:

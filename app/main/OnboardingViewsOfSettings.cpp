@@ -24,7 +24,8 @@ class TavoSettingsHolder final : public QWidget {
         changed_(model_->changed.connect([changed = std::move(changed)] { changed(); })) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new TavoSettingsView(*model_, this));
+    layout->addWidget(
+        new TavoSettingsView(*model_, this, TavoSettingsView::Placement::onboardingStep));
   }
 
  private:

@@ -31,6 +31,7 @@ void OnboardingFlow::setStep(OnboardingStep step) {
     return;
   }
   step_ = step;
+  browserVisited_ = browserVisited_ || step == OnboardingStep::browser;
   updatePolling();
   stepChanged.emit();
 }
@@ -61,6 +62,7 @@ void OnboardingFlow::appeared() {
   // A window opened anew starts from the beginning, even when its last showing ended on
   // another step.
   step_ = first;
+  browserVisited_ = first == OnboardingStep::browser;
   updatePolling();
   stepChanged.emit();
   permissions_.refreshAccessibility();
@@ -85,7 +87,10 @@ bool OnboardingFlow::isDone(OnboardingStep step) const {
       // An empty stored key counts: the switch needs consent and a key, not a good key.
       return settings_.hasTavoConsent() && KeychainStore::apiKey.read(keychain_).has_value();
     case OnboardingStep::browser:
-      return !permissions_.browserNeedsPermission() && !permissions_.browserStatus().empty();
+      // No browser asks anything here, so a status alone would tick the step before the
+      // user has seen it.
+      return browserVisited_ && !permissions_.browserNeedsPermission() &&
+             !permissions_.browserStatus().empty();
     case OnboardingStep::start:
       return false;
   }

@@ -100,6 +100,8 @@ class OnboardingFlow {
   Actions actions_;
   OnboardingStep step_ = OnboardingStep::accessibility;
   bool onScreen_ = false;
+  // The browser step has been on screen since the window appeared.
+  bool browserVisited_ = false;
   ScheduledWork pollTick_;
 };
 

@@ -7,12 +7,12 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <string_view>
 #include <utility>
 
+#include "app/insert/FocusedOwnField.h"
 #include "app/onboarding/OnboardingLook.h"
 #include "app/onboarding/OnboardingTexts.h"
 #include "app/shell/Brand.h"
@@ -88,28 +88,23 @@ QPushButton* prominentButton(std::string_view title, QWidget* parent) {
   return button;
 }
 
-// A grouped form of a fixed height; what does not fit scrolls inside it.
+// A grouped form at least `height` high. It grows with what it holds rather than scrolling
+// on its own: the step's page is the one scroll area.
 class FormBox final : public QFrame {
  public:
   FormBox(int height, QWidget* parent) : QFrame(parent) {
     setFrameShape(QFrame::StyledPanel);
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
-    setFixedHeight(height);
+    setMinimumHeight(height);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(1, 1, 1, 1);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    rows_ = new QWidget;
+    rows_ = new QWidget(this);
     rows_->setBackgroundRole(QPalette::Base);
     layout_ = new QVBoxLayout(rows_);
     layout_->setContentsMargins(12, 10, 12, 10);
     layout_->setSpacing(10);
-    scroll->setWidget(rows_);
-    scroll->viewport()->setBackgroundRole(QPalette::Base);
-    outer->addWidget(scroll);
+    outer->addWidget(rows_);
   }
 
   QWidget* rows() const { return rows_; }
@@ -243,7 +238,7 @@ OnboardingStepContent makeBrowserStep(BrowserProbe& browsers, const OnboardingVi
   return {page.widget, [] {}};
 }
 
-OnboardingStepContent makeStartStep(const OnboardingViews& views) {
+OnboardingStepContent makeStartStep(const OnboardingViews& views, bool showsExamplesHint) {
   auto page = stepPage(Texts::startHeading, qtext(Texts::startExplanation), 14);
   auto* form = new FormBox(200, page.widget);
   if (views.shortcutRecorder) {
@@ -259,14 +254,18 @@ OnboardingStepContent makeStartStep(const OnboardingViews& views) {
   auto* tryField = new QLineEdit(tryRow);
   tryField->setPlaceholderText(qtext(Texts::tryPrompt));
   tryField->setAccessibleName(qtext(Texts::tryLabel));
+  // The user tries the picker's shortcut right here: the picker fills this field.
+  acceptPickerInsertion(*tryField);
   tryLabel->setBuddy(tryField);
   tryLayout->addWidget(tryLabel);
   tryLayout->addWidget(tryField, 1);
   form->add(tryRow);
   form->finish();
   page.layout->addWidget(form);
-  page.layout->addWidget(
-      secondary(qtext(Texts::examplesHint), TextStyles::callout(page.widget->font()), page.widget));
+  if (showsExamplesHint) {
+    page.layout->addWidget(secondary(qtext(Texts::examplesHint),
+                                     TextStyles::callout(page.widget->font()), page.widget));
+  }
   page.layout->addStretch();
   return {page.widget, [] {}};
 }

@@ -37,6 +37,7 @@ OnboardingStepContent makeAccessibilityStep(OnboardingFlow& flow);
 OnboardingStepContent makeTavoStep(OnboardingFlow& flow, const OnboardingViews& views,
                                    std::function<void()> changed);
 OnboardingStepContent makeBrowserStep(BrowserProbe& browsers, const OnboardingViews& views);
-OnboardingStepContent makeStartStep(const OnboardingViews& views);
+// `showsExamplesHint`: whether the sample group exists, which the hint under the form names.
+OnboardingStepContent makeStartStep(const OnboardingViews& views, bool showsExamplesHint);
 
 }  // namespace textorra::app

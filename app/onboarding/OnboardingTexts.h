@@ -45,7 +45,7 @@ inline constexpr std::string_view keyPage = "https://console.typesafe.ai/keys";
 
 inline constexpr std::string_view browserHeading = "Browser-Zugriff";
 inline constexpr std::string_view browserExplanationStart =
-    "In Firefox und Chrome kann Textorra den Hostnamen der Seite lesen, zum Beispiel ";
+    "In Firefox, Chrome und Chromium kann Textorra den Hostnamen der Seite lesen, zum Beispiel ";
 inline constexpr std::string_view exampleHost = "www.elster.de";
 inline constexpr std::string_view browserExplanationEnd =
     ". Das verbessert die Vorschläge. Ohne Erlaubnis funktioniert alles, nur ohne diese Angabe.";
@@ -56,6 +56,8 @@ inline constexpr std::string_view startExplanation =
     "Auswahl erscheint direkt am Feld; ↑ ↓ und Enter fügen ein.";
 inline constexpr std::string_view tryLabel = "Hier ausprobieren";
 inline constexpr std::string_view tryPrompt = "Klick hier und drück das Tastenkürzel";
+// The group of samples the snippet store writes at first start.
+inline constexpr std::string_view examplesGroup = "Beispiele mit Platzhaltern";
 inline constexpr std::string_view examplesHint =
     "In der Gruppe „Beispiele mit Platzhaltern“ findest du Einträge mit Datum, Abfrage und "
     "Cursorposition.";

@@ -146,6 +146,8 @@ OnboardingWindow::OnboardingWindow(OnboardingServices services, OnboardingViews 
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The wheel and the scroll bar move it; Tab goes to the step's controls instead.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   pane->addWidget(scroll_, 1);
   pane->addWidget(dividerLine(Qt::Horizontal, this));
   pane->addWidget(makeFooter());
@@ -269,7 +271,8 @@ void OnboardingWindow::showStep() {
       content_ = makeBrowserStep(services_.browsers, views_);
       break;
     case OnboardingStep::start:
-      content_ = makeStartStep(views_);
+      content_ = makeStartStep(
+          views_, services_.hasGroup && services_.hasGroup(OnboardingTexts::examplesGroup));
       break;
   }
   auto* inset = new QWidget;
@@ -277,7 +280,29 @@ void OnboardingWindow::showStep() {
   insetLayout->setContentsMargins(28, 28, 28, 28);
   insetLayout->addWidget(content_.widget);
   scroll_->setWidget(inset);
+  placeFooterLastInTabOrder();
   refresh();
+}
+
+void OnboardingWindow::placeFooterLastInTabOrder() {
+  // A step's controls are made after the footer, so Tab would reach them last; the order
+  // follows the screen: sidebar, page, footer.
+  QWidget* last = nullptr;
+  for (QWidget* widget = scroll_->widget()->nextInFocusChain(); widget != scroll_->widget();
+       widget = widget->nextInFocusChain()) {
+    if (!scroll_->widget()->isAncestorOf(widget)) {
+      break;
+    }
+    if (widget->focusPolicy() & Qt::TabFocus) {
+      last = widget;
+    }
+  }
+  QWidget* previous = last != nullptr ? last : static_cast<QWidget*>(rows_.back());
+  for (QWidget* button : {static_cast<QWidget*>(back_), static_cast<QWidget*>(edit_),
+                          static_cast<QWidget*>(next_), static_cast<QWidget*>(done_)}) {
+    QWidget::setTabOrder(previous, button);
+    previous = button;
+  }
 }
 
 void OnboardingWindow::refresh() {

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <string_view>
 
 #include "app/context/BrowserAutomation.h"
 #include "app/context/BrowserProbe.h"
@@ -42,6 +43,9 @@ struct OnboardingServices {
   // Whether the desktop shows a tray; where it does not, the window says how to reach the
   // menu.
   std::function<bool()> hasTray;
+  // Whether the user's snippets hold a group of this title; the last step names the
+  // sample group only while it exists.
+  std::function<bool(std::string_view title)> hasGroup;
 };
 
 class OnboardingStepRow;
@@ -78,6 +82,8 @@ class OnboardingWindow final : public QWidget {
   QWidget* makeFooter();
   // Builds the content of the step on screen anew.
   void showStep();
+  // Tab reaches the footer after the step's controls.
+  void placeFooterLastInTabOrder();
   // Brings marks, footer and content up to date with what they show.
   void refresh();
 

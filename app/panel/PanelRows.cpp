@@ -2,6 +2,7 @@
 
 #include "app/panel/PanelTexts.h"
 #include "app/shell/SignalBridge.h"
+#include "app/shell/ValuePreview.h"
 
 namespace textorra {
 
@@ -34,7 +35,7 @@ QVariant PanelRows::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-      return QString::fromStdString(snippet.title);
+      return QString::fromStdString(ValuePreview::bounded(snippet.title));
     case DetailRole:
       return QString::fromStdString(PanelTexts::detailLine(model_.groupTitle(snippet), snippet));
     case BadgeRole: {
@@ -50,7 +51,7 @@ QVariant PanelRows::data(const QModelIndex& index, int role) const {
       return model_.selectedIndex() == PanelModel::Row{index.row()};
     case Qt::AccessibleTextRole: {
       // The row's parts read as one element.
-      QString text = QString::fromStdString(snippet.title);
+      QString text = QString::fromStdString(ValuePreview::bounded(snippet.title));
       const QString detail =
           QString::fromStdString(PanelTexts::detailLine(model_.groupTitle(snippet), snippet));
       if (!detail.isEmpty()) {

@@ -3,7 +3,8 @@
 // The picker's rows as a Qt list model over PanelModel: what each row shows, its
 // accessible text and hint, and whether it is the selected one. Rebuilt only when the
 // model's rows change; every value is made when the list asks for it, so a keystroke over
-// thousands of entries costs only the rows on screen.
+// thousands of entries costs only the rows on screen, and from the start of the entry's
+// texts only, so a long one costs no more than a short one.
 
 #include <QAbstractListModel>
 #include <optional>

@@ -3,21 +3,11 @@
 #include <cmath>
 #include <vector>
 
+#include "app/shell/ValuePreview.h"
+
 namespace textorra {
 
 namespace {
-
-std::optional<std::string> firstLine(const std::string& text) {
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    if (end > start) {
-      return text.substr(start, end - start);
-    }
-    start = end + 1;
-  }
-  return std::nullopt;
-}
 
 std::string trimmedBlanksAndTabs(const std::string& text) {
   const auto first = text.find_first_not_of(" \t");
@@ -32,11 +22,12 @@ std::string trimmedBlanksAndTabs(const std::string& text) {
 
 std::string PanelTexts::detailLine(const std::optional<std::string>& groupTitle,
                                    const Snippet& snippet) {
+  // Bounded: the row is painted again and again, whatever the length of the value.
   std::vector<std::string> parts;
   if (groupTitle) {
-    parts.push_back(*groupTitle);
+    parts.push_back(ValuePreview::bounded(*groupTitle));
   }
-  if (auto line = firstLine(snippet.maskedValue())) {
+  if (auto line = ValuePreview::firstMaskedLine(snippet)) {
     parts.push_back(std::move(*line));
   }
   std::string result;

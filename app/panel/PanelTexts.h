@@ -12,7 +12,7 @@
 namespace textorra::PanelTexts {
 
 // The group title and the first non-empty line of the masked value, those present joined
-// by " · ".
+// by " · "; each longer than a screen's line is cut (ValuePreview).
 std::string detailLine(const std::optional<std::string>& groupTitle, const Snippet& snippet);
 
 // The badge's percentage: the nearest integer to badge × 100, halves away from zero.

@@ -24,6 +24,8 @@ constexpr int kSliderWidth = 160;
 AdvancedTab::AdvancedTab(AdvancedTabInputs inputs, QWidget* parent)
     : QWidget(parent), inputs_(std::move(inputs)) {
   auto* layout = new QVBoxLayout(this);
+  // The margins of every tab.
+  layout->setContentsMargins(20, 16, 20, 16);
   layout->addWidget(makeThresholdSection());
   layout->addWidget(makeModelSection());
   layout->addWidget(makeDiagnosticsSection());

@@ -49,12 +49,23 @@ void BrowserAccessRow::request() {
   QPointer<BrowserAccessRow> row(this);
   Permissions* permissions = &permissions_;
   QTimer::singleShot(0, [row, permissions, browser = browser_] {
-    permissions->requestBrowserAccess(browser);
-    if (row != nullptr) {
-      row->asking_ = false;
-      row->showStatus();
-    }
+    permissions->requestBrowserAccess(browser, [row] {
+      if (row != nullptr) {
+        row->asking_ = false;
+        row->showStatus();
+      }
+    });
   });
+}
+
+void BrowserAccessRow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  watch_ = permissions_.watchBrowsers();
+}
+
+void BrowserAccessRow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  watch_.disconnect();
 }
 
 void BrowserAccessRow::showStatusColour() {

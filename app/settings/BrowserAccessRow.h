@@ -28,6 +28,9 @@ class BrowserAccessRow : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  // A browser started or quit elsewhere shows while the row is on screen.
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   AutomationStatus status() const;
@@ -41,6 +44,7 @@ class BrowserAccessRow : public QWidget {
   bool granted_ = false;
   QLabel* status_;
   QPushButton* button_;
+  Connection watch_;
 };
 
 }  // namespace textorra::app

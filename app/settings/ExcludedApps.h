@@ -15,9 +15,13 @@ namespace textorra::app {
 
 class ExcludedApps {
  public:
+  // One application, however many of the listed ids name it: ids that differ only in case,
+  // or that the desktop shows under the same name.
   struct Row {
-    std::string id;
+    std::string id;    // the first of `ids`; what selecting the row selects
     std::string name;  // the desktop's name, else the id itself
+    std::vector<std::string> ids;
+    bool installed = false;  // the desktop knows one of its ids
     bool operator==(const Row&) const = default;
   };
 
@@ -35,7 +39,8 @@ class ExcludedApps {
   // Appends an application's id once; nothing for none, an empty id or one already
   // listed (then nothing is written either).
   void add(const std::optional<std::string>& id);
-  // Removes every occurrence of the selected id and clears the selection.
+  // Removes every occurrence of the selected id and of the ids its row shares, and clears
+  // the selection.
   void removeSelected();
   // The default list, as a whole; the selection stays.
   void restoreDefaults();

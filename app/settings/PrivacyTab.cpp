@@ -1,6 +1,7 @@
 #include "app/settings/PrivacyTab.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -13,6 +14,7 @@
 #include "app/settings/BrowserAccessRow.h"
 #include "app/settings/GroupedSection.h"
 #include "app/shell/SignalBridge.h"
+#include "app/shell/TextStyles.h"
 
 namespace textorra::app {
 
@@ -28,6 +30,8 @@ PrivacyTab::PrivacyTab(PrivacyTabInputs inputs, QWidget* parent)
       inputs_(std::move(inputs)),
       excluded_(inputs_.settings, inputs_.applications) {
   auto* layout = new QVBoxLayout(this);
+  // The margins of every tab.
+  layout->setContentsMargins(20, 16, 20, 16);
   layout->addWidget(makeExcludedSection());
   layout->addWidget(makeBrowserSection());
   layout->addWidget(makeMaskedSection());
@@ -79,8 +83,20 @@ void PrivacyTab::showExcluded() {
   for (const auto& row : excluded_.rows()) {
     auto* item = new QListWidgetItem(QString::fromStdString(row.name), list_);
     item->setData(kIdRole, QString::fromStdString(row.id));
-    if (row.name != row.id) {
-      item->setToolTip(QString::fromStdString(row.id));
+    QStringList ids;
+    for (const auto& id : row.ids) {
+      ids.push_back(QString::fromStdString(id));
+      if (item->icon().isNull() && row.installed) {
+        item->setIcon(QIcon::fromTheme(ids.back()));
+      }
+    }
+    if (row.installed) {
+      item->setToolTip(ids.join(QStringLiteral(", ")));
+    } else {
+      // Kept on the list for when it is installed; greyed with its id until then.
+      item->setForeground(TextStyles::secondary(list_->palette()));
+      item->setToolTip(QStringLiteral("Nicht installiert: ") + ids.join(QStringLiteral(", ")));
+      item->setData(Qt::AccessibleDescriptionRole, QStringLiteral("nicht installiert"));
     }
     if (!list_->currentItem() && excluded_.selection() == row.id) {
       list_->setCurrentItem(item);
@@ -118,8 +134,9 @@ void PrivacyTab::confirmReset() {
 QWidget* PrivacyTab::makeBrowserSection() {
   auto* section = new GroupedSection(
       QStringLiteral("Browser-Zugriff"),
-      QStringLiteral("In Firefox und Chrome liest Textorra nur den Hostnamen der aktuellen Seite. "
-                     "Ohne Erlaubnis funktioniert alles, nur ohne diese Angabe."),
+      QStringLiteral(
+          "In Firefox, Chrome und Chromium liest Textorra nur den Hostnamen der aktuellen Seite. "
+          "Ohne Erlaubnis funktioniert alles, nur ohne diese Angabe."),
       this);
   browserRows_ = section->rows();
   connect(bridge(inputs_.permissions.browserStatusChanged(), this), &SignalBridge::changed, this,

@@ -78,6 +78,21 @@ QIcon SettingsLook::gear(const QColor& color) {
       }));
 }
 
+QIcon SettingsLook::sliders(const QColor& color) {
+  return paintedIcon([color](QPainter& painter) {
+    painter.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap));
+    const double knobs[] = {10.5, 5.0, 8.5};
+    for (int line = 0; line < 3; ++line) {
+      const double y = 3.5 + line * 4.5;
+      painter.drawLine(QPointF(1.5, y), QPointF(14.5, y));
+    }
+    painter.setBrush(color);
+    for (int line = 0; line < 3; ++line) {
+      painter.drawEllipse(QPointF(knobs[line], 3.5 + line * 4.5), 1.9, 1.9);
+    }
+  });
+}
+
 QLabel* SettingsLook::captionLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   styleSecondary(*label, TextStyles::caption(label->font()));

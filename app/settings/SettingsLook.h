@@ -25,6 +25,9 @@ void makeDestructive(QWidget& button);
 QIcon checkmark(const QColor& color);
 // The general tab's symbol: the theme's "preferences-system", else a painted gear.
 QIcon gear(const QColor& color);
+// The advanced tab's symbol: three sliders, painted, so that it never falls back to the
+// general tab's gear where the theme lacks a symbol of its own.
+QIcon sliders(const QColor& color);
 
 // A label in the caption font and the secondary colour that wraps at the available width
 // and always shows its full height.

@@ -1,5 +1,8 @@
 #include "app/settings/SettingsWindow.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -46,9 +49,23 @@ SettingsWindow::SettingsWindow(Tabs tabs, QWidget* parent)
   add(std::move(tabs.general), SettingsLook::gear(symbol), QStringLiteral("Allgemein"));
   add(std::move(tabs.assistant), PanelIcons::sparkles(symbol), QStringLiteral("Tavo"));
   add(std::move(tabs.privacy), PanelIcons::lock(symbol), QStringLiteral("Datenschutz"));
-  add(std::move(tabs.advanced),
-      QIcon::fromTheme(QStringLiteral("preferences-other"), SettingsLook::gear(symbol)),
-      QStringLiteral("Erweitert"));
+  add(std::move(tabs.advanced), SettingsLook::sliders(symbol), QStringLiteral("Erweitert"));
+}
+
+void SettingsWindow::keyPressEvent(QKeyEvent* event) {
+  const bool closeKey = event->key() == Qt::Key_W && event->modifiers() == Qt::ControlModifier;
+  bool escape = event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
+  if (escape) {
+    // A key being typed is not thrown away by the key that usually means "cancel".
+    const auto* field = qobject_cast<const QLineEdit*>(QApplication::focusWidget());
+    escape = field == nullptr || !field->isModified() || field->text().isEmpty();
+  }
+  if (closeKey || escape) {
+    close();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 }  // namespace textorra::app

@@ -3,7 +3,8 @@
 // The settings window: a fixed-size window of tabs, "Allgemein", "Tavo", "Datenschutz"
 // and "Erweitert" in this order. Each tab is handed over ready-made by whoever owns its
 // models; a tab that is not handed over is left out. The window registry counts it as the
-// "settings" window.
+// "settings" window. Strg+W closes it, and so does Escape unless a field holds a typed text
+// that is not stored yet.
 
 #include <QTabWidget>
 #include <QWidget>
@@ -28,6 +29,11 @@ class SettingsWindow final : public QWidget {
   explicit SettingsWindow(Tabs tabs, QWidget* parent = nullptr);
 
   QTabWidget& tabs() { return *tabs_; }
+
+ protected:
+  // Reaches here only with the keys the focused control has no use for (a shortcut
+  // being recorded takes them all).
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QTabWidget* tabs_;

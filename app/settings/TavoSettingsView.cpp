@@ -16,7 +16,7 @@ namespace {
 const QString kConsent = QStringLiteral(
     "Für Vorschläge sendet Textorra bei jedem Aufruf an TypeSafe AI, Inc. in den USA: "
     "Beschriftung, Platzhalter und Art des Felds, bis zu 500 Zeichen Text um den Cursor, "
-    "App-Name, Fenstertitel, in Firefox und Chrome den Hostname der Seite sowie Titel, "
+    "App-Name, Fenstertitel, in Firefox, Chrome und Chromium den Hostname der Seite sowie Titel, "
     "Stichworte und Hinweise deiner Einträge. Die Werte deiner Einträge werden nie gesendet, "
     "aus Passwortfeldern und ausgeschlossenen Apps gar nichts.\n\n"
     "TypeSafe nennt keine Garantien für die Übermittlung in die USA. Dort kann das "
@@ -50,6 +50,9 @@ QLabel* link(const QString& text, const char* url) {
   label->setFont(TextStyles::callout(label->font()));
   label->setTextFormat(Qt::RichText);
   label->setOpenExternalLinks(true);
+  // Reached by Tab and opened with Return like any other control.
+  label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  label->setFocusPolicy(Qt::StrongFocus);
   label->setAccessibleName(text);
   return label;
 }
@@ -62,24 +65,29 @@ void setTextColor(QWidget& widget, const QColor& color) {
 
 }  // namespace
 
-TavoSettingsView::TavoSettingsView(TavoSettingsModel& model, QWidget* parent)
+TavoSettingsView::TavoSettingsView(TavoSettingsModel& model, QWidget* parent, Placement placement)
     : QWidget(parent), model_(model) {
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(20, 16, 20, 16);
 
   // Consent.
   auto consent = SettingsLook::addSection(*page, QStringLiteral("Einwilligung"));
-  auto* scroll = new QScrollArea;
-  scroll->setFixedHeight(110);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   consentText_ = SettingsLook::calloutLabel(kConsent);
   consentText_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-  scroll->setWidget(consentText_);
-  scroll->viewport()->setAutoFillBackground(false);
-  consent.rows->addWidget(scroll);
+  if (placement == Placement::settingsTab) {
+    auto* scroll = new QScrollArea;
+    scroll->setFixedHeight(110);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAccessibleName(QStringLiteral("Einwilligung"));
+    scroll->setWidget(consentText_);
+    scroll->viewport()->setAutoFillBackground(false);
+    consent.rows->addWidget(scroll);
+  } else {
+    consent.rows->addWidget(consentText_);
+  }
   consent.rows->addWidget(link(QStringLiteral("Datenschutzerklärung lesen"), kPrivacyPage));
 
   auto* consentRow = new QHBoxLayout;
@@ -104,7 +112,7 @@ TavoSettingsView::TavoSettingsView(TavoSettingsModel& model, QWidget* parent)
   SettingsLook::makeDestructive(*withdrawButton_);
   consentRow->addWidget(withdrawButton_);
   consentButton_ = new QPushButton(QStringLiteral("Ich willige ein"));
-  consentButton_->setDefault(true);
+  consentButton_->setDefault(placement == Placement::settingsTab);
   consentRow->addWidget(consentButton_);
   consent.rows->addLayout(consentRow);
   connect(consentButton_, &QPushButton::clicked, this, [this] { model_.giveConsent(); });
@@ -189,7 +197,9 @@ void TavoSettingsView::refresh() {
 
   {
     const QSignalBlocker blocker(suggestions_);
-    suggestions_->setChecked(model_.suggestionsEnabled());
+    // A switch that cannot act shows off: ticked and disabled at once reads as "on" while
+    // nothing is suggested. The stored value stays for when it can act again.
+    suggestions_->setChecked(model_.suggestionsEnabled() && model_.canSwitch());
   }
   suggestions_->setEnabled(model_.canSwitch());
   toggleHint_->setText(QString::fromStdString(model_.toggleHint()));

@@ -19,8 +19,14 @@ class TavoSettingsView final : public QWidget {
   Q_OBJECT
 
  public:
+  // Where the view is shown. The settings tab scrolls the consent text in a box of its own
+  // and answers Return with "Ich willige ein"; the onboarding step scrolls as a whole
+  // (one scroll area only) and keeps Return for its footer.
+  enum class Placement { settingsTab, onboardingStep };
+
   // `model` must outlive the view.
-  explicit TavoSettingsView(TavoSettingsModel& model, QWidget* parent = nullptr);
+  explicit TavoSettingsView(TavoSettingsModel& model, QWidget* parent = nullptr,
+                            Placement placement = Placement::settingsTab);
 
   QLabel& consentText() { return *consentText_; }
   QLabel& consentGiven() { return *consentGiven_; }

@@ -1,8 +1,13 @@
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
+#include <QObject>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <deque>
 #include <string_view>
 #include <utility>
 
@@ -26,6 +31,8 @@ using instance::kHeader;
 
 constexpr std::string_view kSchemePrefix = "textorra:";
 constexpr std::chrono::seconds kMessageTimeout{5};
+// How long taking connections pauses after the system refused one.
+constexpr std::chrono::milliseconds kAcceptBackOff{100};
 
 std::optional<uid_t> peerUser(int descriptor) {
   ucred credentials{};
@@ -38,6 +45,40 @@ std::optional<uid_t> peerUser(int descriptor) {
 }
 
 }  // namespace
+
+struct InstanceServer::Connection {
+  QPointer<QLocalSocket> socket;
+  std::string bytes;
+  bool over = false;
+};
+
+// The listening socket and the connections being heard. Declared so that, when it goes,
+// no handler runs any more before the connections and the socket close.
+struct InstanceServer::Listening {
+  Listening(Descriptor listeningSocket, fs::path socketPath)
+      : socket(std::move(listeningSocket)),
+        path(std::move(socketPath)),
+        notifier(socket.get(), QSocketNotifier::Read) {
+    backOff.setSingleShot(true);
+    backOff.setInterval(kAcceptBackOff);
+  }
+  ~Listening() {
+    // Nobody may connect to a socket that no longer listens. Only the lock's holder can
+    // have bound this path, so it is still ours.
+    ::unlink(path.c_str());
+  }
+  Listening(const Listening&) = delete;
+  Listening& operator=(const Listening&) = delete;
+
+  Descriptor socket;
+  fs::path path;
+  QObject connectionsOwner;                             // parent of the connections' sockets
+  std::deque<std::shared_ptr<Connection>> connections;  // oldest first
+  QSocketNotifier notifier;
+  QTimer backOff;
+  bool refusalLogged = false;
+  QObject handlers;  // context of every handler of the connections; goes first
+};
 
 InstanceServer::InstanceServer(fs::path folder, const InstanceLock& /*lock*/, uid_t allowedPeer)
     : folder_(std::move(folder)), allowedPeer_(allowedPeer) {}
@@ -64,72 +105,133 @@ bool InstanceServer::listen() {
     problem_ = describe("cannot listen on", path, errno);
     return false;
   }
-  auto server = std::make_unique<QLocalServer>();
-  if (!server->listen(socket.get())) {
-    problem_ = "cannot listen on " + path.string() + ": " + server->errorString().toStdString();
-    return false;
-  }
-  socket.release();
-  QObject::connect(server.get(), &QLocalServer::newConnection, server.get(),
+  listening_ = std::make_unique<Listening>(std::move(socket), path);
+  QObject::connect(&listening_->notifier, &QSocketNotifier::activated, &listening_->handlers,
                    [this] { acceptPending(); });
-  server_ = std::move(server);
+  QObject::connect(&listening_->backOff, &QTimer::timeout, &listening_->handlers,
+                   [this] { listening_->notifier.setEnabled(true); });
   return true;
 }
 
 void InstanceServer::acceptPending() {
-  while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    const std::optional<uid_t> peer = peerUser(static_cast<int>(socket->socketDescriptor()));
-    if (peer != allowedPeer_) {
-      qCWarning(lcInstance) << "refused a connection from user"
-                            << (peer ? static_cast<long long>(*peer) : -1LL);
-      socket->abort();
-      socket->deleteLater();
+  Listening& listening = *listening_;
+  // A bounded turn: a flood of connections must not keep the event loop from the rest.
+  for (std::size_t turn = 0; turn < kMostConnections; ++turn) {
+    Descriptor accepted(
+        ::accept4(listening.socket.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (accepted) {
+      takeConnection(accepted.release());
       continue;
     }
-    hear(*socket);
+    const int error = errno;
+    if (error == EAGAIN || error == EWOULDBLOCK) {
+      // All taken: a later refusal is news again.
+      listening.refusalLogged = false;
+      return;
+    }
+    if (error == EINTR || error == ECONNABORTED) {
+      continue;
+    }
+    // Out of descriptors or memory (EMFILE, ENFILE, ENOBUFS, ENOMEM): that passes, and
+    // the connection waits in the system's queue. Connections held open without a word
+    // make room at once; without any, the socket is looked at again a little later
+    // instead of at once, again and again.
+    if (!std::exchange(listening.refusalLogged, true)) {
+      qCWarning(lcInstance) << "could not take a connection:" << std::strerror(error);
+    }
+    if (!endOldestConnection(true)) {
+      listening.notifier.setEnabled(false);
+      listening.backOff.start();
+      return;
+    }
   }
 }
 
-void InstanceServer::hear(QLocalSocket& socket) {
-  struct Reading {
-    std::string bytes;
-    bool over = false;
-  };
-  auto reading = std::make_shared<Reading>();
-  QLocalSocket* connection = &socket;
-  // The socket itself holds no more than the limit; the rest waits in the system.
-  connection->setReadBufferSize(static_cast<qint64>(kMessageLimit));
+void InstanceServer::takeConnection(int descriptor) {
+  Descriptor accepted(descriptor);
+  const std::optional<uid_t> peer = peerUser(accepted.get());
+  if (peer != allowedPeer_) {
+    qCWarning(lcInstance) << "refused a connection from user"
+                          << (peer ? static_cast<long long>(*peer) : -1LL);
+    return;
+  }
+  Listening& listening = *listening_;
+  auto* socket = new QLocalSocket(&listening.connectionsOwner);
+  if (!socket->setSocketDescriptor(accepted.get(), QLocalSocket::ConnectedState,
+                                   QIODevice::ReadWrite)) {
+    delete socket;
+    return;
+  }
+  accepted.release();
+  if (listening.connections.size() >= kMostConnections && !endOldestConnection(true)) {
+    endOldestConnection(false);
+  }
+  auto connection = std::make_shared<Connection>();
+  connection->socket = socket;
+  listening.connections.push_back(connection);
+  QObject::connect(socket, &QObject::destroyed, &listening.handlers,
+                   [this, gone = connection.get()] {
+                     std::erase_if(listening_->connections,
+                                   [gone](const auto& kept) { return kept.get() == gone; });
+                   });
+  hear(connection);
+}
 
-  auto readSome = [connection, reading] {
-    if (reading->over) {
+bool InstanceServer::endOldestConnection(bool silentOnly) {
+  auto& connections = listening_->connections;
+  const auto oldest = std::find_if(
+      connections.begin(), connections.end(),
+      [silentOnly](const auto& connection) { return !silentOnly || connection->bytes.empty(); });
+  if (oldest == connections.end()) {
+    return false;
+  }
+  const std::shared_ptr<Connection> connection = *oldest;
+  connections.erase(oldest);
+  connection->over = true;
+  if (connection->socket) {
+    // Closes its descriptor at once.
+    connection->socket->abort();
+    connection->socket->deleteLater();
+  }
+  return true;
+}
+
+void InstanceServer::hear(const std::shared_ptr<Connection>& connection) {
+  QLocalSocket* socket = connection->socket;
+  QObject* handlers = &listening_->handlers;
+  // The socket itself holds no more than the limit; the rest waits in the system.
+  socket->setReadBufferSize(static_cast<qint64>(kMessageLimit));
+
+  auto readSome = [socket, connection] {
+    if (connection->over) {
       return;
     }
-    const QByteArray chunk = connection->readAll();
-    reading->bytes.append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
-    if (reading->bytes.size() > kMessageLimit) {
-      reading->over = true;
+    const QByteArray chunk = socket->readAll();
+    connection->bytes.append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
+    if (connection->bytes.size() > kMessageLimit) {
+      connection->over = true;
       qCWarning(lcInstance) << "ignored a message longer than" << kMessageLimit << "bytes";
-      connection->abort();
+      socket->abort();
     }
   };
-  QObject::connect(connection, &QLocalSocket::readyRead, connection, readSome);
+  QObject::connect(socket, &QLocalSocket::readyRead, handlers, readSome);
   // The sender ends its message by closing its side.
-  QObject::connect(connection, &QLocalSocket::disconnected, connection,
-                   [this, connection, reading, readSome] {
+  QObject::connect(socket, &QLocalSocket::disconnected, handlers,
+                   [this, socket, connection, readSome] {
                      readSome();
-                     if (!reading->over) {
-                       reading->over = true;
-                       deliver(reading->bytes);
+                     if (!connection->over) {
+                       connection->over = true;
+                       deliver(connection->bytes);
                      }
-                     connection->deleteLater();
+                     socket->deleteLater();
                    });
-  auto* timeout = new QTimer(connection);
+  auto* timeout = new QTimer(socket);
   timeout->setSingleShot(true);
-  QObject::connect(timeout, &QTimer::timeout, connection, [connection, reading] {
-    if (!reading->over) {
-      reading->over = true;
+  QObject::connect(timeout, &QTimer::timeout, handlers, [socket, connection] {
+    if (!connection->over) {
+      connection->over = true;
       qCWarning(lcInstance) << "ignored a message that did not end in time";
-      connection->abort();
+      socket->abort();
     }
   });
   timeout->start(kMessageTimeout);

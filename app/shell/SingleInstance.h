@@ -17,9 +17,6 @@
 
 #include "core/files/Files.h"
 
-class QLocalServer;
-class QLocalSocket;
-
 namespace textorra::app {
 
 // The folder for the lock and the socket: $XDG_RUNTIME_DIR when it is an absolute folder
@@ -56,10 +53,15 @@ struct InstanceLockAttempt {
 // The running instance's end of the socket. A connection is heard only from the user
 // `allowedPeer` (checked with the peer's credentials), and only while its message stays
 // within kMessageLimit bytes and arrives within a few seconds. Of the handed-over
-// arguments only URLs of the application's scheme are passed on. Main thread only.
+// arguments only URLs of the application's scheme are passed on. It listens for as long as
+// it lives: at most kMostConnections are heard at a time (a newer one ends the oldest,
+// silent ones first), and a connection that cannot be taken for want of descriptors or
+// memory waits in the system's queue while silent connections make room, or until
+// descriptors are free again. Main thread only.
 class InstanceServer {
  public:
   static constexpr std::size_t kMessageLimit = 64 * 1024;
+  static constexpr std::size_t kMostConnections = 16;
 
   // Needs the Qt application object. `lock` proves that this process is the running
   // instance, which alone may replace the socket; it must outlive the server, so that a
@@ -80,13 +82,21 @@ class InstanceServer {
   std::function<void()> onActivate;
 
  private:
+  struct Listening;
+  struct Connection;
+
   void acceptPending();
-  void hear(QLocalSocket& socket);
+  // Takes over the accepted `descriptor`.
+  void takeConnection(int descriptor);
+  // Ends the oldest connection, or with `silentOnly` the oldest that has sent nothing yet;
+  // false when there is none.
+  bool endOldestConnection(bool silentOnly);
+  void hear(const std::shared_ptr<Connection>& connection);
   void deliver(const std::string& message);
 
   std::filesystem::path folder_;
   uid_t allowedPeer_;
-  std::unique_ptr<QLocalServer> server_;
+  std::unique_ptr<Listening> listening_;
   std::string problem_;
 };
 

@@ -26,10 +26,10 @@ class UrlCommandDispatcher {
   // opened the picker's session.
   //
   // Never inserts a protected entry by itself: a `choose` of a masked or keyring entry
-  // (or one that pulls such an entry in) only selects its row, and the user's Return
-  // inserts it. While a form is being filled, `open` and `choose` only show the toast
-  // kFormFillRunningMessage, since the fill's keystrokes would otherwise land in the
-  // picker.
+  // (or one that pulls such an entry in, or one that takes the user's clipboard while that
+  // is concealed) only selects its row, and the user's Return inserts it. While a form is being
+  // filled, `open` and `choose` only show the toast kFormFillRunningMessage, since the fill's
+  // keystrokes would otherwise land in the picker.
   void dispatch(const std::vector<std::string>& urls);
 
  private:

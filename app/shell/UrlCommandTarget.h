@@ -33,7 +33,8 @@ class UrlCommandTarget {
   // nothing unless a session is open and no questions are pending.
   virtual void choose(const Snippet& snippet) = 0;
   // Whether inserting `snippet` would put a protected value into the field: it is masked
-  // or kept in the keyring itself, or pulls such an entry in through a placeholder.
+  // or kept in the keyring itself, or pulls such an entry in through a placeholder, or
+  // takes the user's clipboard while that is concealed.
   virtual bool involvesProtectedEntry(const Snippet& snippet) const = 0;
 
   // The picker's rows, selection and search.

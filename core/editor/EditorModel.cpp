@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/matching/SnippetIDGenerator.h"
+#include "core/text/Unicode.h"
 
 namespace textorra {
 
@@ -18,16 +19,74 @@ EditorModel::EditorModel(SnippetStore& store)
       storeDidReload();
     }
   });
-  std::error_code error;
-  if (std::filesystem::exists(unsavedFileURL(), error)) {
-    unsavedEditsNotice_ =
-        "Beim letzten Beenden konnten Änderungen nicht gespeichert werden. Sie stehen in " +
-        unsavedFileURL().string() + ".";
-  }
+  readUnsavedNote();
 }
 
 std::filesystem::path EditorModel::unsavedFileURL() const {
   return store_.fileURL().parent_path() / std::string(unsavedFileName);
+}
+
+bool EditorModel::needsTitle(const Snippet& snippet) {
+  // A visible ASCII character up front settles it without the Unicode tables.
+  const std::string& title = snippet.title;
+  if (!title.empty() && title.front() > ' ' && title.front() < '\x7f') {
+    return false;
+  }
+  return text::trimWhitespace(title).empty();
+}
+
+std::vector<std::string> EditorModel::heldBackIDs() const {
+  std::vector<std::string> ids;
+  for (const SnippetRef& snippet : document_->snippets) {
+    if (needsTitle(*snippet)) {
+      ids.push_back(snippet->id);
+    }
+  }
+  return ids;
+}
+
+SnippetRef EditorModel::savedForm(std::string_view id,
+                                  const std::vector<SnippetGroup>& groups) const {
+  const std::ptrdiff_t index = savedDocument_.indexOf(id);
+  if (index < 0) {
+    return nullptr;
+  }
+  const SnippetRef& saved = savedDocument_.snippets[static_cast<std::size_t>(index)];
+  const bool groupGone =
+      saved->group && std::none_of(groups.begin(), groups.end(), [&](const SnippetGroup& group) {
+        return group.id == *saved->group;
+      });
+  if (!groupGone) {
+    return saved;
+  }
+  // Its group was deleted since: the file must not name a group it lacks.
+  Snippet ungrouped = *saved;
+  ungrouped.group.reset();
+  return std::make_shared<const Snippet>(std::move(ungrouped));
+}
+
+EditorDocument EditorModel::writableDocument() const {
+  const auto& snippets = document_->snippets;
+  const auto firstHeldBack = std::find_if(
+      snippets.begin(), snippets.end(), [](const SnippetRef& entry) { return needsTitle(*entry); });
+  if (firstHeldBack == snippets.end()) {
+    return document_.get();
+  }
+  EditorDocument writable;
+  writable.groups = document_->groups;
+  writable.snippets.reserve(snippets.size());
+  for (const SnippetRef& entry : snippets) {
+    if (!needsTitle(*entry)) {
+      writable.snippets.push_back(entry);
+      continue;
+    }
+    // A stored entry whose title was cleared stays in the file as it was saved, so the
+    // file never loses it; a new one is not in the file yet.
+    if (SnippetRef saved = savedForm(entry->id, writable.groups)) {
+      writable.snippets.push_back(std::move(saved));
+    }
+  }
+  return writable;
 }
 
 void EditorModel::setFilter(GroupFilter filter) {
@@ -119,8 +178,30 @@ void EditorModel::reduceSelectionTo(const std::vector<SnippetRef>& snippets) {
   selection_.set(std::move(kept));
 }
 
+// writableDocument() compared with the saved one, without copying a large document on
+// every keystroke.
+bool EditorModel::hasWritableChanges() const {
+  if (document_->groups != savedDocument_.groups) {
+    return true;
+  }
+  const std::vector<SnippetRef>& saved = savedDocument_.snippets;
+  std::size_t next = 0;
+  for (const SnippetRef& entry : document_->snippets) {
+    SnippetRef written = needsTitle(*entry) ? savedForm(entry->id, document_->groups) : entry;
+    if (!written) {
+      continue;
+    }
+    if (next == saved.size() || (written != saved[next] && !(*written == *saved[next]))) {
+      return true;
+    }
+    ++next;
+  }
+  return next != saved.size();
+}
+
+// Held-back edits wait for their title, not for a save: they leave the status saved.
 void EditorModel::refreshSaveStatus() {
-  saveStatus_.set(isDirty() ? EditorSaveStatus::unsaved() : EditorSaveStatus::saved());
+  saveStatus_.set(hasWritableChanges() ? EditorSaveStatus::unsaved() : EditorSaveStatus::saved());
 }
 
 std::string EditorModel::newSnippetID(std::string_view text, std::string_view except,

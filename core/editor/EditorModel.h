@@ -30,6 +30,10 @@ class EditorModel {
   static constexpr std::size_t historyLimit = 50;
   // Where edits that could not be saved at quit are kept, next to snippets.json.
   static constexpr std::string_view unsavedFileName = "snippets.unsaved.json";
+  // Names the side files the user has not been told of yet, one a line.
+  static constexpr std::string_view unsavedNoteFileName = ".snippets.unsaved.note";
+  // What a new entry's first id is made from.
+  static constexpr std::string_view newEntryTitle = "Neuer Eintrag";
 
   // Takes the store's current lists as the working copy and follows the store's revision
   // from now on. `store` must outlive the model.
@@ -75,8 +79,22 @@ class EditorModel {
   // Keychain entries whose value could not be read the last time it was needed: they
   // cannot leave the keychain until a read succeeds.
   const std::set<std::string>& unreadableSecrets() const { return unreadableSecrets_; }
-  // Set when the last run could not save its edits and left them in the side file.
-  const std::optional<std::string>& unsavedEditsNotice() const { return unsavedEditsNotice_; }
+  // Entries that are not written because their title is blank, in document order: a new
+  // entry is left out of the file, a stored one keeps its last saved form there. Each is
+  // saved like any other once it has a title.
+  std::vector<std::string> heldBackIDs() const;
+  // Whether an entry would be held back.
+  static bool needsTitle(const Snippet& snippet);
+
+  // Side files with edits that earlier runs could not save and the user has not been told
+  // of; empty once told.
+  const std::vector<std::filesystem::path>& unsavedEditsFiles() const { return unsavedEdits_; }
+  // The sentence that says where they are; none when there are none.
+  std::optional<std::string> unsavedEditsNotice() const;
+  // The user has been told: later runs say nothing more of these files.
+  void unsavedEditsNoticeTold();
+  // The user has read it: this run says nothing more either.
+  void dismissUnsavedEditsNotice();
   std::filesystem::path unsavedFileURL() const;
 
   void undo();
@@ -92,6 +110,9 @@ class EditorModel {
   std::string addGroup(const std::string& title);
   void renameGroup(std::string_view id, const std::string& title);
   void deleteGroup(const std::string& id);
+  // Gives up the held-back edits as one step: new entries go, stored ones get their saved
+  // form back.
+  void discardHeldBack();
   void setProtection(std::string_view id, ProtectionLevel level);
   void setStorage(std::string_view id, SnippetStorage storage);
   std::vector<std::string> importCandidates(const std::vector<ImportCandidate>& candidates,
@@ -101,8 +122,12 @@ class EditorModel {
   // Saving and outside changes.
   void save();
   // Saves; after a clean save removes the keychain values no entry uses any more and
-  // forgets the history.
+  // forgets the history. New entries that are still completely empty go first, without a
+  // step.
   void finishEditing();
+  // Removes, without an undo step, the new entries that are still completely empty: no
+  // title, value, keywords or hint.
+  void dropEmptyNewEntries();
   enum class QuitOutcome {
     saved,      // nothing was left unsaved
     keptAside,  // unsaved edits went to the side file (without keychain values)
@@ -110,7 +135,7 @@ class EditorModel {
   };
   // At quit: finishEditing(), then, when edits are still unsaved, writes them to the side
   // file so that nothing is lost silently (numbered "snippets.unsaved-2.json", … when an
-  // earlier run's file is still there).
+  // earlier run's file is still there), and notes it for the next run to tell.
   QuitOutcome finishEditingBeforeQuit();
   void storeDidReload();
   void reloadFromStore();
@@ -123,6 +148,15 @@ class EditorModel {
   void mutate(std::optional<std::string> key, const Change& change);
   void tidyFilterAndSelection();
   void refreshSaveStatus();
+  // The entry `id` as last saved, ungrouped when `groups` lack its group; null when it was
+  // never saved.
+  SnippetRef savedForm(std::string_view id, const std::vector<SnippetGroup>& groups) const;
+  // What a save writes: the working copy without the held-back edits.
+  EditorDocument writableDocument() const;
+  bool hasWritableChanges() const;
+  std::filesystem::path unsavedNoteURL() const;
+  void readUnsavedNote();
+  void noteUnsavedFile(const std::filesystem::path& file);
   void reduceSelectionTo(const std::vector<SnippetRef>& snippets);
   SecretRead loadSecret(std::string_view id);
   // Before a value leaves the keychain: loads it and queues its item for deletion. False
@@ -132,8 +166,9 @@ class EditorModel {
   // whose keychain item may still exist.
   std::string newSnippetID(std::string_view text, std::string_view except = {},
                            const std::set<std::string>& alsoTaken = {}) const;
-  void deleteUnusedSecrets(const EditorDocument& document);
-  bool removeClearedSecrets();
+  // Deletes the queued keychain items that neither the working copy nor the saved state uses.
+  void deleteUnusedSecrets();
+  bool removeClearedSecrets(const EditorDocument& writable);
 
   Property<EditorDocument> document_;
   Property<GroupFilter> filter_;
@@ -156,7 +191,7 @@ class EditorModel {
   // there was cleared by the user, not left unread.
   std::set<std::string> knownSecretIDs_;
   std::set<std::string> unreadableSecrets_;
-  std::optional<std::string> unsavedEditsNotice_;
+  std::vector<std::filesystem::path> unsavedEdits_;
   bool saving_ = false;
   mutable EditorSearch search_;
   Connection revisionConnection_;

@@ -13,8 +13,6 @@ namespace textorra {
 
 namespace {
 
-constexpr std::string_view newEntryTitle = "Neuer Eintrag";
-
 std::string_view trimSpacesAndTabs(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) {
@@ -180,6 +178,26 @@ void EditorModel::deleteGroup(const std::string& id) {
   if (filter_->kind == GroupFilter::Kind::group && filter_->groupID == id) {
     setFilter(GroupFilter::all());
   }
+}
+
+void EditorModel::discardHeldBack() {
+  const std::vector<std::string> ids = heldBackIDs();
+  if (ids.empty()) {
+    return;
+  }
+  mutate(std::nullopt, [&](EditorDocument& document) {
+    std::vector<SnippetRef> kept;
+    kept.reserve(document.snippets.size());
+    for (const SnippetRef& snippet : document.snippets) {
+      if (!needsTitle(*snippet)) {
+        kept.push_back(snippet);
+      } else if (SnippetRef saved = savedForm(snippet->id, document.groups)) {
+        kept.push_back(std::move(saved));
+      }
+    }
+    document.snippets = std::move(kept);
+  });
+  reduceSelectionTo(document_->snippets);
 }
 
 void EditorModel::setProtection(std::string_view id, ProtectionLevel level) {

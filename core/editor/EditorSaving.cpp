@@ -1,6 +1,7 @@
 // Saving through the store, ending an editing run, outside changes of the file, and the
 // values kept in the keychain.
 
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "core/editor/EditorModel.h"
 #include "core/files/Files.h"
 #include "core/store/KeychainError.h"
+#include "core/text/Unicode.h"
 
 namespace textorra {
 
@@ -28,17 +30,19 @@ void EditorModel::save() {
     saveStatus_.set(EditorSaveStatus::failed(std::string(externalChangeMessage)));
     return;
   }
-  if (!isDirty()) {
+  // Entries without a title are left out; they never stop the others from being saved.
+  const EditorDocument writable = writableDocument();
+  if (writable == savedDocument_) {
     saveStatus_.set(EditorSaveStatus::saved());
     return;
   }
-  if (!removeClearedSecrets()) {
+  if (!removeClearedSecrets(writable)) {
     saveStatus_.set(EditorSaveStatus::failed(std::string(clearedSecretMessage)));
     return;
   }
   saving_ = true;
   try {
-    store_.save(document_->toSnippetDocument());
+    store_.save(writable.toSnippetDocument());
   } catch (const SnippetSaveError& error) {
     saving_ = false;
     saveStatus_.set(EditorSaveStatus::failed(error.userMessage()));
@@ -54,9 +58,10 @@ void EditorModel::save() {
     return;
   }
   saving_ = false;
-  savedDocument_ = document_.get();
-  freshIDs_.clear();
-  for (const SnippetRef& snippet : document_->snippets) {
+  savedDocument_ = writable;
+  // A new entry that was left out is still new: its id goes on following its title.
+  std::erase_if(freshIDs_, [&](const std::string& id) { return writable.indexOf(id) >= 0; });
+  for (const SnippetRef& snippet : writable.snippets) {
     if (snippet->storage == SnippetStorage::keychain && !snippet->value.empty()) {
       knownSecretIDs_.insert(snippet->id);
     }
@@ -66,9 +71,9 @@ void EditorModel::save() {
 
 // The store writes only non-empty keychain values, so a value the user cleared would come
 // back from the keychain on the next load unless its item goes first.
-bool EditorModel::removeClearedSecrets() {
+bool EditorModel::removeClearedSecrets(const EditorDocument& writable) {
   std::vector<std::string> cleared;
-  for (const SnippetRef& snippet : document_->snippets) {
+  for (const SnippetRef& snippet : writable.snippets) {
     if (snippet->storage == SnippetStorage::keychain && snippet->value.empty() &&
         knownSecretIDs_.contains(snippet->id)) {
       cleared.push_back(snippet->id);
@@ -84,51 +89,57 @@ bool EditorModel::removeClearedSecrets() {
 }
 
 void EditorModel::finishEditing() {
+  dropEmptyNewEntries();
   save();
-  if (saveStatus_.get() != EditorSaveStatus::saved() || isDirty()) {
+  if (saveStatus_.get() != EditorSaveStatus::saved() || hasWritableChanges()) {
     return;
   }
-  deleteUnusedSecrets(document_.get());
+  deleteUnusedSecrets();
+  // Entries still waiting for a title keep their history, so their steps can be undone.
+  if (isDirty()) {
+    return;
+  }
   undoStack_.clear();
   redoStack_.clear();
   lastChangeKey_.reset();
 }
 
-EditorModel::QuitOutcome EditorModel::finishEditingBeforeQuit() {
-  finishEditing();
-  if (!isDirty()) {
-    return QuitOutcome::saved;
-  }
-  SnippetDocument unsaved = document_->toSnippetDocument();
-  for (Snippet& snippet : unsaved.snippets) {
-    if (snippet.storage == SnippetStorage::keychain) {
-      snippet.value.clear();
+void EditorModel::dropEmptyNewEntries() {
+  // New means not in the file: the history holds earlier forms of a new entry under the
+  // ids it had before its title changed, so the id alone would not find them.
+  const auto isEmptyNew = [this](const SnippetRef& snippet) {
+    return needsTitle(*snippet) && text::trimWhitespace(snippet->value).empty() &&
+           snippet->tags.empty() && text::trimWhitespace(snippet->hint.value_or("")).empty() &&
+           savedDocument_.indexOf(snippet->id) < 0;
+  };
+  const auto drop = [&](EditorDocument& document) { std::erase_if(document.snippets, isEmptyNew); };
+  if (std::any_of(document_->snippets.begin(), document_->snippets.end(), isEmptyNew)) {
+    for (const SnippetRef& snippet : document_->snippets) {
+      if (isEmptyNew(snippet)) {
+        freshIDs_.erase(snippet->id);
+      }
     }
+    document_.edit(drop);
+    reduceSelectionTo(document_->snippets);
+    refreshSaveStatus();
   }
-  std::string bytes;
-  try {
-    bytes = unsaved.encoded();
-  } catch (const SnippetEncodingError&) {
-    return QuitOutcome::lost;
+  // Also out of the history: no undo or redo brings back an entry that held nothing.
+  for (EditorDocument& snapshot : undoStack_) {
+    drop(snapshot);
   }
-  // Edits an earlier run left aside are never replaced: they go next to them, numbered.
-  std::filesystem::path url = unsavedFileURL();
-  std::error_code error;
-  for (int number = 2; std::filesystem::exists(url, error) && number < 1000; ++number) {
-    url = unsavedFileURL().parent_path() / ("snippets.unsaved-" + std::to_string(number) + ".json");
+  for (EditorDocument& snapshot : redoStack_) {
+    drop(snapshot);
   }
-  if (std::filesystem::exists(url, error) || files::createFolders(url.parent_path()) ||
-      files::writeAtomically(url, bytes, files::kOwnerOnly)) {
-    return QuitOutcome::lost;
-  }
-  return QuitOutcome::keptAside;
 }
 
-void EditorModel::deleteUnusedSecrets(const EditorDocument& document) {
+void EditorModel::deleteUnusedSecrets() {
   std::set<std::string> used;
-  for (const SnippetRef& snippet : document.snippets) {
-    if (snippet.get()->storage == SnippetStorage::keychain) {
-      used.insert(snippet->id);
+  const EditorDocument& working = document_.get();
+  for (const EditorDocument* document : {&working, &std::as_const(savedDocument_)}) {
+    for (const SnippetRef& snippet : document->snippets) {
+      if (snippet->storage == SnippetStorage::keychain) {
+        used.insert(snippet->id);
+      }
     }
   }
   // A removal the keyring refused stays queued for the next chance.
@@ -141,11 +152,53 @@ void EditorModel::storeDidReload() {
   if (equalWithoutSecrets(savedDocument_, store_.groups(), store_.snippets())) {
     return;
   }
-  if (!isDirty()) {
-    reloadFromStore();
+  // New entries waiting for a title are not in the file: they stay on top of its new
+  // contents. Any other local edit, a stored entry's cleared title too, is a conflict.
+  std::vector<SnippetRef> waiting;
+  for (const SnippetRef& snippet : document_->snippets) {
+    if (needsTitle(*snippet)) {
+      if (savedDocument_.indexOf(snippet->id) >= 0) {
+        hasExternalChange_.set(true);
+        return;
+      }
+      waiting.push_back(snippet);
+    }
+  }
+  if (hasWritableChanges()) {
+    hasExternalChange_.set(true);
     return;
   }
-  hasExternalChange_.set(true);
+  const std::set<std::string> selected = selection_.get();
+  reloadFromStore();
+  if (waiting.empty()) {
+    return;
+  }
+  std::set<std::string> selection = selection_.get();
+  std::vector<SnippetRef> kept;
+  for (const SnippetRef& snippet : waiting) {
+    SnippetRef entry = snippet;
+    if (document_->indexOf(entry->id) >= 0) {
+      // The file now has an entry of that id: the new one takes another.
+      Snippet renamed = *entry;
+      std::set<std::string> taken;
+      for (const SnippetRef& other : kept) {
+        taken.insert(other->id);
+      }
+      renamed.id = newSnippetID(newEntryTitle, {}, taken);
+      entry = std::make_shared<const Snippet>(std::move(renamed));
+    }
+    if (selected.contains(snippet->id)) {
+      selection.erase(snippet->id);  // now the file's entry of that id, which was not chosen
+      selection.insert(entry->id);
+    }
+    freshIDs_.insert(entry->id);
+    kept.push_back(std::move(entry));
+  }
+  document_.edit([&](EditorDocument& document) {
+    document.snippets.insert(document.snippets.end(), kept.begin(), kept.end());
+  });
+  selection_.set(std::move(selection));
+  refreshSaveStatus();
 }
 
 void EditorModel::reloadFromStore() {
@@ -155,7 +208,7 @@ void EditorModel::reloadFromStore() {
   undoStack_.clear();
   redoStack_.clear();
   lastChangeKey_.reset();
-  deleteUnusedSecrets(savedDocument_);
+  deleteUnusedSecrets();
   freshIDs_.clear();
   knownSecretIDs_.clear();
   unreadableSecrets_.clear();

@@ -1,11 +1,14 @@
 #include "core/files/Files.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <random>
+#include <string>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,6 +117,18 @@ fs::path homeBased(const EnvironmentLookup& environment, std::string_view variab
   return {};
 }
 
+// Renames `from` to `to` unless something stands at `to` (errno EEXIST then).
+bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) {
+    return false;
+  }
+  // File systems without RENAME_NOREPLACE: link() refuses an existing target as well.
+  return ::link(from.c_str(), to.c_str()) == 0 && ::unlink(from.c_str()) == 0;
+}
+
 }  // namespace
 
 std::error_code writeAtomically(const fs::path& link, std::string_view bytes,
@@ -199,14 +214,77 @@ std::error_code createExclusively(const fs::path& path, std::string_view bytes, 
   return fd.close();
 }
 
-ReadResult readAll(const fs::path& path) {
+namespace {
+
+class ReadRefusalCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "textorra.read"; }
+  std::string message(int value) const override {
+    switch (static_cast<ReadRefusal>(value)) {
+      case ReadRefusal::notARegularFile:
+        return "not a regular file";
+      case ReadRefusal::tooLarge:
+        return "file too large";
+    }
+    return "unknown refusal";
+  }
+};
+
+// Why a file of type `mode` is not read; nothing for a regular file.
+std::error_code refusalOfType(mode_t mode) {
+  if (S_ISREG(mode)) {
+    return {};
+  }
+  if (S_ISDIR(mode)) {
+    return {EISDIR, std::generic_category()};
+  }
+  return ReadRefusal::notARegularFile;
+}
+
+}  // namespace
+
+const std::error_category& readRefusalCategory() {
+  static const ReadRefusalCategory category;
+  return category;
+}
+
+std::error_code make_error_code(ReadRefusal refusal) {
+  return {static_cast<int>(refusal), readRefusalCategory()};
+}
+
+ReadResult readAll(const fs::path& path, std::optional<std::size_t> mostBytes) {
   ReadResult result;
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const auto tooLarge = [&](std::size_t size) { return mostBytes && size > *mostBytes; };
+  // Looked at before opening: opening a FIFO would wake a writer waiting for a reader.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    result.error = lastError();
+    return result;
+  }
+  if ((result.error = refusalOfType(info.st_mode))) {
+    return result;
+  }
+  // Without O_NONBLOCK, a FIFO put there in the meantime would keep open() waiting for a
+  // writer, for good; O_NOCTTY keeps a terminal from becoming ours.
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd.valid()) {
     result.error = lastError();
     return result;
   }
+  if (::fstat(fd.get(), &info) != 0) {
+    result.error = lastError();
+    return result;
+  }
+  if ((result.error = refusalOfType(info.st_mode))) {
+    return result;
+  }
+  const auto size = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
+  if (tooLarge(size)) {
+    result.error = ReadRefusal::tooLarge;
+    return result;
+  }
   std::string bytes;
+  bytes.reserve(size);
   std::array<char, 64 * 1024> buffer{};
   for (;;) {
     const ssize_t count = ::read(fd.get(), buffer.data(), buffer.size());
@@ -221,12 +299,23 @@ ReadResult readAll(const fs::path& path) {
       break;
     }
     bytes.append(buffer.data(), static_cast<std::size_t>(count));
+    // It may grow while it is read.
+    if (tooLarge(bytes.size())) {
+      result.error = ReadRefusal::tooLarge;
+      return result;
+    }
   }
   result.bytes = std::move(bytes);
   return result;
 }
 
 std::string failureReason(const std::error_code& error) {
+  if (error == ReadRefusal::notARegularFile) {
+    return "Das ist keine gewöhnliche Datei (sondern etwa eine Pipe oder ein Gerät).";
+  }
+  if (error == ReadRefusal::tooLarge) {
+    return "Die Datei ist zu groß.";
+  }
   if (error == std::errc::no_space_on_device) {
     return "Kein Speicherplatz mehr frei.";
   }
@@ -249,9 +338,52 @@ std::string failureReason(const std::error_code& error) {
 }
 
 std::error_code createFolders(const fs::path& folder) {
+  if (folder.empty()) {
+    return {};
+  }
   std::error_code error;
-  fs::create_directories(folder, error);
-  return error;
+  const fs::file_status status = fs::status(folder, error);
+  if (fs::is_directory(status)) {
+    return {};
+  }
+  if (fs::exists(status)) {
+    return std::make_error_code(std::errc::not_a_directory);
+  }
+  if (const fs::path parent = folder.parent_path(); parent != folder) {
+    if (auto parentError = createFolders(parent)) {
+      return parentError;
+    }
+  }
+  if (::mkdir(folder.c_str(), 0700) != 0) {
+    const std::error_code mkdirError = lastError();
+    // Made by someone else in the meantime: theirs to keep as it is.
+    return mkdirError == std::errc::file_exists && fs::is_directory(folder, error)
+               ? std::error_code{}
+               : mkdirError;
+  }
+  // The umask may have taken more away than the group's and others' bits.
+  if (::chmod(folder.c_str(), 0700) != 0) {
+    return lastError();
+  }
+  return {};
+}
+
+std::optional<fs::path> setDamagedFileAside(const fs::path& file) {
+  constexpr int kMostDamagedCopies = 1000;
+  const fs::path folder = file.parent_path();
+  const std::string stem = file.stem().string();
+  const std::string extension = file.extension().string();
+  for (int number = 1; number <= kMostDamagedCopies; ++number) {
+    const std::string suffix = number == 1 ? "" : "-" + std::to_string(number);
+    const fs::path copy = folder / (stem + ".damaged" + suffix + extension);
+    if (renameWithoutReplacing(file, copy)) {
+      return copy;
+    }
+    if (errno != EEXIST) {
+      break;
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> processEnvironment(std::string_view name) {

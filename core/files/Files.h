@@ -41,14 +41,33 @@ struct ReadResult {
   std::error_code error;
 };
 
-ReadResult readAll(const fs::path& path);
+// Why readAll refused a file that the system would have let it read.
+enum class ReadRefusal {
+  notARegularFile = 1,  // a FIFO, socket or device: reading it could wait for good or never end
+  tooLarge,             // more bytes than the caller allows
+};
+const std::error_category& readRefusalCategory();
+std::error_code make_error_code(ReadRefusal refusal);
+
+// The whole content of the regular file at `path` (a link is followed). Anything else is
+// refused without waiting: a folder with EISDIR, a FIFO, socket or device with
+// ReadRefusal::notARegularFile. With `mostBytes`, a longer file is refused with
+// ReadRefusal::tooLarge before much of it is read.
+ReadResult readAll(const fs::path& path, std::optional<std::size_t> mostBytes = std::nullopt);
 
 // Why a file operation failed, in German for the user; the system's own words for the
 // rarer reasons.
 std::string failureReason(const std::error_code& error);
 
-// Creates `folder` and its missing parents (no error when it exists).
+// Creates `folder` and its missing parents (no error when it exists). Each folder made
+// here is the owner's alone (octal 700, whatever the umask), as the XDG rules ask of the
+// folders an application creates; existing folders keep their permissions.
 std::error_code createFolders(const fs::path& folder);
+
+// Moves a damaged `file` out of the way, beside it: "usage.json" becomes
+// "usage.damaged.json", or "usage.damaged-2.json", … when that name is taken. Nothing is
+// ever replaced. Where it went, or nothing when it could not be moved.
+std::optional<fs::path> setDamagedFileAside(const fs::path& file);
 
 // Looks up an environment variable; tests pass their own.
 using EnvironmentLookup = std::function<std::optional<std::string>(std::string_view name)>;
@@ -72,3 +91,6 @@ fs::path applicationDataFolder(const EnvironmentLookup& environment = processEnv
 fs::path applicationConfigFolder(const EnvironmentLookup& environment = processEnvironment);
 
 }  // namespace textorra::files
+
+template <>
+struct std::is_error_code_enum<textorra::files::ReadRefusal> : std::true_type {};

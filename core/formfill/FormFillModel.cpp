@@ -4,30 +4,31 @@
 #include <exception>
 
 #include "core/formfill/FormFillPolicy.h"
+#include "core/placeholders/Concealment.h"
 #include "core/placeholders/PlaceholderEngine.h"
 #include "core/store/SnippetStoreErrors.h"
 
 namespace textorra {
 namespace {
 
-// The resolved template text, or the message why there is none.
+// The resolved template text, or the message why there is none, or neither while the
+// value is still being read.
 struct Resolution {
   std::optional<std::string> text;
   std::string message;
+  bool waiting = false;
 };
 
 Resolution resolveValue(const FormFillModel::Resolver& resolve, const Snippet& snippet) {
   try {
     return {resolve(snippet), {}};
+  } catch (const ValueNotReadYet&) {
+    return {std::nullopt, {}, true};
   } catch (const SnippetValueError& error) {
     return {std::nullopt, error.userMessage()};
   } catch (const std::exception& error) {
     return {std::nullopt, error.what()};
   }
-}
-
-bool isProtected(const Snippet& snippet) {
-  return snippet.storage == SnippetStorage::keychain || snippet.sensitive;
 }
 
 }  // namespace
@@ -83,6 +84,10 @@ void FormFillModel::choose(const std::optional<std::string>& snippetID, std::str
 void FormFillModel::setSelected(bool selected, std::string_view fieldID) {
   editRow(fieldID,
           [&](FormFillRow& row) { row.isSelected = selected && row.snippetID.has_value(); });
+}
+
+void FormFillModel::valuesArrived() {
+  rows_.edit([](std::vector<FormFillRow>&) {});
 }
 
 std::size_t FormFillModel::selectedCount() const {
@@ -141,20 +146,30 @@ void FormFillModel::checkValues(const Resolver& resolve) {
   std::map<std::string, std::string> errors;
   for (const auto& [row, snippet] : selectedSnippets()) {
     Resolution value = resolveValue(resolve, *snippet);
-    if (!value.text) {
+    if (!value.text && !value.waiting) {
       errors[row->id()] = std::move(value.message);
     }
   }
   rowErrors_.set(std::move(errors));
 }
 
-std::vector<FormFillPlan> FormFillModel::plannedFills(double now, const std::string& timeZone,
-                                                      const std::optional<std::string>& clipboard,
-                                                      const Resolver& resolve) const {
-  const PlaceholderContext context{now, timeZone, clipboard, answers_.get(), lookup_};
+std::optional<std::vector<FormFillPlan>> FormFillModel::plannedFills(
+    double now, const std::string& timeZone, const std::optional<ClipboardText>& clipboard,
+    const Resolver& resolve) const {
+  const PlaceholderContext context{
+      now, timeZone, clipboard ? std::optional<std::string>(clipboard->text) : std::nullopt,
+      answers_.get(), lookup_};
+  const bool clipboardConcealed = clipboard && clipboard->concealed;
   std::vector<FormFillPlan> plans;
+  // Every row is gone through even once one waits, so that all the values still missing are
+  // asked for at once.
+  bool waiting = false;
   for (const auto& [row, snippet] : selectedSnippets()) {
     const Resolution value = resolveValue(resolve, *snippet);
+    if (value.waiting) {
+      waiting = true;
+      continue;
+    }
     if (!value.text) {
       plans.push_back(
           FormFillPlan{row->id(), FormFillError::value(value.message), isProtected(*snippet)});
@@ -162,16 +177,25 @@ std::vector<FormFillPlan> FormFillModel::plannedFills(double now, const std::str
     }
     ExpansionResult expanded = PlaceholderEngine::expand(*value.text, context);
     if (const Expansion* expansion = expanded.expansion()) {
-      bool concealed = isProtected(*snippet);
+      std::vector<Snippet> pulledIn;
       for (const std::string& used : expansion->usedSnippetIDs) {
-        const Snippet* pulledIn = this->snippet(used);
-        concealed = concealed || (pulledIn != nullptr && isProtected(*pulledIn));
+        if (const Snippet* entry = this->snippet(used)) {
+          pulledIn.push_back(*entry);
+        }
       }
-      plans.push_back(FormFillPlan{row->id(), *expansion, concealed});
+      plans.push_back(
+          FormFillPlan{row->id(), *expansion,
+                       concealsText(*snippet, *value.text, pulledIn, clipboardConcealed)});
+    } else if (const LookupError* error = expanded.lookupError();
+               error != nullptr && error->as<ValueNotReadYet>() != nullptr) {
+      waiting = true;
     } else {
       plans.push_back(FormFillPlan{row->id(), FormFillError::value(expanded.userMessage()),
                                    isProtected(*snippet)});
     }
+  }
+  if (waiting) {
+    return std::nullopt;
   }
   return plans;
 }

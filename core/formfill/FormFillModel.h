@@ -7,6 +7,7 @@
 // caller hands in everything that reads the system (values from the keyring, the time).
 
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,16 +25,27 @@
 #include "core/matching/TavoThresholds.h"
 #include "core/observe/Property.h"
 #include "core/placeholders/PlaceholderContext.h"
+#include "core/services/ClipboardSwap.h"
 #include "core/snippets/Snippet.h"
 #include "core/tavo/TavoTypes.h"
 
 namespace textorra {
 
+// Thrown by a resolver (and carried in a lookup's error) while an entry's value is still
+// being read from the keyring, away from the main thread. Its row is neither fillable nor
+// wrong yet: the caller checks the rows again once the value has arrived.
+class ValueNotReadYet : public std::exception {
+ public:
+  const char* what() const noexcept override { return "value not read yet"; }
+  // A lookup's error carries its text for the user; this one never reaches the user.
+  std::string userMessage() const { return what(); }
+};
+
 class FormFillModel {
  public:
   // An entry's template text: its value, or for a keychain entry the secret. Throws
-  // SnippetValueError when the secret is missing, or another exception when it cannot be
-  // read.
+  // SnippetValueError when the secret is missing, ValueNotReadYet while it is being read,
+  // or another exception when it cannot be read.
   using Resolver = std::function<std::string(const Snippet&)>;
 
   // `snippets`: every entry that may be proposed, in store order, prepared for search and
@@ -78,21 +90,27 @@ class FormFillModel {
   std::size_t selectedCount() const;
   // Ticked rows without a message in rowErrors.
   std::size_t fillableCount() const;
+  // Values that were being read have arrived: the rows are announced again, so that
+  // whoever shows them checks them and asks their questions anew.
+  void valuesArrived();
 
   // The questions of the ticked rows' entries in row order, each once. They come from the
   // resolved template text, so a keychain entry asks its questions like any other; an entry
   // that cannot be resolved asks none (its row has a message after checkValues).
   std::vector<std::string> questions(const Resolver& resolve) const;
 
-  // Recomputes rowErrors for the ticked rows; the resolved texts are not kept.
+  // Recomputes rowErrors for the ticked rows; the resolved texts are not kept. A row whose
+  // value is still being read gets no message.
   void checkValues(const Resolver& resolve);
 
   // One plan per ticked row with a known entry, in row order: the expanded text, or the
   // message why that field is skipped. `now` in seconds since 2001-01-01, `timeZone` an
-  // IANA id, `clipboard` the user's clipboard text before filling.
-  std::vector<FormFillPlan> plannedFills(double now, const std::string& timeZone,
-                                         const std::optional<std::string>& clipboard,
-                                         const Resolver& resolve) const;
+  // IANA id, `clipboard` the user's clipboard before filling: a text that takes it while it
+  // is concealed is concealed too. Nothing while a value it needs is still being read: plan
+  // again once it has arrived.
+  std::optional<std::vector<FormFillPlan>> plannedFills(
+      double now, const std::string& timeZone, const std::optional<ClipboardText>& clipboard,
+      const Resolver& resolve) const;
 
  private:
   // The ticked rows with the first entry of their id, in row order.

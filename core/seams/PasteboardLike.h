@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,26 @@ class PasteboardLike {
 
   // Every item now on the pasteboard with the data of each of its types.
   virtual std::vector<PasteboardItem> snapshot() = 0;
+
+  // As snapshot(), but with the data of the types in `types` only (items without any of
+  // them are left out): a reader of the text need not copy an image of megabytes. This one
+  // sorts them out of a whole snapshot; a pasteboard that can fetch types one by one does
+  // better.
+  virtual std::vector<PasteboardItem> snapshotOf(std::span<const std::string_view> types) {
+    std::vector<PasteboardItem> items;
+    for (PasteboardItem& item : snapshot()) {
+      PasteboardItem kept;
+      for (const std::string_view type : types) {
+        if (auto found = item.find(std::string(type)); found != item.end()) {
+          kept.insert(std::move(*found));
+        }
+      }
+      if (!kept.empty()) {
+        items.push_back(std::move(kept));
+      }
+    }
+    return items;
+  }
 
   // Replaces the contents with `items` (an empty list leaves the pasteboard empty).
   virtual void restore(const std::vector<PasteboardItem>& items) = 0;

@@ -15,6 +15,16 @@ constexpr std::array<std::string_view, 3> kPlainTextTypes{
     "UTF8_STRING",
 };
 
+// What reading the user's text needs of the pasteboard: the text and the markers of
+// concealed text, none of the item's other types.
+constexpr std::array<std::string_view, 5> kTextAndMarkerTypes{
+    kPlainTextTypes[0],
+    kPlainTextTypes[1],
+    kPlainTextTypes[2],
+    pasteboard::kConcealedType,
+    pasteboard::kPasswordManagerHintType,
+};
+
 bool isConcealed(const PasteboardItem& item) {
   if (item.contains(std::string(pasteboard::kConcealedType))) {
     return true;
@@ -60,7 +70,7 @@ std::optional<ClipboardText> ClipboardSwap::originalText(
   if (pending && pasteboard_->changeCount() == pending->changeCount) {
     return firstPlainText(pending->saved);
   }
-  return firstPlainText(pasteboard_->snapshot());
+  return firstPlainText(pasteboard_->snapshotOf(kTextAndMarkerTypes));
 }
 
 }  // namespace textorra

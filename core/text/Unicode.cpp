@@ -130,22 +130,34 @@ bool isWhitespace(char32_t codePoint) {
 
 namespace {
 
-// `utf8` without the code points at both ends for which `drop` holds.
+// `utf8` without the code points at both ends for which `drop` holds. Only the ends are
+// looked at, so a long text costs no more than a short one.
 template <typename Predicate>
 std::string_view trimIf(std::string_view utf8, Predicate drop) {
-  std::size_t first = utf8.size();
-  std::size_t last = 0;
-  forEachCodePoint(utf8, [&](UChar32 codePoint, std::size_t begin, std::size_t end) {
-    if (codePoint >= 0 && drop(codePoint)) {
-      return;
+  const auto* data = reinterpret_cast<const uint8_t*>(utf8.data());
+  const auto length = static_cast<int32_t>(utf8.size());
+  const auto dropped = [&](UChar32 codePoint) { return codePoint >= 0 && drop(codePoint); };
+  int32_t first = 0;
+  while (first < length) {
+    int32_t next = first;
+    UChar32 codePoint = 0;
+    U8_NEXT(data, next, length, codePoint);
+    if (!dropped(codePoint)) {
+      break;
     }
-    first = std::min(first, begin);
-    last = end;
-  });
-  if (first >= last) {
-    return utf8.substr(0, 0);
+    first = next;
   }
-  return utf8.substr(first, last - first);
+  int32_t last = length;
+  while (last > first) {
+    int32_t previous = last;
+    UChar32 codePoint = 0;
+    U8_PREV(data, first, previous, codePoint);
+    if (!dropped(codePoint)) {
+      break;
+    }
+    last = previous;
+  }
+  return utf8.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first));
 }
 
 }  // namespace

@@ -35,6 +35,12 @@ class HotkeyRegistrar {
   // thread with the reason, the shortcut no longer fires, and the registration is inert.
   virtual Result registerHotkey(const Shortcut& shortcut, std::function<void()> onPress,
                                 std::function<void(HotkeyFailure)> onLost) = 0;
+
+  // From now on runs `chance` on the main thread whenever a shortcut that could not be
+  // registered may have come free (another program let go of it or ended, the keyboard
+  // map changed), and now and then besides, since the desktop does not tell every such
+  // change. An empty `chance` stops it; a new one replaces the old.
+  virtual void watchForFreedShortcuts(std::function<void()> chance) = 0;
 };
 
 }  // namespace textorra::platform

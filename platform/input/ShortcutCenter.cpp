@@ -1,5 +1,6 @@
 #include "platform/input/ShortcutCenter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -79,6 +80,12 @@ void ShortcutCenter::Pause::end() {
 ShortcutCenter::ShortcutCenter(DefaultsStore& defaults, HotkeyRegistrar& registrar)
     : defaults_(defaults), registrar_(registrar) {}
 
+ShortcutCenter::~ShortcutCenter() {
+  if (watching_) {
+    registrar_.watchForFreedShortcuts({});
+  }
+}
+
 std::string ShortcutCenter::defaultsKey(const ShortcutName& name) {
   return "globalShortcut." + std::string(name.rawName);
 }
@@ -101,6 +108,7 @@ void ShortcutCenter::setShortcut(const ShortcutName& name, std::optional<Shortcu
       changed.emit(otherName);
     }
   }
+  watchFailures();
 }
 
 void ShortcutCenter::onKeyDown(const ShortcutName& name, std::function<void()> handler) {
@@ -110,6 +118,7 @@ void ShortcutCenter::onKeyDown(const ShortcutName& name, std::function<void()> h
   entry.handler = std::move(handler);
   registerEntry(rawName, entry);
   changed.emit(rawName);
+  watchFailures();
 }
 
 ShortcutCenter::Pause ShortcutCenter::pause() {
@@ -177,6 +186,7 @@ void ShortcutCenter::registerEntry(const std::string& rawName, Entry& entry) {
     found->second.registration.reset();
     found->second.failure = failure;
     changed.emit(rawName);
+    watchFailures();
   };
   auto result = registrar_.registerHotkey(*current, std::move(onPress), std::move(onLost));
   if (auto* registration = std::get_if<std::unique_ptr<HotkeyRegistration>>(&result)) {
@@ -191,6 +201,7 @@ void ShortcutCenter::unregisterAll() {
     entry.registration.reset();
     entry.failure.reset();
   }
+  watchFailures();
   for (const auto& [rawName, entry] : entries_) {
     changed.emit(rawName);
   }
@@ -200,7 +211,42 @@ void ShortcutCenter::registerAll() {
   for (auto& [rawName, entry] : entries_) {
     registerEntry(rawName, entry);
   }
+  watchFailures();
   for (const auto& [rawName, entry] : entries_) {
+    changed.emit(rawName);
+  }
+}
+
+void ShortcutCenter::watchFailures() {
+  const bool anyFailed = std::any_of(entries_.begin(), entries_.end(), [](const auto& named) {
+    return named.second.failure.has_value();
+  });
+  if (anyFailed == watching_) {
+    return;
+  }
+  watching_ = anyFailed;
+  if (watching_) {
+    registrar_.watchForFreedShortcuts([this] { retryFailures(); });
+  } else {
+    registrar_.watchForFreedShortcuts({});
+  }
+}
+
+void ShortcutCenter::retryFailures() {
+  std::vector<std::string> changedNames;
+  for (auto& [rawName, entry] : entries_) {
+    if (!entry.failure) {
+      continue;
+    }
+    const std::optional<HotkeyFailure> before = entry.failure;
+    registerEntry(rawName, entry);
+    // Still held: nothing to tell.
+    if (entry.failure != before) {
+      changedNames.push_back(rawName);
+    }
+  }
+  watchFailures();
+  for (const std::string& rawName : changedNames) {
     changed.emit(rawName);
   }
 }

@@ -22,8 +22,8 @@ enum class ShortcutState {
 };
 
 // The application's global shortcuts by name: what the user recorded (kept in the user
-// defaults), the default otherwise, and their registration with the desktop.
-// Main thread only.
+// defaults), the default otherwise, and their registration with the desktop. A shortcut
+// that another program holds is taken once that program lets go of it. Main thread only.
 class ShortcutCenter {
  public:
   // Keeps the shortcuts from firing while it lives, so that a recorder receives the keys
@@ -45,6 +45,7 @@ class ShortcutCenter {
   };
 
   ShortcutCenter(DefaultsStore& defaults, HotkeyRegistrar& registrar);
+  ~ShortcutCenter();
   ShortcutCenter(const ShortcutCenter&) = delete;
   ShortcutCenter& operator=(const ShortcutCenter&) = delete;
 
@@ -86,11 +87,16 @@ class ShortcutCenter {
   void unregisterAll();
   void registerAll();
   void endPause();
+  // A failed shortcut is tried again whenever it may have come free, for as long as one
+  // has failed.
+  void watchFailures();
+  void retryFailures();
 
   DefaultsStore& defaults_;
   HotkeyRegistrar& registrar_;
   std::map<std::string, Entry, std::less<>> entries_;
   int pauseCount_ = 0;
+  bool watching_ = false;
 };
 
 }  // namespace textorra::platform

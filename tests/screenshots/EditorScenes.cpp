@@ -4,6 +4,7 @@
 
 #include "app/editor/DesktopFiles.h"
 #include "app/editor/EditorWindow.h"
+#include "app/editor/GroupNameDialog.h"
 #include "app/editor/PlaceholderHelp.h"
 #include "core/editor/EditorModel.h"
 #include "core/files/Files.h"
@@ -142,11 +143,28 @@ Scenes editorScenes() {
        }},
       {"editor-save-error",
        [] {
-         // A new entry without a title is refused by the save.
+         // Another program changed the file since it was read: the save is refused.
          return hostWith(std::string(protectionFile), [](EditorModel& model) {
-           model.addSnippet();
+           model.update("adresse", [](Snippet& snippet) { snippet.value = "Neuer Weg 2"; });
+           const auto file = model.unsavedFileURL().parent_path() / "snippets.json";
+           if (files::writeAtomically(file, R"({"version": 2, "snippets": []})", std::nullopt)) {
+             throw std::runtime_error("could not change the scene's snippet file");
+           }
            model.save();
          });
+       }},
+      {"editor-untitled-entry",
+       [] {
+         // A new entry waits for its title; everything else is saved.
+         return hostWith(std::string(protectionFile), [](EditorModel& model) {
+           const std::string id = model.addSnippet();
+           model.update(id, [](Snippet& snippet) { snippet.value = "0221 123456"; });
+         });
+       }},
+      {"editor-new-group-dialog",
+       [] {
+         return std::make_unique<app::editor::GroupNameDialog>(
+             app::editor::GroupNameDialog::Purpose::create, QString(), nullptr);
        }},
       {"editor-file-warnings",
        [] {

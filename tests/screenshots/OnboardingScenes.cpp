@@ -88,7 +88,9 @@ class OnboardingScene final : public QWidget {
                                          services_.scheduler,
                                          {},
                                          {},
-                                         [this] { return hasTray_; }},
+                                         [this] { return hasTray_; },
+                                         // The sample group of a first start.
+                                         [](std::string_view) { return true; }},
                                         standInViews(), this);
     layout->addWidget(window_);
   }

@@ -53,6 +53,21 @@ class FakeHotkeyRegistrar final : public HotkeyRegistrar {
     return true;
   }
 
+  void watchForFreedShortcuts(std::function<void()> chance) override {
+    chance_ = std::move(chance);
+  }
+  bool isWatchingForFreedShortcuts() const { return static_cast<bool>(chance_); }
+  // Tells the watcher that shortcuts may have come free, as the desktop would; false when
+  // nobody watches.
+  bool offerChance() {
+    if (!chance_) {
+      return false;
+    }
+    const auto chance = chance_;
+    chance();
+    return true;
+  }
+
   bool isRegistered(const Shortcut& shortcut) const {
     return registered_->contains({shortcut.keyCode, shortcut.modifiers});
   }
@@ -93,6 +108,7 @@ class FakeHotkeyRegistrar final : public HotkeyRegistrar {
   };
 
   std::shared_ptr<Registry> registered_ = std::make_shared<Registry>();
+  std::function<void()> chance_;
   std::uint64_t nextId_ = 1;
 };
 

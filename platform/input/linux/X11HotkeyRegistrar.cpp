@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -24,6 +25,10 @@ namespace textorra::platform {
 namespace {
 
 Q_LOGGING_CATEGORY(lcHotkeys, "textorra.input.hotkeys")
+
+// How often a shortcut that could not be registered is tried again: X tells nothing when a
+// client that stays lets go of a grab.
+constexpr std::chrono::seconds kChanceInterval{2};
 
 struct Grab {
   Shortcut shortcut;
@@ -186,12 +191,18 @@ std::unique_ptr<X11HotkeyRegistrar> X11HotkeyRegistrar::open() {
 X11HotkeyRegistrar::X11HotkeyRegistrar(std::shared_ptr<State> state)
     : state_(std::move(state)),
       notifier_(std::make_unique<QSocketNotifier>(ConnectionNumber(state_->connection()),
-                                                  QSocketNotifier::Read)) {
+                                                  QSocketNotifier::Read)),
+      chanceTimer_(std::make_unique<QTimer>()) {
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
                    [this] { readEvents(); });
+  chanceTimer_->setInterval(kChanceInterval);
+  QObject::connect(chanceTimer_.get(), &QTimer::timeout, chanceTimer_.get(),
+                   [this] { offerChance(); });
 }
 
 X11HotkeyRegistrar::~X11HotkeyRegistrar() {
+  chanceTimer_.reset();
+  chance_ = nullptr;
   notifier_.reset();
   for (const auto& [id, grab] : state_->grabs) {
     if (!grab.lost) {
@@ -228,6 +239,26 @@ HotkeyRegistrar::Result X11HotkeyRegistrar::registerHotkey(
   return std::make_unique<X11HotkeyRegistration>(state_, id);
 }
 
+void X11HotkeyRegistrar::watchForFreedShortcuts(std::function<void()> chance) {
+  const bool watching = static_cast<bool>(chance);
+  chance_ = std::move(chance);
+  // Substructure events of the root window tell when a top-level window is destroyed.
+  XSelectInput(state_->connection(), state_->root, watching ? SubstructureNotifyMask : NoEventMask);
+  XFlush(state_->connection());
+  if (watching) {
+    chanceTimer_->start();
+  } else {
+    chanceTimer_->stop();
+  }
+}
+
+void X11HotkeyRegistrar::offerChance() {
+  // A copy: the watcher may stop watching or watch anew while it runs.
+  if (const auto chance = chance_) {
+    chance();
+  }
+}
+
 void X11HotkeyRegistrar::readQueuedEventsSoon() {
   QTimer::singleShot(0, notifier_.get(), [this] { readEvents(); });
 }
@@ -236,9 +267,14 @@ void X11HotkeyRegistrar::readEvents() {
   Display* display = state_->connection();
   std::vector<std::uint64_t> pressed;
   bool mappingChanged = false;
+  bool windowGone = false;
   while (XPending(display) > 0) {
     XEvent event;
     XNextEvent(display, &event);
+    if (event.type == DestroyNotify) {
+      windowGone = true;
+      continue;
+    }
     if (event.type == MappingNotify) {
       if (event.xmapping.request == MappingKeyboard || event.xmapping.request == MappingModifier) {
         XRefreshKeyboardMapping(&event.xmapping);
@@ -275,6 +311,12 @@ void X11HotkeyRegistrar::readEvents() {
       const auto onPress = found->second.onPress;
       onPress();
     }
+  }
+  // The program that held a shortcut may have ended with its window, or the new keyboard
+  // map may have freed it. When a client ends, the server drops its grabs before it
+  // handles our next request.
+  if (windowGone || mappingChanged) {
+    offerChance();
   }
 }
 

@@ -55,6 +55,28 @@ std::vector<PasteboardItem> ClipboardPasteboard::snapshot() {
   return {std::move(item)};
 }
 
+std::vector<PasteboardItem> ClipboardPasteboard::snapshotOf(
+    std::span<const std::string_view> types) {
+  const QMimeData* data = clipboard_.mimeData(QClipboard::Clipboard);
+  if (data == nullptr) {
+    return {};
+  }
+  // The owner names its formats in one answer; only the wanted ones are then fetched.
+  const QStringList offered = data->formats();
+  PasteboardItem item;
+  for (const std::string_view type : types) {
+    const QString format = QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size()));
+    if (offered.contains(format)) {
+      const QByteArray bytes = data->data(format);
+      item.insert_or_assign(std::string(type), std::string(bytes.constData(), bytes.size()));
+    }
+  }
+  if (item.empty()) {
+    return {};
+  }
+  return {std::move(item)};
+}
+
 void ClipboardPasteboard::restore(const std::vector<PasteboardItem>& items) {
   const std::int64_t before = changeCount_;
   // X11 offers one item; a list of several (which no snapshot here makes) gives its

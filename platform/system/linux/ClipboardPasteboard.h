@@ -18,6 +18,8 @@ class ClipboardPasteboard final : public PasteboardLike {
 
   std::int64_t changeCount() const override { return changeCount_; }
   std::vector<PasteboardItem> snapshot() override;
+  // Fetches only the named formats from the owner.
+  std::vector<PasteboardItem> snapshotOf(std::span<const std::string_view> types) override;
   void restore(const std::vector<PasteboardItem>& items) override;
   std::int64_t write(std::string_view text, bool concealed) override;
 

@@ -205,8 +205,11 @@ bool X11Workspace::isActive(const RunningApplication& application) {
   if (*active == application.window) {
     return true;
   }
+  // Another window of the application counts; but of our own windows only the one named
+  // does, since the picker is ours too and must not pass for a target of ours.
   const auto pid = x11::processOf(display_.get(), *active);
-  return application.processIdentifier > 0 && pid == application.processIdentifier;
+  return application.processIdentifier > 0 && !isOurs(application.processIdentifier) &&
+         pid == application.processIdentifier;
 }
 
 unsigned long X11Workspace::serverTime() {

@@ -111,10 +111,10 @@ TEST(Permissions, BrowsersThatAreInstalledWithTheirStatus) {
   EXPECT_EQ(permissions.browserStatus(), browsers.installed);
   EXPECT_EQ(notified, 1);
 
-  permissions.requestBrowserAccess(BrowserAutomation::supported()[0]);
+  permissions.requestBrowserAccess(BrowserAutomation::supported()[0], {});
   EXPECT_EQ(notified, 1);
   browsers.installed.erase("chromium");
-  permissions.requestBrowserAccess(BrowserAutomation::supported()[2]);
+  permissions.requestBrowserAccess(BrowserAutomation::supported()[2], {});
   EXPECT_EQ(permissions.browserStatus(), browsers.installed);
   EXPECT_EQ(notified, 2);
 }

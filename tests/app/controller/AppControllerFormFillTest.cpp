@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/AppIdentity.h"
 #include "app/controller/AppController.h"
 #include "app/main/ControllerUrlTarget.h"
 #include "app/shell/UrlCommandDispatcher.h"
@@ -125,8 +126,10 @@ class AppControllerFormFillTest : public testing::ControllerFixture {
     }
   }
 
-  // Runs the fill in virtual time, step by step, until it is over.
+  // Runs the fill in virtual time, step by step, until it is over; keyring values it waits
+  // for arrive first.
   void finishFill() {
+    runReady();
     for (int step = 0; step < 100 && controller->isFillingForm(); ++step) {
       runFor(0.1);
     }
@@ -249,6 +252,77 @@ TEST_F(AppControllerFormFillTest, APickerPasteStillWaitingGivesTheUsersClipboard
   EXPECT_EQ(pasteboard.items().at(0).at(std::string(pasteboard::kPlainTextType)), "vom Nutzer");
 }
 
+// A password copied from a password manager stays unrecorded when a field's entry takes
+// the clipboard, as it does in the picker.
+TEST_F(AppControllerFormFillTest, AConcealedClipboardTakenByARowIsPastedConcealed) {
+  const std::vector<PasteboardItem> password = {
+      {{std::string(pasteboard::kPlainTextType), "pw-1234"},
+       {std::string(pasteboard::kConcealedType), ""}}};
+  pasteboard.userCopiesItems(password);
+  formWindow(kEditor, {"Kopie", "Name"});
+  openFormFill();
+  ASSERT_NO_FATAL_FAILURE(tickAll(2));
+  pressFill();
+  finishFill();
+  EXPECT_THAT(keys.pastes,
+              ElementsAre(Paste{"Kopie: pw-1234", true}, Paste{"Erika Mustermann", false}));
+  EXPECT_EQ(pasteboard.items(), password) << "the user's item goes back with its marker";
+
+  keys.pastes.clear();
+  pasteboard.userCopies("Notiz");
+  openFormFill();
+  ASSERT_NO_FATAL_FAILURE(tickAll(2));
+  pressFill();
+  finishFill();
+  EXPECT_THAT(keys.pastes,
+              ElementsAre(Paste{"Kopie: Notiz", false}, Paste{"Erika Mustermann", false}));
+}
+
+// The keyring's values are read away from the main thread, which serves the clipboard while
+// a paste runs, and each once per form fill however often the rows change.
+TEST_F(AppControllerFormFillTest, KeyringValuesAreReadInTheBackgroundOncePerFormFill) {
+  keychain.items[{std::string(snippetKeychainService()), "pin"}] = "4711";
+  const auto pinReads = [this] {
+    return countingKeychain.readsOf(snippetKeychainService(), "pin");
+  };
+  formWindow(kEditor, {"PIN", "Name"});
+  openFormFill();
+  QCheckBox* pin = tick("f0");
+  ASSERT_NE(pin, nullptr);
+  pin->click();
+  EXPECT_EQ(pinReads(), 0) << "not read on the main thread";
+  EXPECT_TRUE(panelButton("fill")->isEnabled()) << "the row waits without a message";
+  // Filling before the value is here starts the fill once it has arrived.
+  pressFill();
+  EXPECT_NE(formPanel(), nullptr);
+  EXPECT_FALSE(controller->isFillingForm());
+  runReady();
+  EXPECT_EQ(pinReads(), 1);
+  EXPECT_EQ(formPanel(), nullptr);
+  finishFill();
+  EXPECT_THAT(keys.pastes, ElementsAre(Paste{"4711", true}));
+  EXPECT_THAT(toasts, ElementsAre("1 Feld ausgefüllt"));
+
+  // A new form fill reads again, once, whatever the user ticks meanwhile.
+  toasts.clear();
+  keys.pastes.clear();
+  openFormFill();
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_NO_FATAL_FAILURE(tickAll(2));
+    runReady();
+    tick("f0")->click();
+    tick("f1")->click();
+    runReady();
+  }
+  ASSERT_NO_FATAL_FAILURE(tickAll(2));
+  runReady();
+  EXPECT_EQ(pinReads(), 2);
+  pressFill();
+  finishFill();
+  EXPECT_EQ(pinReads(), 2) << "the fill took the value read for the panel";
+  EXPECT_THAT(keys.pastes, ElementsAre(Paste{"4711", true}, Paste{"Erika Mustermann", false}));
+}
+
 TEST_F(AppControllerFormFillTest, WhileAFillRunsEveryRoadToThePickerOrAFormOnlySaysSo) {
   formWindow(kEditor, {"Name", "IBAN", "Ort"});
   openFormFill();
@@ -335,6 +409,33 @@ TEST_F(AppControllerFormFillTest, AnAnswerAfterCancelOrWithoutKeyChangesNothing)
   ASSERT_NE(subtitle, nullptr);
   EXPECT_THAT(subtitle->text().toStdString(),
               ::testing::EndsWith("Ohne Tavo: Kein TypeSafe-API-Key hinterlegt"));
+}
+
+// The keyring is asked for the key only when the form would be sent.
+TEST_F(AppControllerFormFillTest, TheKeyIsReadOnlyWhenTheGateLetsTheFormGo) {
+  allowAssistant();
+  formWindow(kOther, {"Feld eins", "Feld zwei"});
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    int keyReads;
+  };
+  const std::vector<Case> cases = {
+      {"switched off", [this] { controller->settings().tavoEnabled.set(false); }, 0},
+      {"no consent", [this] { controller->settings().tavoConsentDate.set(std::nullopt); }, 0},
+      {"allowed", [] {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    controller->settings().tavoEnabled.set(true);
+    controller->settings().tavoConsentDate.set(1000.0);
+    countingKeychain.reads.clear();
+    c.arrange();
+    openFormFill();
+    runReady();
+    EXPECT_EQ(apiKeyReads(), c.keyReads);
+  }
+  EXPECT_EQ(transport.sent.size(), 1u);
 }
 
 TEST_F(AppControllerFormFillTest, TheFormHintLooksForTwoEmptyFieldsAfterAShortPause) {

@@ -56,6 +56,8 @@ class AppControllerTavoTest : public testing::ControllerFixture {
   }
 };
 
+// The keyring is asked for the key only when a request would go out: a refusal for any
+// other reason needs no key, and a locked keyring would ask the user for nothing.
 TEST_F(AppControllerTavoTest, EverySkipReasonReachesTheStatusAndNothingIsSent) {
   struct Case {
     const char* name;
@@ -65,24 +67,38 @@ TEST_F(AppControllerTavoTest, EverySkipReasonReachesTheStatusAndNothingIsSent) {
     std::vector<std::string> excluded;
     std::optional<InsertionContext> field;
     TavoSkipReason reason;
+    int keyReads;
   };
   InsertionContext password = field("Passwort");
   password.isSecureField = true;
+  InsertionContext bare;
+  bare.appName = "Editor";
+  bare.bundleID = "org.example.Editor";
   const std::vector<Case> cases = {
-      {"switched off", true, true, false, {}, field("Name"), TavoSkipReason::disabled},
-      {"no key", false, true, true, {}, field("Name"), TavoSkipReason::noAPIKey},
-      {"no consent", true, false, true, {}, field("Name"), TavoSkipReason::noConsent},
-      {"password field", true, true, true, {}, password, TavoSkipReason::secureField},
+      {"switched off", true, true, false, {}, field("Name"), TavoSkipReason::disabled, 0},
+      {"no key", false, true, true, {}, field("Name"), TavoSkipReason::noAPIKey, 1},
+      {"no consent", true, false, true, {}, field("Name"), TavoSkipReason::noConsent, 0},
+      {"password field", true, true, true, {}, password, TavoSkipReason::secureField, 0},
       {"excluded",
        true,
        true,
        true,
        {"org.example.Editor"},
        field("Name"),
-       TavoSkipReason::excludedApp},
-      {"field unread", true, true, true, {}, std::nullopt, TavoSkipReason::noContext},
+       TavoSkipReason::excludedApp,
+       0},
+      {"field unread", true, true, true, {}, std::nullopt, TavoSkipReason::noContext, 0},
+      {"nothing to describe the field",
+       true,
+       true,
+       true,
+       {},
+       bare,
+       TavoSkipReason::emptyContext,
+       0},
   };
   for (const Case& c : cases) {
+    countingKeychain.reads.clear();
     keychain.items.clear();
     if (c.key) {
       keychain.items[{KeychainStore::apiKey.service, KeychainStore::apiKey.account}] = "sk";
@@ -93,6 +109,7 @@ TEST_F(AppControllerTavoTest, EverySkipReasonReachesTheStatusAndNothingIsSent) {
     controller->settings().excludedBundleIDs.set(c.excluded);
     openWith(c.field);
     EXPECT_EQ(controller->panelModel().tavoStatus(), TavoStatus::skipped(c.reason)) << c.name;
+    EXPECT_EQ(apiKeyReads(), c.keyReads) << c.name;
     controller->closePanel();
   }
   EXPECT_TRUE(transport.sent.empty());
@@ -102,6 +119,7 @@ TEST_F(AppControllerTavoTest, TheAnswerPreselectsAndNamesTheLastContext) {
   allowAssistant();
   openWith(field("IBAN"));
   ASSERT_EQ(transport.sent.size(), 1u) << "sent once the page host is known";
+  EXPECT_EQ(apiKeyReads(), 1);
   EXPECT_EQ(transport.sent[0]->request.timeoutSeconds, 2.0);
   EXPECT_NE(transport.sent[0]->request.body.find("iban"), std::string::npos);
   ASSERT_TRUE(controller->lastContext());

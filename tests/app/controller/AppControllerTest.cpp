@@ -9,6 +9,8 @@
 
 #include "app/AppIdentity.h"
 #include "app/controller/AppController.h"
+#include "app/main/ControllerUrlTarget.h"
+#include "app/shell/UrlCommandDispatcher.h"
 #include "tests/app/controller/ControllerFixture.h"
 
 namespace textorra::app {
@@ -183,6 +185,50 @@ TEST_F(AppControllerTest, ProtectedEntriesPulledInOrACopiedSecretConcealTheText)
   EXPECT_EQ(uses("pin"), 0) << "entries it pulled in are not";
   EXPECT_EQ(uses("iban"), 0);
   EXPECT_EQ(pasteboard.items().at(0).at(kPlain), "geheim") << "the user's clipboard is back";
+}
+
+// Another program's `choose` must not paste a password the user copied from a password
+// manager: an entry that takes the clipboard, itself or through another entry, then only
+// gets its row selected for the user's Return.
+TEST_F(AppControllerTest, AUrlChooseOfAnEntryTakingAConcealedClipboardWaitsForTheUser) {
+  start({entry("kopie", "Kopie: {{zwischenablage}}"), entry("verweis", "Siehe {{snippet:kopie}}"),
+         entry("fest", "Fest")});
+  ControllerUrlTarget target(*controller, scheduler,
+                             [this](const std::string& message) { toasts.push_back(message); });
+  UrlCommandDispatcher urls(target);
+  struct Case {
+    const char* id;
+    bool concealed;
+    std::vector<Paste> pasted;
+  };
+  const std::vector<Case> cases = {
+      {"kopie", true, {}},
+      {"verweis", true, {}},
+      {"fest", true, {Paste{"Fest", false}}},
+      {"kopie", false, {Paste{"Kopie: geheim", false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + (c.concealed ? ", concealed" : ""));
+    PasteboardItem copied{{kPlain, "geheim"}};
+    if (c.concealed) {
+      copied[kConcealed] = "";
+    }
+    pasteboard.userCopiesItems({copied});
+    keys.pastes.clear();
+    urls.dispatch({"textorra://open?query=Titel%20" + std::string(c.id), "textorra://choose?n=1"});
+    context.deliver({std::nullopt, std::nullopt});
+    scheduler.runUntilIdle();
+    ASSERT_FALSE(controller->panelModel().items().empty());
+    ASSERT_EQ(controller->panelModel().items().front().id(), c.id);
+    scheduler.advance(2);
+    EXPECT_EQ(keys.pastes, c.pasted);
+    if (c.pasted.empty()) {
+      EXPECT_TRUE(panelShown()) << "the picker waits for the user";
+      ASSERT_TRUE(controller->panelModel().selectedSnippet());
+      EXPECT_EQ(controller->panelModel().selectedSnippet()->id, c.id);
+      controller->closePanel();
+    }
+  }
 }
 
 TEST_F(AppControllerTest, QuestionsAreAskedOnceAndTheAnswersInserted) {

@@ -2,13 +2,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/context/BrowserProbe.h"
 #include "app/controller/ContextSource.h"
+#include "app/insert/OwnField.h"
 #include "app/shell/ActivationPolicy.h"
 #include "core/text/Unicode.h"
 #include "platform/accessibility/fake/FakeAccessibility.h"
@@ -36,6 +40,42 @@ class FakeContextSource final : public app::ContextSource {
 
   std::vector<std::optional<platform::RunningApplication>> reads;
   std::vector<Deliver> pending;
+};
+
+// Our own field that has the keyboard, as the test sets it.
+class FakeOwnFields final : public app::OwnFields {
+ public:
+  std::optional<app::OwnField> focused() override { return field; }
+
+  std::optional<app::OwnField> field;
+};
+
+// The keyring as the controller sees it, counting the reads of each item.
+class CountingKeychain final : public KeychainBackend {
+ public:
+  explicit CountingKeychain(KeychainBackend& inner) : inner_(inner) {}
+
+  KeychainRead read(std::string_view service, std::string_view account) override {
+    ++reads[{std::string(service), std::string(account)}];
+    return inner_.read(service, account);
+  }
+  KeychainStatus save(std::string_view service, std::string_view account,
+                      std::string_view value) override {
+    return inner_.save(service, account, value);
+  }
+  KeychainStatus remove(std::string_view service, std::string_view account) override {
+    return inner_.remove(service, account);
+  }
+
+  int readsOf(std::string_view service, std::string_view account) const {
+    const auto found = reads.find({std::string(service), std::string(account)});
+    return found == reads.end() ? 0 : found->second;
+  }
+
+  std::map<std::pair<std::string, std::string>, int> reads;
+
+ private:
+  KeychainBackend& inner_;
 };
 
 // No supported browser is installed.
@@ -77,10 +117,10 @@ class PastingApplication final : public platform::KeyStrokePoster {
                      platform::FakeWorkspace& workspace)
       : pasteboard_(pasteboard), ax_(ax), workspace_(workspace) {}
 
-  void post(platform::VirtualKeyCode key, platform::ModifierFlags flags) override {
+  bool post(platform::VirtualKeyCode key, platform::ModifierFlags flags) override {
     if (key != platform::VirtualKey::v || flags != platform::ModifierFlag::command) {
       ++otherStrokes;
-      return;
+      return true;
     }
     const PasteboardItem& item = pasteboard_.items().at(0);
     const std::string text = item.at(std::string(pasteboard::kPlainTextType));
@@ -91,6 +131,7 @@ class PastingApplication final : public platform::KeyStrokePoster {
     if (afterPaste) {
       afterPaste(pastes.size() - 1);
     }
+    return true;
   }
 
   // Fields that take the focus but not the text (read-only ones).

@@ -54,7 +54,7 @@ class ControllerFixture : public ::testing::Test {
     controller = std::make_unique<app::AppController>(app::AppControllerServices{
         folder / "snippets.json",
         folder / "usage.json",
-        keychain,
+        countingKeychain,
         watcher,
         scheduler,
         clock,
@@ -71,7 +71,8 @@ class ControllerFixture : public ::testing::Test {
         windows,
         [this](const std::string& message) { toasts.push_back(message); },
         transport,
-        executor});
+        executor,
+        &ownFields});
   }
 
   // Runs background work and everything due, moving virtual time on until nothing waits.
@@ -87,6 +88,11 @@ class ControllerFixture : public ::testing::Test {
     controller->settings().tavoConsentDate.set(1000.0);
   }
 
+  // How often the assistant's key was read from the keyring.
+  int apiKeyReads() const {
+    return countingKeychain.readsOf(KeychainStore::apiKey.service, KeychainStore::apiKey.account);
+  }
+
   std::int64_t uses(const std::string& id) {
     const auto& entries = controller->usage().entries();
     const auto found = entries.find(id);
@@ -95,6 +101,7 @@ class ControllerFixture : public ::testing::Test {
 
   TempFolder folder;
   FakeKeychainBackend keychain;
+  CountingKeychain countingKeychain{keychain};
   FakeFileWatcher watcher;
   ManualScheduler scheduler;
   ManualClock clock{scheduler, 800'000'000};
@@ -108,6 +115,7 @@ class ControllerFixture : public ::testing::Test {
   platform::FakeScreens screens;
   NoBrowsers browsers;
   FakeContextSource context;
+  FakeOwnFields ownFields;
   RecordingActivationPolicy policy;
   AppWindows windows{policy, scheduler};
   std::vector<std::string> toasts;

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -10,6 +11,7 @@
 
 #include "app/editor/DetailForm.h"
 #include "app/editor/PlaceholderHelp.h"
+#include "app/editor/ValueFieldContent.h"
 #include "tests/app/editor/EditorWindowFixture.h"
 
 namespace textorra::testing {
@@ -222,13 +224,25 @@ TEST_F(DetailFormTest, ProtectedValuesShowMaskedUntilRevealedForThatEntryOnly) {
   child<QPushButton>("revealButton").click();
   settle();
   EXPECT_EQ(shownValue(), QStringLiteral("4711")) << "the keychain value was loaded for it";
+  // The hidden value field is still there for screen readers: it must not keep the secret.
+  QPlainTextEdit& valueField = child<QPlainTextEdit>("valueField");
+  QAccessibleInterface* accessibleValue = QAccessible::queryAccessibleInterface(&valueField);
+  ASSERT_NE(accessibleValue, nullptr);
+  const auto hiddenFieldText = [&] { return accessibleValue->text(QAccessible::Value); };
+  ASSERT_EQ(hiddenFieldText(), QStringLiteral("4711"));
   select({"notiz"});
   EXPECT_TRUE(valueHidden());
+  EXPECT_EQ(hiddenFieldText(), QString());
   select({"pin"});
-  EXPECT_FALSE(valueHidden()) << "the form stayed, so pin is still the revealed one";
+  EXPECT_TRUE(valueHidden()) << "the reveal ended when another entry was shown";
+  EXPECT_EQ(hiddenFieldText(), QString());
+  child<QPushButton>("revealButton").click();
+  settle();
+  EXPECT_EQ(shownValue(), QStringLiteral("4711"));
   select({});
   select({"pin"});
   EXPECT_TRUE(valueHidden()) << "a new form starts hidden";
+  EXPECT_EQ(hiddenFieldText(), QString());
 
   // Masking a normal entry hides it at once and explains the level.
   select({"waise"});
@@ -237,6 +251,7 @@ TEST_F(DetailFormTest, ProtectedValuesShowMaskedUntilRevealedForThatEntryOnly) {
   settle();
   EXPECT_TRUE(entry("waise").sensitive);
   EXPECT_TRUE(valueHidden());
+  EXPECT_EQ(hiddenFieldText(), QString());
   EXPECT_EQ(child<QLabel>("protectionExplanation").text(),
             QStringLiteral("Im Popup und hier nur als •••• mit den letzten Zeichen; "
                            "Zwischenablage-Manager speichern ihn nicht."));
@@ -322,9 +337,11 @@ TEST_F(DetailFormTest, ARefusedSaveShowsInBannerStatusAndTitleUntilTheNextSaveWo
   EXPECT_EQ(window->windowTitle(),
             QStringLiteral("Snippets bearbeiten – Alle Änderungen gespeichert"));
 
-  const std::string id = model->addSnippet();
+  setValue("waise", "lokal");
   settle();
   EXPECT_EQ(state.text(), QStringLiteral("Wird gespeichert …"));
+  // Another program writes the file, and the store has not read it yet: refused.
+  writeFile(R"({"version": 2, "groups": [], "snippets": []})");
   scheduler.advance(0.6);
   settle();
   ASSERT_EQ(model->saveStatus().kind, EditorSaveStatus::Kind::failed);
@@ -339,8 +356,9 @@ TEST_F(DetailFormTest, ARefusedSaveShowsInBannerStatusAndTitleUntilTheNextSaveWo
   EXPECT_EQ(files.revealed, std::vector<std::filesystem::path>{file});
   EXPECT_EQ(files.opened, std::vector<std::filesystem::path>{file});
 
-  // The fix is the retry: the next change saves again.
-  setTitle(model->selection().empty() ? id : *model->selection().begin(), "Benannt");
+  // The fix is the retry: with the file as it was, the next change saves again.
+  writeFile(kEditorFile);
+  setValue("waise", "lokal 2");
   scheduler.advance(0.6);
   settle();
   EXPECT_FALSE(banner.isVisibleTo(window.get()));
@@ -365,6 +383,41 @@ TEST_F(DetailFormTest, AnOutsideChangeOffersReloadAndWarningsListTheirEntries) {
   EXPECT_TRUE(detail.startsWith(QStringLiteral("Eintrag 1: "))) << detail.toStdString();
   EXPECT_TRUE(child<QLabel>("saveProblemDetail").textInteractionFlags() &
               Qt::TextSelectableByMouse);
+}
+
+// A value the field would take minutes to lay out shows its beginning, read-only, and is
+// saved whole whatever else of the entry changes.
+TEST_F(DetailFormTest, AValueTooLongToEditShowsItsBeginningReadOnlyAndIsKeptWhole) {
+  openWindow();
+  std::string value;
+  while (value.size() <= app::editor::kMostEditableValueBytes) {
+    value += "Eine Zeile des langen Werts\n";
+  }
+  setValue("waise", value);
+  select({"waise"});
+
+  auto& field = child<QPlainTextEdit>("valueField");
+  const QLabel& note = child<QLabel>("valueNote");
+  EXPECT_TRUE(field.isReadOnly());
+  const std::string shown = field.toPlainText().toStdString();
+  ASSERT_TRUE(shown.ends_with("…"));
+  EXPECT_TRUE(value.starts_with(shown.substr(0, shown.size() - std::string("…").size())));
+  EXPECT_LE(field.toPlainText().size(), app::editor::kShownBeginningLength + 1);
+  EXPECT_TRUE(note.isVisibleTo(window.get()));
+  EXPECT_TRUE(note.text().startsWith(QStringLiteral("Dieser Wert ist zu lang")))
+      << note.text().toStdString();
+
+  QTest::keyClicks(&child<QLineEdit>("titleField"), " neu");
+  scheduler.advance(0.6);
+  settle();
+  EXPECT_EQ(entry("waise").value, value);
+  EXPECT_NE(fileBytes().find("Waise neu"), std::string::npos);
+  EXPECT_EQ(store->document().snippets.back().value, value) << "saved whole";
+
+  select({"iban"});
+  EXPECT_FALSE(field.isReadOnly());
+  EXPECT_FALSE(note.isVisibleTo(window.get()));
+  EXPECT_EQ(shownValue(), QStringLiteral("DE00 1234"));
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include <QAction>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -7,6 +6,7 @@
 #include <QPushButton>
 
 #include "app/editor/GroupListModel.h"
+#include "app/editor/GroupNameDialog.h"
 #include "app/editor/Sidebar.h"
 #include "tests/app/editor/EditorWindowFixture.h"
 
@@ -14,6 +14,7 @@ namespace textorra::testing {
 namespace {
 
 using app::editor::EditorWindow;
+using app::editor::GroupNameDialog;
 
 QAction& action(const EditorWindow& window, const char* name) {
   auto* found = window.findChild<QAction*>(QLatin1String(name));
@@ -60,10 +61,10 @@ TEST_F(EditorWindowTest, ToolbarActionsReachTheModel) {
   settle();
   EXPECT_EQ(ids().size(), 5U);
 
-  // A new entry without a title is not written (the file would not load back cleanly).
+  // A new entry without a title is not written yet, and holds nothing else up.
   const std::string before = fileBytes();
   action(*window, "saveAction").trigger();
-  EXPECT_EQ(model->saveStatus().kind, EditorSaveStatus::Kind::failed);
+  EXPECT_EQ(model->saveStatus(), EditorSaveStatus::saved());
   EXPECT_EQ(fileBytes(), before);
   setTitle(ids().back(), "Neu benannt");
   action(*window, "saveAction").trigger();
@@ -147,10 +148,10 @@ TEST_F(EditorWindowTest, GroupDialogsTrimNewNamesKeepRenamedOnesAndIgnoreBlankOn
   openWindow();
   const auto create = [&](const QString& name) {
     action(*window, "newGroupAction").trigger();
-    auto* dialog = openDialog<QInputDialog>(*window, "newGroupDialog");
+    auto* dialog = openDialog<GroupNameDialog>(*window, "newGroupDialog");
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->textValue(), QString()) << "every new-group dialog starts empty";
-    dialog->setTextValue(name);
+    EXPECT_EQ(dialog->name(), QString()) << "every new-group dialog starts empty";
+    dialog->setName(name);
     dialog->accept();
     settle();
   };
@@ -176,10 +177,10 @@ TEST_F(EditorWindowTest, GroupDialogsTrimNewNamesKeepRenamedOnesAndIgnoreBlankOn
     auto menu = sidebar.groupMenu(bankRow);
     ASSERT_NE(menu, nullptr);
     menu->actions().at(0)->trigger();
-    auto* dialog = openDialog<QInputDialog>(*window, "renameGroupDialog");
+    auto* dialog = openDialog<GroupNameDialog>(*window, "renameGroupDialog");
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->textValue(), QString::fromStdString(model->groupTitle("bank").value()));
-    dialog->setTextValue(name);
+    EXPECT_EQ(dialog->name(), QString::fromStdString(model->groupTitle("bank").value()));
+    dialog->setName(name);
     dialog->accept();
     settle();
   };
@@ -190,9 +191,9 @@ TEST_F(EditorWindowTest, GroupDialogsTrimNewNamesKeepRenamedOnesAndIgnoreBlankOn
 
   // A cancelled dialog changes nothing.
   action(*window, "newGroupAction").trigger();
-  auto* dialog = openDialog<QInputDialog>(*window, "newGroupDialog");
+  auto* dialog = openDialog<GroupNameDialog>(*window, "newGroupDialog");
   ASSERT_NE(dialog, nullptr);
-  dialog->setTextValue(QStringLiteral("Verworfen"));
+  dialog->setName(QStringLiteral("Verworfen"));
   dialog->reject();
   settle();
   EXPECT_EQ(model->document().groups.size(), 3U);

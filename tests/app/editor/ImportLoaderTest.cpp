@@ -2,6 +2,7 @@
 #include <optional>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/editor/ImportLoader.h"
 #include "tests/app/editor/ImportFixtures.h"
@@ -107,6 +108,11 @@ TEST_F(ImportLoaderTest, EveryFailureEndsInItsGermanMessage) {
   fs::create_directories(folder / "ordner.db");
   fs::create_directories(folder / "ordner.csv");
   testing::writeBytes(folder / "falsch.plist", "<plist><dict/></plist>");
+  ASSERT_EQ(::mkfifo((folder / "pipe.csv").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((folder / "pipe.db").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder / "endlos.plist");
+  testing::writeBytes(folder / "riesig.csv", "Kürzel;Inhalt\n");
+  fs::resize_file(folder / "riesig.csv", kMostImportBytes + 1);
   const struct {
     const char* name;
     ImportSource source;
@@ -128,6 +134,16 @@ TEST_F(ImportLoaderTest, EveryFailureEndsInItsGermanMessage) {
        "Die Datei „weg.plist“ konnte nicht geöffnet werden, da sie nicht existiert."},
       {"a folder", ImportSource::csv, folder / "ordner.csv",
        "„ordner.csv“ ist ein Ordner und kann nicht als Datei gelesen werden."},
+      {"a FIFO, which would wait for a writer", ImportSource::csv, folder / "pipe.csv",
+       "„pipe.csv“ ist keine gewöhnliche Datei (sondern etwa eine Pipe oder ein Gerät) und "
+       "kann nicht importiert werden."},
+      {"a FIFO as the database", ImportSource::textReplacements, folder / "pipe.db",
+       "Die Textersetzungen konnten nicht geöffnet werden (keine gewöhnliche Datei)."},
+      {"a link to an endless device", ImportSource::textReplacementsFile, folder / "endlos.plist",
+       "„endlos.plist“ ist keine gewöhnliche Datei (sondern etwa eine Pipe oder ein Gerät) und "
+       "kann nicht importiert werden."},
+      {"beyond the bound", ImportSource::csv, folder / "riesig.csv",
+       "Die Datei „riesig.csv“ ist zu groß für den Import (mehr als 64 MB)."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(loadFile(c.source, c.file), ImportOutcome(ImportFailure{c.message})) << c.name;

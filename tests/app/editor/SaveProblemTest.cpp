@@ -60,12 +60,31 @@ TEST(SaveProblemTest, FirstMatchingProblemStateAndSubtitle) {
       {"unsaved", with([](SaveInputs& in) { in.status = EditorSaveStatus::unsaved(); }),
        std::nullopt, "Wird gespeichert …", "Wird gespeichert …"},
       {"saved", SaveInputs{}, std::nullopt, "Gespeichert", "Alle Änderungen gespeichert"},
+      // Entries without a title are kept back while the rest is saved: no problem, no
+      // "Nicht gespeichert".
+      {"one entry waiting for its title", with([](SaveInputs& in) { in.heldBack = 1; }),
+       std::nullopt, "Ein Eintrag ohne Titel wird gespeichert, sobald er einen Titel hat",
+       "Gespeichert bis auf einen Eintrag ohne Titel"},
+      {"two entries waiting", with([](SaveInputs& in) { in.heldBack = 2; }), std::nullopt,
+       "2 Einträge ohne Titel werden gespeichert, sobald sie einen Titel haben",
+       "Gespeichert bis auf 2 Einträge ohne Titel"},
+      {"waiting while another edit is saved", with([](SaveInputs& in) {
+         in.heldBack = 1;
+         in.status = EditorSaveStatus::unsaved();
+       }),
+       std::nullopt, "Wird gespeichert …", "Wird gespeichert …"},
+      {"waiting behind a refused save", with([](SaveInputs& in) {
+         in.heldBack = 1;
+         in.status = EditorSaveStatus::failed("snippets.json wurde inzwischen geändert.");
+       }),
+       SaveProblem{"Nicht gespeichert", "snippets.json wurde inzwischen geändert.", false},
+       "Nicht gespeichert – Hinweis oben im Eintrag", "Nicht gespeichert"},
       {"saved and empty", with([](SaveInputs& in) { in.documentIsEmpty = true; }), std::nullopt,
        "Gespeichert", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(saveProblem(c.inputs), c.problem) << c.name;
-    EXPECT_EQ(saveStateText(saveState(c.inputs)), c.state) << c.name;
+    EXPECT_EQ(saveStateText(c.inputs), c.state) << c.name;
     EXPECT_EQ(saveSubtitle(c.inputs), c.subtitle) << c.name;
   }
 }

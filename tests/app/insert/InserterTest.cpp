@@ -1,4 +1,6 @@
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -260,34 +262,18 @@ TEST(InserterTest, CtrlVWaitsUntilTheTargetIsActive) {
 }
 
 TEST(InserterTest, ATargetThatNeverBecomesActiveGetsNoKeystrokes) {
-  struct Case {
-    const char* name;
-    bool quits;
-    int noticeAtMs;
-  };
-  const std::vector<Case> cases = {
-      {"another window keeps the keyboard", false, 310},
-      {"the target quits while waited for", true, 100},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Rig rig;
-    rig.workspace.setFrontmost(kOther);
-    rig.workspace.refuseActivation(true);
-    rig.insert("geheim", 3, true);
-    if (c.quits) {
-      rig.at(95);
-      rig.workspace.terminate(kEditor.processIdentifier);
-    }
-    rig.at(c.noticeAtMs - 1);
-    EXPECT_TRUE(rig.notices.empty());
-    rig.at(c.noticeAtMs + 1);
-    EXPECT_THAT(rig.notices, ElementsAre(kNotice));
-    rig.scheduler.runUntilIdle();
-    EXPECT_TRUE(rig.keys.strokes.empty());
-    EXPECT_EQ(rig.clipboardText(), "geheim") << "left for the user to paste";
-    EXPECT_EQ(rig.inserter->originalClipboardText()->text, "geheim");
-  }
+  Rig rig;
+  rig.workspace.setFrontmost(kOther);
+  rig.workspace.refuseActivation(true);
+  rig.insert("Text", 3);
+  rig.at(309);
+  EXPECT_TRUE(rig.notices.empty());
+  rig.at(311);
+  EXPECT_THAT(rig.notices, ElementsAre(kNotice));
+  rig.scheduler.runUntilIdle();
+  EXPECT_TRUE(rig.keys.strokes.empty());
+  EXPECT_EQ(rig.clipboardText(), "Text") << "left for the user to paste";
+  EXPECT_EQ(rig.inserter->originalClipboardText()->text, "Text");
 }
 
 // A hung window would take Ctrl+V once it recovers, after the user's clipboard is back.
@@ -301,12 +287,12 @@ TEST(InserterTest, AHungTargetGetsNoKeystrokesUnlessItAnswersInTime) {
     SCOPED_TRACE(c.name);
     Rig rig;
     rig.workspace.setResponding(kEditor.processIdentifier, false);
-    rig.insert("geheim", 0, true);
+    rig.insert("Text");
     if (c.recoversAtMs > 0) {
       rig.at(c.recoversAtMs);
       rig.workspace.setResponding(kEditor.processIdentifier, true);
       rig.scheduler.runUntilIdle();
-      EXPECT_THAT(rig.keys.strokes, ElementsAre(pasteAt(c.recoversAtMs, "geheim")));
+      EXPECT_THAT(rig.keys.strokes, ElementsAre(pasteAt(c.recoversAtMs, "Text")));
       EXPECT_THAT(rig.clipboard(), ElementsAre(kUserItem));
       EXPECT_TRUE(rig.notices.empty());
       continue;
@@ -317,7 +303,7 @@ TEST(InserterTest, AHungTargetGetsNoKeystrokesUnlessItAnswersInTime) {
     EXPECT_THAT(rig.notices, ElementsAre(kNotice));
     rig.scheduler.runUntilIdle();
     EXPECT_TRUE(rig.keys.strokes.empty());
-    EXPECT_EQ(rig.clipboardText(), "geheim") << "left for the user to paste";
+    EXPECT_EQ(rig.clipboardText(), "Text") << "left for the user to paste";
   }
 }
 
@@ -325,15 +311,122 @@ TEST(InserterTest, AHungTargetGetsNoKeystrokesUnlessItAnswersInTime) {
 TEST(InserterTest, ACtrlVThatCannotBeTypedLeavesTheTextOnTheClipboardWithTheNotice) {
   Rig rig;
   rig.keys.untypable = {VirtualKey::v};
-  rig.insert("geheim", 2, true);
+  rig.insert("Text", 2);
   rig.at(59);
   EXPECT_TRUE(rig.notices.empty());
   rig.at(61);
   EXPECT_THAT(rig.notices, ElementsAre(kNotice));
   rig.scheduler.runUntilIdle();
   EXPECT_TRUE(rig.keys.strokes.empty()) << "no arrows after a paste that did not happen";
-  EXPECT_EQ(rig.clipboardText(), "geheim") << "left for the user to paste";
-  EXPECT_EQ(rig.inserter->originalClipboardText()->text, "geheim") << "nothing is pending";
+  EXPECT_EQ(rig.clipboardText(), "Text") << "left for the user to paste";
+  EXPECT_EQ(rig.inserter->originalClipboardText()->text, "Text") << "nothing is pending";
+}
+
+// Every road on which a protected value is left for the user to paste: it goes 30 s after
+// it was left, and meanwhile it never counts as the user's clipboard.
+TEST(InserterTest, AProtectedValueLeftOnTheClipboardGoesAfterThirtySeconds) {
+  struct Case {
+    const char* name;
+    std::function<void(Rig&)> arrange;
+    std::optional<RunningApplication> into;
+    bool canPaste;
+    int leftAtMs;
+  };
+  const std::vector<Case> cases = {
+      {"no target", [](Rig&) {}, std::nullopt, true, 0},
+      {"no right to paste", [](Rig&) {}, kEditor, false, 0},
+      {"target quit before", [](Rig& rig) { rig.workspace.terminate(kEditor.processIdentifier); },
+       kEditor, true, 0},
+      {"target never active",
+       [](Rig& rig) {
+         rig.workspace.setFrontmost(kOther);
+         rig.workspace.refuseActivation(true);
+       },
+       kEditor, true, 310},
+      {"target hangs",
+       [](Rig& rig) { rig.workspace.setResponding(kEditor.processIdentifier, false); }, kEditor,
+       true, 310},
+      {"Ctrl+V cannot be typed", [](Rig& rig) { rig.keys.untypable = {VirtualKey::v}; }, kEditor,
+       true, 60},
+  };
+  const std::string notice =
+      kNotice + " Geschützter Wert: nach 30 Sekunden kommt deine vorherige Zwischenablage zurück.";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    c.arrange(rig);
+    rig.inserter->insert("geheim", true, c.into, c.canPaste, 2, kNotice);
+    rig.at(c.leftAtMs + 1);
+    EXPECT_THAT(rig.notices, ElementsAre(notice));
+    EXPECT_EQ(rig.clipboardText(), "geheim") << "left for the user to paste";
+    EXPECT_EQ(rig.inserter->originalClipboardText()->text, "vom Nutzer");
+    rig.at(c.leftAtMs + 30000 - 1);
+    EXPECT_EQ(rig.clipboardText(), "geheim") << "gone too early";
+    rig.at(c.leftAtMs + 30000 + 1);
+    EXPECT_THAT(rig.clipboard(), ElementsAre(kUserItem)) << "every type back as saved";
+    EXPECT_TRUE(rig.keys.strokes.empty());
+    EXPECT_EQ(rig.scheduler.pendingCount(), 0u);
+  }
+}
+
+TEST(InserterTest, AProtectedValueHeldOnTheClipboardGivesWayToNewerContent) {
+  struct Case {
+    const char* name;
+    std::function<void(Rig&)> act;
+    std::vector<PasteboardItem> clipboardAfter;
+  };
+  const std::vector<Case> cases = {
+      {"the user copies", [](Rig& rig) { rig.pasteboard.userCopies("neu kopiert"); },
+       textItem("neu kopiert")},
+      // The user's clipboard from before the protected value comes back after the paste.
+      {"a paste follows", [](Rig& rig) { rig.insert("danach"); }, {kUserItem}},
+      {"quitting", [](Rig& rig) { rig.inserter->finishPending(); }, {kUserItem}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.inserter->insert("geheim", true, std::nullopt, true, 0, kNotice);
+    rig.at(10000);
+    c.act(rig);
+    rig.at(40000);
+    EXPECT_EQ(rig.clipboard(), c.clipboardAfter);
+    EXPECT_EQ(rig.scheduler.pendingCount(), 0u);
+  }
+}
+
+// The Part's timeline gives the clipboard back whatever became of the target; nothing is
+// typed into the window that has the keyboard once the target is gone.
+TEST(InserterTest, ATargetThatQuitsDuringThePasteGetsNothingAndTheClipboardComesBack) {
+  struct Case {
+    const char* name;
+    bool concealed;
+    bool hangs;
+  };
+  const std::vector<Case> cases = {
+      {"plain, waiting for activation", false, false},
+      {"protected, waiting for activation", true, false},
+      {"plain, waiting for its answer", false, true},
+      {"protected, waiting for its answer", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    if (c.hangs) {
+      rig.workspace.setResponding(kEditor.processIdentifier, false);
+    } else {
+      rig.workspace.setFrontmost(kOther);
+      rig.workspace.refuseActivation(true);
+    }
+    rig.insert("geheim", 0, c.concealed);
+    rig.at(100);
+    rig.workspace.terminate(kEditor.processIdentifier);
+    rig.at(115);
+    EXPECT_THAT(rig.clipboard(), ElementsAre(kUserItem));
+    EXPECT_TRUE(rig.notices.empty()) << "nothing was left on the clipboard";
+    rig.scheduler.runUntilIdle();
+    EXPECT_TRUE(rig.keys.strokes.empty());
+    EXPECT_EQ(rig.inserter->originalClipboardText()->text, "vom Nutzer");
+  }
 }
 
 TEST(InserterTest, AnInsertionGivingUpOnItsTargetLeavesANewerOnesRestorePending) {

@@ -46,7 +46,39 @@ TEST(InvolvesProtectedEntryTest, TheEntryOrAnyItPullsInDecides) {
     const auto found = std::find_if(entries.begin(), entries.end(),
                                     [&](const Snippet& s) { return s.id == c.id; });
     ASSERT_NE(found, entries.end());
-    EXPECT_EQ(involvesProtectedEntry(*found, entries), c.involved) << c.id;
+    EXPECT_EQ(involvesProtectedEntry(*found, entries, [] { return false; }), c.involved) << c.id;
+  }
+}
+
+// An entry that takes the user's clipboard puts a password copied from a password manager
+// into the field: while the clipboard item is concealed, it counts as protected too.
+TEST(InvolvesProtectedEntryTest, TakingAConcealedClipboardCounts) {
+  const std::vector<Snippet> entries{
+      entry("copy", "Kopie: {{zwischenablage}}"),
+      entry("viaCopy", "Siehe {{snippet:copy}}"),
+      entry("escaped", "\\{{zwischenablage}}"),
+      entry("plain", "Erika Mustermann"),
+  };
+  const struct {
+    std::string id;
+    bool concealed;
+    bool involved;
+    int clipboardReads;
+  } cases[] = {
+      {"copy", true, true, 1},      {"copy", false, false, 1},   {"viaCopy", true, true, 1},
+      {"viaCopy", false, false, 1}, {"escaped", true, false, 0}, {"plain", true, false, 0},
+  };
+  for (const auto& c : cases) {
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [&](const Snippet& s) { return s.id == c.id; });
+    ASSERT_NE(found, entries.end());
+    int reads = 0;
+    const bool involved = involvesProtectedEntry(*found, entries, [&] {
+      ++reads;
+      return c.concealed;
+    });
+    EXPECT_EQ(involved, c.involved) << c.id << (c.concealed ? ", concealed" : "");
+    EXPECT_EQ(reads, c.clipboardReads) << c.id << ": the clipboard is read only when taken";
   }
 }
 

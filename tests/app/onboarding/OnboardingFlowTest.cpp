@@ -230,5 +230,18 @@ TEST_F(OnboardingFlowTest, TheBrowserStepIsDoneWithAStatusAndNoneUndecided) {
   }
 }
 
+TEST_F(OnboardingFlowTest, TheBrowserStepIsTickedOnlyOnceItWasOnScreen) {
+  services.browsers.installed = {{"firefox", AutomationStatus::granted()}};
+  flow.appeared();
+  EXPECT_FALSE(flow.isDone(Step::browser));
+  EXPECT_EQ(flow.mark(Step::browser), Mark::open);
+  flow.select(Step::browser);
+  flow.select(Step::start);
+  EXPECT_EQ(flow.mark(Step::browser), Mark::done);
+  flow.disappeared();
+  flow.appeared();
+  EXPECT_EQ(flow.mark(Step::browser), Mark::open) << "a window opened anew starts unvisited";
+}
+
 }  // namespace
 }  // namespace textorra::app

@@ -1,11 +1,14 @@
+#include <QAbstractScrollArea>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,7 +49,8 @@ class OnboardingWindowTest : public ::testing::Test {
             {[this] { services.calls.push_back("openAccessibilitySettings"); },
              [this] { services.calls.push_back("relaunch"); }},
             [this] { services.calls.push_back("showEditor"); },
-            [this] { return hasTray; }};
+            [this] { return hasTray; },
+            [this](std::string_view title) { return groups.contains(std::string(title)); }};
   }
 
   // Stand-ins of the embedded views: the assistant's gives consent and stores a key.
@@ -103,6 +107,7 @@ class OnboardingWindowTest : public ::testing::Test {
 
   testing::OnboardingServicesFixture services;
   bool hasTray = true;
+  std::set<std::string> groups{"Beispiele mit Platzhaltern"};
   std::map<std::string, int> made_;
 };
 
@@ -226,6 +231,65 @@ TEST_F(OnboardingWindowTest, TheBrowserStepHoldsARowPerInstalledBrowserInTheirOr
   window->stepRow(Step::browser).click();
   EXPECT_TRUE(window->content()->findChildren<QLabel*>(QStringLiteral("browserRow")).isEmpty());
   EXPECT_EQ(window->nextButton().text(), QStringLiteral("Ohne Browser-Zugriff weiter"));
+}
+
+// The widgets Tab visits, in its order, from the first sidebar row.
+std::vector<QWidget*> tabStops(OnboardingWindow& window) {
+  std::vector<QWidget*> stops;
+  QWidget* first = &window.stepRow(Step::accessibility);
+  QWidget* at = first;
+  do {
+    if ((at->focusPolicy() & Qt::TabFocus) && at->isVisibleTo(&window) && at->isEnabled()) {
+      stops.push_back(at);
+    }
+    at = at->nextInFocusChain();
+  } while (at != first);
+  return stops;
+}
+
+TEST_F(OnboardingWindowTest, TabFollowsTheScreenAndTheStepScrollsAsOneArea) {
+  auto window = open();
+  for (const Step step : {Step::accessibility, Step::tavo, Step::browser, Step::start}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    window->stepRow(step).click();
+    const auto stops = tabStops(*window);
+    const auto footer = std::find_if(stops.begin(), stops.end(), [&](QWidget* stop) {
+      return stop == &window->backButton() || stop == &window->nextButton() ||
+             stop == &window->doneButton() || stop == &window->editButton();
+    });
+    ASSERT_NE(footer, stops.end());
+    for (auto at = footer; at != stops.end(); ++at) {
+      EXPECT_FALSE(window->content()->isAncestorOf(*at))
+          << "a control of the page after the footer: " << (*at)->metaObject()->className();
+    }
+    EXPECT_TRUE(std::none_of(stops.begin(), stops.end(), [](QWidget* stop) {
+      return qobject_cast<QAbstractScrollArea*>(stop) != nullptr;
+    })) << "a scroll area as a Tab stop";
+    EXPECT_EQ(window->findChildren<QAbstractScrollArea*>().size(), 1);
+  }
+  window->stepRow(Step::start).click();
+  const auto stops = tabStops(*window);
+  const auto tryField =
+      std::find(stops.begin(), stops.end(),
+                static_cast<QWidget*>(window->content()->findChild<QLineEdit*>()));
+  const auto done = std::find(stops.begin(), stops.end(), &window->doneButton());
+  EXPECT_LT(tryField, done);
+}
+
+TEST_F(OnboardingWindowTest, TheLastStepNamesTheSampleGroupOnlyWhileItExists) {
+  const QString hint = QStringLiteral(
+      "In der Gruppe „Beispiele mit Platzhaltern“ findest du Einträge mit Datum, Abfrage und "
+      "Cursorposition.");
+  for (const bool exists : {true, false}) {
+    SCOPED_TRACE(exists);
+    groups.clear();
+    if (exists) {
+      groups.insert("Beispiele mit Platzhaltern");
+    }
+    auto window = open();
+    window->stepRow(Step::start).click();
+    EXPECT_EQ(shows(*window, hint), exists);
+  }
 }
 
 TEST_F(OnboardingWindowTest, TheLastStepOpensTheEditorAndFinishesWithReturn) {

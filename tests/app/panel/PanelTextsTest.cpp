@@ -6,6 +6,7 @@
 #include "app/panel/PanelHeight.h"
 #include "app/panel/PanelTexts.h"
 #include "app/panel/TavoStatusLook.h"
+#include "app/shell/ValuePreview.h"
 
 namespace textorra {
 namespace {
@@ -31,9 +32,14 @@ TEST(PanelTextsTest, DetailLine) {
       {"", entry("Wert"), " · Wert"},  // an empty group title is still a part
       {"Bank", entry("DE89370400440532013000", true), "Bank · •••• 3000"},
       {std::nullopt, entry("", false, SnippetStorage::keychain), "•••• im Schlüsselbund"},
+      // A row is painted again and again: of a value of megabytes it takes the start.
+      {"Bank", entry(std::string(5'000'000, 'x') + "\nzwei"),
+       "Bank · " + std::string(ValuePreview::kLineLength, 'x') + "…"},
+      {"Bank", entry(std::string(5'000'000, 'x') + "1234", true), "Bank · •••• 1234"},
   };
   for (const Case& each : cases) {
-    EXPECT_EQ(PanelTexts::detailLine(each.group, each.snippet), each.expected) << each.expected;
+    EXPECT_EQ(PanelTexts::detailLine(each.group, each.snippet), each.expected)
+        << each.expected.substr(0, 40);
   }
 }
 

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -106,6 +107,7 @@ TEST_F(BrowserAccessRowTest, AskingWaitsForTheRequestThenShowsTheRefreshedStatus
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     probe.installed = {{firefox().bundleID, AutomationStatus::notRunning()}};
+    probe.statusOnceOpened = c.answer;
     permissions.refreshBrowsers();
     BrowserAccessRow row(firefox(), permissions);
     const RowParts parts = partsOf(row);
@@ -128,6 +130,49 @@ TEST_F(BrowserAccessRowTest, AskingWaitsForTheRequestThenShowsTheRefreshedStatus
       EXPECT_TRUE(parts.button->isEnabled());
     }
   }
+}
+
+TEST_F(BrowserAccessRowTest, AskingStartsABrowserThatDoesNotRunAndOnlyThat) {
+  struct Case {
+    const char* name;
+    AutomationStatus before;
+    AutomationStatus onceOpened;
+    bool opens;
+    QString after;
+  };
+  const Case cases[] = {
+      {"starts", AutomationStatus::notRunning(), AutomationStatus::granted(), true, "erlaubt"},
+      {"fails to start", AutomationStatus::notRunning(), AutomationStatus::notRunning(), true,
+       "läuft nicht"},
+      {"already running", AutomationStatus::unknown(-1), AutomationStatus::granted(), false,
+       "unbekannt (-1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    probe.installed = {{firefox().bundleID, c.before}};
+    probe.statusOnceOpened = c.onceOpened;
+    probe.opened.clear();
+    permissions.refreshBrowsers();
+    BrowserAccessRow row(firefox(), permissions);
+    partsOf(row).button->click();
+    QApplication::processEvents();
+    EXPECT_EQ(probe.opened.size(), c.opens ? 1U : 0U);
+    EXPECT_FALSE(row.asking());
+    EXPECT_EQ(partsOf(row).status->text(), c.after);
+  }
+}
+
+TEST_F(BrowserAccessRowTest, ARowOnScreenShowsABrowserStartedElsewhereWithoutAClick) {
+  probe.installed = {{firefox().bundleID, AutomationStatus::notRunning()}};
+  permissions.refreshBrowsers();
+  BrowserAccessRow row(firefox(), permissions);
+  row.show();
+  probe.installed.insert_or_assign(firefox().bundleID, AutomationStatus::granted());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return partsOf(row).status->text() == "erlaubt"; }, 5000));
+  row.hide();
+  probe.installed.insert_or_assign(firefox().bundleID, AutomationStatus::notRunning());
+  QTest::qWait(1500);
+  EXPECT_EQ(partsOf(row).status->text(), "erlaubt") << "a hidden row watches nothing";
 }
 
 TEST_F(BrowserAccessRowTest, ARequestOutlivingItsRowRunsToItsEndWithoutTouchingIt) {

@@ -1,8 +1,11 @@
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
+#include <QLineEdit>
 #include <QTest>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -224,6 +227,47 @@ TEST_F(GeneralSettingsTest, TheWindowHasItsFixedSizeAndTheTabsItWasGiven) {
   EXPECT_EQ(window.tabs().tabText(0), QStringLiteral("Allgemein"));
   EXPECT_EQ(window.tabs().tabText(1), QStringLiteral("Tavo"));
   EXPECT_FALSE(window.tabs().tabIcon(1).isNull());
+}
+
+TEST_F(GeneralSettingsTest, EveryTabHasItsOwnSymbol) {
+  SettingsWindow window({make(), std::make_unique<QWidget>(), std::make_unique<QWidget>(),
+                         std::make_unique<QWidget>()});
+  ASSERT_EQ(window.tabs().count(), 4);
+  std::vector<QImage> symbols;
+  for (int tab = 0; tab < 4; ++tab) {
+    const QImage symbol = window.tabs().tabIcon(tab).pixmap(16, 16).toImage();
+    EXPECT_FALSE(symbol.isNull());
+    for (const QImage& other : symbols) {
+      EXPECT_NE(symbol, other) << window.tabs().tabText(tab).toStdString() << " looks like another";
+    }
+    symbols.push_back(symbol);
+  }
+}
+
+TEST_F(GeneralSettingsTest, StrgWAndEscapeCloseTheWindowButEscapeKeepsATextBeingTyped) {
+  auto typing = std::make_unique<QLineEdit>();
+  QLineEdit& field = *typing;
+  SettingsWindow window({make(), std::move(typing), nullptr, nullptr});
+  const auto openWindow = [&] {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  };
+
+  openWindow();
+  window.tabs().setCurrentIndex(0);
+  window.tabs().setFocus();
+  QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+  EXPECT_FALSE(window.isVisible()) << "Escape closes";
+
+  openWindow();
+  window.tabs().setCurrentIndex(1);
+  field.setFocus();
+  QTest::keyClicks(&field, QStringLiteral("sk-123"));
+  QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+  EXPECT_TRUE(window.isVisible()) << "a typed key is not thrown away";
+  QTest::keyClick(window.windowHandle(), Qt::Key_W, Qt::ControlModifier);
+  EXPECT_FALSE(window.isVisible()) << "Strg+W closes";
 }
 
 }  // namespace

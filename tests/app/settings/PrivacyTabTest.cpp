@@ -16,6 +16,7 @@
 #include "app/settings/ExcludedApps.h"
 #include "app/settings/GroupedSection.h"
 #include "app/settings/PrivacyTab.h"
+#include "app/shell/TextStyles.h"
 #include "platform/accessibility/fake/FakeAccessibility.h"
 #include "tests/app/settings/SettingsFakes.h"
 #include "tests/support/Fakes.h"
@@ -77,9 +78,11 @@ class PrivacyTabTest : public ::testing::Test {
 TEST_F(PrivacyTabTest, ExcludedListOperations) {
   ExcludedApps apps(settings, applications);
   setExcluded({"org.keepassxc.KeePassXC", "not.installed", "org.gnome.gedit"});
-  EXPECT_EQ(apps.rows(), (std::vector<ExcludedApps::Row>{{"org.keepassxc.KeePassXC", "KeePassXC"},
-                                                         {"not.installed", "not.installed"},
-                                                         {"org.gnome.gedit", "Texteditor"}}));
+  EXPECT_EQ(apps.rows(),
+            (std::vector<ExcludedApps::Row>{
+                {"org.keepassxc.KeePassXC", "KeePassXC", {"org.keepassxc.KeePassXC"}, true},
+                {"not.installed", "not.installed", {"not.installed"}, false},
+                {"org.gnome.gedit", "Texteditor", {"org.gnome.gedit"}, true}}));
 
   // Nothing chosen, nothing to identify, or already listed: nothing changes or is written.
   for (const auto& id : {std::optional<std::string>(), std::optional<std::string>(""),
@@ -107,6 +110,27 @@ TEST_F(PrivacyTabTest, ExcludedListOperations) {
   apps.restoreDefaults();
   EXPECT_EQ(excluded(), AppSettings::defaultExcludedBundleIDs());
   EXPECT_EQ(apps.selection(), "b");
+}
+
+TEST_F(PrivacyTabTest, IdsOfOneApplicationShowAsOneRowAndGoTogether) {
+  ExcludedApps apps(settings, applications);
+  setExcluded({"1password", "KeePassXC", "org.keepassxc.KeePassXC", "1Password", "com.x.Y"});
+  using Row = ExcludedApps::Row;
+  EXPECT_EQ(
+      apps.rows(),
+      (std::vector<Row>{{"1password", "1password", {"1password", "1Password"}, false},
+                        {"KeePassXC", "KeePassXC", {"KeePassXC", "org.keepassxc.KeePassXC"}, true},
+                        {"com.x.Y", "com.x.Y", {"com.x.Y"}, false}}));
+  apps.select("KeePassXC");
+  apps.removeSelected();
+  EXPECT_EQ(excluded(), (Ids{"1password", "1Password", "com.x.Y"}));
+
+  PrivacyTab tab(inputs());
+  auto* list = tab.findChild<QListWidget*>();
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->item(0)->text(), "1password");
+  EXPECT_EQ(list->item(0)->foreground().color(), TextStyles::secondary(list->palette()))
+      << "not installed: greyed";
 }
 
 TEST_F(PrivacyTabTest, AddingGoesThroughThePickerOfInstalledApplications) {
@@ -151,7 +175,8 @@ TEST_F(PrivacyTabTest, RemovingNeedsASelectionAndClearsIt) {
   auto* list = tab.findChild<QListWidget*>();
   QPushButton* remove = button(tab, "Entfernen");
   EXPECT_FALSE(remove->isEnabled());
-  list->setCurrentRow(2);
+  ASSERT_EQ(list->count(), 2) << "both \"a\" are one row";
+  list->setCurrentRow(0);
   ASSERT_TRUE(remove->isEnabled());
   remove->click();
   EXPECT_EQ(excluded(), (Ids{"org.gnome.gedit"}));
@@ -175,7 +200,8 @@ TEST_F(PrivacyTabTest, RestoringTheDefaultsAsksFirst) {
     ASSERT_NE(choice, nullptr);
     choice->click();
     EXPECT_EQ(excluded(), confirm ? AppSettings::defaultExcludedBundleIDs() : Ids{"mine"});
-    EXPECT_EQ(tab.findChild<QListWidget*>()->count(), static_cast<int>(excluded().size()));
+    EXPECT_EQ(tab.findChild<QListWidget*>()->count(),
+              static_cast<int>(ExcludedApps(settings, applications).rows().size()));
   }
 }
 
@@ -184,9 +210,10 @@ TEST_F(PrivacyTabTest, ShowingTheTabRefreshesTheInstalledBrowsersInTheirOrder) {
   GroupedSection* browsers = section(tab, "Browser-Zugriff");
   EXPECT_TRUE(browsers->findChildren<BrowserAccessRow*>().isEmpty());
   EXPECT_TRUE(tab.findChildren<BrowserAccessRow*>().isEmpty());
-  EXPECT_EQ(browsers->findChild<QLabel*>()->text(),
-            "In Firefox und Chrome liest Textorra nur den Hostnamen der aktuellen Seite. Ohne "
-            "Erlaubnis funktioniert alles, nur ohne diese Angabe.");
+  EXPECT_EQ(
+      browsers->findChild<QLabel*>()->text(),
+      "In Firefox, Chrome und Chromium liest Textorra nur den Hostnamen der aktuellen Seite. Ohne "
+      "Erlaubnis funktioniert alles, nur ohne diese Angabe.");
 
   probe.installed = {{"chromium", AutomationStatus::notRunning()},
                      {"firefox", AutomationStatus::notRunning()}};

@@ -4,6 +4,7 @@
 // installed applications, and a value the controller would own.
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -26,6 +27,16 @@ class AnswerProbe final : public BrowserProbe {
   AutomationStatus status(const BrowserAutomation::Browser& browser) override {
     return installed.at(browser.bundleID);
   }
+  // Started at once; from then on it answers `statusOnceOpened`.
+  void openInBackground(const BrowserAutomation::Browser& browser,
+                        std::function<void()> done) override {
+    opened.push_back(browser.bundleID);
+    installed.insert_or_assign(browser.bundleID, statusOnceOpened);
+    done();
+  }
+
+  AutomationStatus statusOnceOpened = AutomationStatus::granted();
+  std::vector<std::string> opened;
 };
 
 class FakeApplications final : public InstalledApplications {

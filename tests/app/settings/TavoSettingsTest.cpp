@@ -1,6 +1,9 @@
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -143,7 +146,8 @@ QStringList visibleTexts(QWidget& root) {
 TEST_F(TavoSettingsTest, TheViewFollowsConsentAndKeyAndNeverHoldsAStoredKey) {
   TavoSettingsView view(model);
   view.show();
-  EXPECT_TRUE(view.consentText().text().contains(QStringLiteral("in Firefox und Chrome")));
+  EXPECT_TRUE(
+      view.consentText().text().contains(QStringLiteral("in Firefox, Chrome und Chromium")));
   EXPECT_FALSE(view.keySection().isEnabled());
   EXPECT_FALSE(view.suggestions().isEnabled());
   EXPECT_EQ(view.toggleHint().text(),
@@ -200,6 +204,45 @@ TEST_F(TavoSettingsTest, AFailedSaveInTheViewKeepsTheTypedTextForAnotherTry) {
             QStringLiteral("Konnte nicht im Schlüsselbund gespeichert werden."));
   EXPECT_EQ(view.keyField().text(), QStringLiteral("sk-1"));
   EXPECT_FALSE(view.removeButton().isVisible());
+}
+
+TEST_F(TavoSettingsTest, ASwitchThatCannotActShowsOffAndKeepsItsStoredValue) {
+  settings.tavoEnabled.set(true);
+  TavoSettingsView view(model);
+  view.show();
+  EXPECT_FALSE(view.suggestions().isEnabled());
+  EXPECT_FALSE(view.suggestions().isChecked()) << "ticked and disabled at once";
+  EXPECT_TRUE(*settings.tavoEnabled);
+
+  view.consentButton().click();
+  QTest::keyClicks(&view.keyField(), QStringLiteral("sk-4711"));
+  view.saveButton().click();
+  EXPECT_TRUE(view.suggestions().isEnabled());
+  EXPECT_TRUE(view.suggestions().isChecked());
+}
+
+TEST_F(TavoSettingsTest, InTheOnboardingTheConsentTextIsWholeAndReturnIsLeftToTheFooter) {
+  struct Case {
+    TavoSettingsView::Placement placement;
+    int scrollAreas;
+    bool consentIsDefault;
+  };
+  for (const Case& c : {Case{TavoSettingsView::Placement::settingsTab, 1, true},
+                        Case{TavoSettingsView::Placement::onboardingStep, 0, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.placement));
+    TavoSettingsView view(model, nullptr, c.placement);
+    view.show();
+    EXPECT_EQ(view.findChildren<QAbstractScrollArea*>().size(), c.scrollAreas);
+    EXPECT_EQ(view.consentButton().isDefault(), c.consentIsDefault);
+    // The privacy link is reached by Tab in both.
+    const auto labels = view.findChildren<QLabel*>();
+    const auto privacy = std::find_if(labels.begin(), labels.end(), [](QLabel* label) {
+      return label->accessibleName() == QStringLiteral("Datenschutzerklärung lesen");
+    });
+    ASSERT_NE(privacy, labels.end());
+    EXPECT_TRUE((*privacy)->focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE((*privacy)->textInteractionFlags() & Qt::LinksAccessibleByKeyboard);
+  }
 }
 
 }  // namespace

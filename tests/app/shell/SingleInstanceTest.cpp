@@ -177,6 +177,40 @@ TEST_F(SingleInstanceTest, TheInstanceEndingLetsTheNextStartBecomeIt) {
   EXPECT_EQ(runSecondStart(secondStart({"textorra://close"})), 2);
 }
 
+// Connections held open without a word until the instance has no descriptor left: it
+// goes on listening, and a later start is heard.
+TEST_F(SingleInstanceTest, RunningOutOfDescriptorsDoesNotEndTheListening) {
+  QProcess instance;
+  instance.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  instance.start(QStringLiteral(TEXTORRA_INSTANCE_PROBE),
+                 {QString::fromStdString(folder.path().string()), QStringLiteral("4")});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return instance.canReadLine(); }, 10000));
+  ASSERT_EQ(instance.readLine(), "listening\n");
+  std::vector<int> held;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketIn(folder.path()).c_str(), sizeof(address.sun_path) - 1);
+  for (std::size_t i = 0; i < 2 * InstanceServer::kMostConnections; ++i) {
+    held.push_back(::socket(AF_UNIX, SOCK_STREAM, 0));
+    ASSERT_EQ(::connect(held.back(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)),
+              0);
+  }
+
+  EXPECT_EQ(runSecondStart(secondStart({"textorra://open?query=iban"})), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return instance.canReadLine(); }, 10000));
+  EXPECT_EQ(instance.readLine(), "textorra://open?query=iban\n");
+  EXPECT_TRUE(fs::exists(socketIn(folder.path())));
+
+  for (const int socket : held) {
+    ::close(socket);
+  }
+  EXPECT_EQ(runSecondStart(secondStart({"textorra://close"})), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return instance.canReadLine(); }, 10000));
+  EXPECT_EQ(instance.readLine(), "textorra://close\n");
+  instance.kill();
+  instance.waitForFinished();
+}
+
 // Where the lock and the socket go, for each state of $XDG_RUNTIME_DIR and of the
 // fallback folder.
 class InstanceFolderTest : public ::testing::Test {

@@ -139,25 +139,10 @@ TEST_F(EditorSavingTest, RefusedSavesKeepTheFileAndTheEditsAndTheNextChangeTries
   }
 }
 
-TEST_F(EditorSavingTest, DocumentThatWouldNotLoadBackIsRefusedUntilTheTitleIsTyped) {
-  open();
-  EditorAutosave autosave(*model, scheduler);
-  const std::string before = fileBytes();
-  const std::string added = model->addSnippet();
-  scheduler.advance(0.6);
-  EXPECT_EQ(model->saveStatus().kind, EditorSaveStatus::Kind::failed);
-  EXPECT_THAT(model->saveStatus().message, HasSubstr("Titel fehlt"));
-  EXPECT_EQ(fileBytes(), before);
-
-  setTitle(added, "Gruß");
-  scheduler.advance(0.6);
-  EXPECT_EQ(model->saveStatus(), EditorSaveStatus::saved());
-  EXPECT_THAT(SnippetParser::parse(fileBytes()).snippets.back().id, "gruss");
-}
-
 TEST_F(EditorSavingTest, CleanSaveWritesNothingAndClearsAFailure) {
   open();
-  model->addSnippet();
+  setValue("iban", "lokal");
+  writeFile(kOutsideFile);  // no reload yet: the save is refused
   model->save();
   ASSERT_EQ(model->saveStatus().kind, EditorSaveStatus::Kind::failed);
   model->undo();
@@ -165,6 +150,7 @@ TEST_F(EditorSavingTest, CleanSaveWritesNothingAndClearsAFailure) {
   model->save();
   EXPECT_EQ(model->saveStatus(), EditorSaveStatus::saved());
   EXPECT_EQ(store->revision(), revision);
+  EXPECT_EQ(fileBytes(), kOutsideFile);
 }
 
 TEST_F(EditorSavingTest, OwnSaveLeavesSelectionFilterAndHistory) {

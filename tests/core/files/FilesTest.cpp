@@ -1,13 +1,20 @@
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <fstream>
+#include <future>
 #include <map>
 #include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "core/files/Files.h"
 #include "tests/support/TempFolder.h"
@@ -133,6 +140,75 @@ TEST(Files, ReadAllReportsMissingFiles) {
   ASSERT_FALSE(createFolders(folder / "a" / "b"));
   EXPECT_FALSE(createFolders(folder / "a" / "b"));
   EXPECT_TRUE(fs::is_directory(folder / "a" / "b"));
+}
+
+// A FIFO, a socket or a device in place of a file would keep its reader waiting, or
+// reading, for good: each is refused at once, and so is a folder.
+TEST(Files, ReadAllRefusesAnythingButARegularFileWithoutWaiting) {
+  TempFolder folder;
+  const auto fifo = folder / "snippets.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto socketFile = folder / "usage.json";
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketFile.c_str(), sizeof(address.sun_path) - 1);
+  ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  fs::create_symlink("/dev/null", folder / "defaults.json");
+  fs::create_directory(folder / "folder.json");
+
+  auto reading = std::async(std::launch::async, [&] { return readAll(fifo); });
+  if (reading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    // A writer lets the waiting reader go on, so that the test can end.
+    ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+    ADD_FAILURE() << "reading a FIFO waited for a writer";
+  }
+  const std::error_code notRegular = ReadRefusal::notARegularFile;
+  const std::map<std::string, std::pair<ReadResult, std::error_code>> cases = {
+      {"FIFO", {reading.get(), notRegular}},
+      {"socket", {readAll(socketFile), notRegular}},
+      {"link to a device", {readAll(folder / "defaults.json"), notRegular}},
+      {"folder",
+       {readAll(folder / "folder.json"), std::error_code(EISDIR, std::generic_category())}},
+  };
+  for (const auto& [name, result] : cases) {
+    EXPECT_FALSE(result.first.bytes) << name;
+    EXPECT_EQ(result.first.error, result.second) << name;
+  }
+  ::close(socket);
+  EXPECT_EQ(failureReason(ReadRefusal::notARegularFile),
+            "Das ist keine gewöhnliche Datei (sondern etwa eine Pipe oder ein Gerät).");
+}
+
+TEST(Files, ReadAllRefusesAFileLongerThanAllowed) {
+  TempFolder folder;
+  const auto path = folder / "export.csv";
+  ASSERT_FALSE(writeAtomically(path, "eleven byte", std::nullopt));
+
+  EXPECT_EQ(readAll(path, 11).bytes, "eleven byte");
+  const ReadResult refused = readAll(path, 10);
+  EXPECT_FALSE(refused.bytes);
+  EXPECT_EQ(refused.error, ReadRefusal::tooLarge);
+  EXPECT_EQ(failureReason(refused.error), "Die Datei ist zu groß.");
+}
+
+// New folders are the owner's alone whatever the umask; folders that were there stay as
+// they are.
+TEST(Files, FoldersAreCreatedForTheOwnerAlone) {
+  TempFolder folder;
+  fs::create_directory(folder / "shared");
+  ::chmod((folder / "shared").c_str(), 0755);
+  const mode_t umaskBefore = ::umask(0);
+  const auto made = createFolders(folder / "shared" / "data" / "Textorra/");
+  ::umask(umaskBefore);
+  ASSERT_FALSE(made);
+  EXPECT_EQ(permsOf(folder / "shared"), static_cast<fs::perms>(0755));
+  EXPECT_EQ(permsOf(folder / "shared" / "data"), fs::perms::owner_all);
+  EXPECT_EQ(permsOf(folder / "shared" / "data" / "Textorra"), fs::perms::owner_all);
+
+  std::ofstream(folder / "file") << "in the way";
+  EXPECT_EQ(createFolders(folder / "file" / "below"), std::errc::not_a_directory);
+  EXPECT_EQ(createFolders(folder / "file"), std::errc::not_a_directory);
 }
 
 TEST(Files, FailureReasonsAreGermanForTheCommonCases) {

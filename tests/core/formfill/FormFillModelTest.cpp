@@ -1,6 +1,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -31,11 +32,16 @@ class FormFillModelTest : public ::testing::Test {
             keychainEntry("konto", "Konto"),
             keychainEntry("fehlt", "Steuer-ID"),
             keychainEntry("gesperrt", "Depot"),
+            fileEntry("kopie", "Kopie", {}, "Kopie: {{zwischenablage}}"),
+            fileEntry("verweis", "Verweis", {}, "Siehe {{snippet:kopie}}"),
         },
         secrets_{{"konto", "DE89 3704, Filiale {{frage:Filiale?}}"}},
         model_(form({field("f0", "Name"), field("f1", "PLZ"), field("f2", "Bemerkung")}),
                std::make_shared<const SnippetIndex>(snippets_), TavoThresholds::standard,
                [this](std::string_view id) -> LookupResult {
+                 if (lookupStillReading_.contains(std::string(id))) {
+                   return LookupError(ValueNotReadYet());
+                 }
                  for (const Snippet& snippet : snippets_) {
                    if (snippet.id == id) {
                      return snippet.value;
@@ -63,6 +69,8 @@ class FormFillModelTest : public ::testing::Test {
 
   std::vector<Snippet> snippets_;
   std::map<std::string, std::string> secrets_;
+  // Entries whose values the lookup reports as still being read.
+  std::set<std::string> lookupStillReading_;
   FormFillModel model_;
 };
 
@@ -149,7 +157,7 @@ TEST_F(FormFillModelTest, KeychainEntryIsAskedAndFilledFromItsResolvedValue) {
   model_.checkValues(resolver());
   EXPECT_TRUE(model_.rowErrors().empty());
 
-  const auto plans = model_.plannedFills(0, "Europe/Berlin", std::nullopt, resolver());
+  const auto plans = model_.plannedFills(0, "Europe/Berlin", std::nullopt, resolver()).value();
   ASSERT_EQ(plans.size(), 1u);
   const auto* expansion = std::get_if<Expansion>(&plans[0].result);
   ASSERT_NE(expansion, nullptr);
@@ -173,7 +181,7 @@ TEST_F(FormFillModelTest, UnreadableValuesBecomeRowErrorsAndFailingPlans) {
   model_.checkValues(resolver());
   EXPECT_EQ(notified, 1);
 
-  const auto plans = model_.plannedFills(0, "Europe/Berlin", std::nullopt, resolver());
+  const auto plans = model_.plannedFills(0, "Europe/Berlin", std::nullopt, resolver()).value();
   ASSERT_EQ(plans.size(), 3u);
   EXPECT_EQ(plans[0], (FormFillPlan{"f0", FormFillError::value(missing), true}));
   EXPECT_EQ(plans[1], (FormFillPlan{"f1", Expansion{"50667", std::nullopt, {}}, false}));
@@ -190,12 +198,74 @@ TEST_F(FormFillModelTest, PulledInSensitiveEntryConcealsThePlan) {
   model_.choose("signatur", "f0");
   model_.choose("name", "f1");
   model_.setAnswer("Abteilung?", "Einkauf");
-  const auto plans = model_.plannedFills(0, "Europe/Berlin", std::nullopt, resolver());
+  const auto plans = model_.plannedFills(0, "Europe/Berlin", std::nullopt, resolver()).value();
   ASSERT_EQ(plans.size(), 2u);
   EXPECT_EQ(plans[0],
             (FormFillPlan{"f0", Expansion{"PIN 4711-0815", std::nullopt, {"pin"}}, true}));
   EXPECT_EQ(plans[1],
             (FormFillPlan{"f1", Expansion{"Erika Mustermann, Einkauf", std::nullopt, {}}, false}));
+}
+
+TEST_F(FormFillModelTest, TextThatTakesAConcealedClipboardIsConcealed) {
+  struct Case {
+    const char* name;
+    const char* entry;
+    std::optional<ClipboardText> clipboard;
+    std::string text;
+    bool concealed;
+  };
+  const std::vector<Case> cases = {
+      {"concealed item, taken", "kopie", ClipboardText{"pw-1234", true}, "Kopie: pw-1234", true},
+      {"concealed item, taken through an entry", "verweis", ClipboardText{"pw-1234", true},
+       "Siehe Kopie: pw-1234", true},
+      {"plain item", "kopie", ClipboardText{"Notiz", false}, "Kopie: Notiz", false},
+      {"concealed item, not taken", "plz", ClipboardText{"pw-1234", true}, "50667", false},
+      {"empty clipboard", "kopie", std::nullopt, "Kopie: ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model_.choose(c.entry, "f0");
+    const auto plans = model_.plannedFills(0, "Europe/Berlin", c.clipboard, resolver()).value();
+    ASSERT_EQ(plans.size(), 1u);
+    const auto* expansion = std::get_if<Expansion>(&plans[0].result);
+    ASSERT_NE(expansion, nullptr);
+    EXPECT_EQ(expansion->text, c.text);
+    EXPECT_EQ(plans[0].concealed, c.concealed);
+  }
+}
+
+// A keychain value still on its way from the keyring: its row shows no message, asks no
+// questions yet and cannot be planned; once it is there, all of that happens.
+TEST_F(FormFillModelTest, ARowWhoseValueIsStillBeingReadWaitsWithoutAMessage) {
+  std::set<std::string> arrived;
+  const FormFillModel::Resolver waiting = [&](const Snippet& snippet) -> std::string {
+    if (snippet.storage == SnippetStorage::keychain && !arrived.contains(snippet.id)) {
+      throw ValueNotReadYet();
+    }
+    return resolver()(snippet);
+  };
+  model_.choose("konto", "f0");
+  model_.choose("plz", "f1");
+  model_.checkValues(waiting);
+  EXPECT_TRUE(model_.rowErrors().empty());
+  EXPECT_EQ(model_.fillableCount(), 2u) << "filling waits for the value, not the user";
+  EXPECT_TRUE(model_.questions(waiting).empty());
+  EXPECT_EQ(model_.plannedFills(0, "Europe/Berlin", std::nullopt, waiting), std::nullopt);
+
+  int announced = 0;
+  const Connection connection = model_.rowsChanged().connect([&](const auto&) { ++announced; });
+  arrived.insert("konto");
+  model_.valuesArrived();
+  EXPECT_EQ(announced, 1);
+  EXPECT_EQ(model_.questions(waiting), std::vector<std::string>{"Filiale?"});
+  const auto plans = model_.plannedFills(0, "Europe/Berlin", std::nullopt, waiting);
+  ASSERT_TRUE(plans);
+  EXPECT_EQ(plans->size(), 2u);
+
+  // An entry pulled in whose value is on its way holds the plan back as well.
+  model_.choose("signatur", "f2");
+  lookupStillReading_.insert("pin");
+  EXPECT_EQ(model_.plannedFills(0, "Europe/Berlin", std::nullopt, waiting), std::nullopt);
 }
 
 TEST_F(FormFillModelTest, UnknownEntryGivesNoPlanQuestionOrError) {
@@ -205,7 +275,7 @@ TEST_F(FormFillModelTest, UnknownEntryGivesNoPlanQuestionOrError) {
   EXPECT_TRUE(model_.questions(resolver()).empty());
   model_.checkValues(resolver());
   EXPECT_TRUE(model_.rowErrors().empty());
-  const auto plans = model_.plannedFills(0, "Europe/Berlin", std::nullopt, resolver());
+  const auto plans = model_.plannedFills(0, "Europe/Berlin", std::nullopt, resolver()).value();
   ASSERT_EQ(plans.size(), 1u);
   EXPECT_EQ(plans[0].fieldID, "f1");
   EXPECT_TRUE(plans[0].concealed);  // the masked entry itself

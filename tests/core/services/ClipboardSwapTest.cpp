@@ -1,3 +1,9 @@
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "core/services/ClipboardSwap.h"
@@ -137,6 +143,66 @@ TEST_F(ClipboardSwapTest, OriginalTextReadsTheFirstItemOfferingText) {
     const ClipboardToken token = swap.put("eingefügt", false);
     EXPECT_EQ(swap.originalText(token), c.expected);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A pasteboard that hands out each type on its own, as the X11 clipboard fetches it from
+// its owner, counting the fetches of every type.
+class FetchingPasteboard final : public PasteboardLike {
+ public:
+  std::int64_t changeCount() const override { return inner.changeCount(); }
+  std::vector<PasteboardItem> snapshot() override {
+    for (const PasteboardItem& item : inner.items()) {
+      for (const auto& [type, data] : item) {
+        ++fetches[type];
+      }
+    }
+    return inner.snapshot();
+  }
+  std::vector<PasteboardItem> snapshotOf(std::span<const std::string_view> types) override {
+    std::vector<PasteboardItem> items;
+    for (const PasteboardItem& item : inner.items()) {
+      PasteboardItem kept;
+      for (const std::string_view type : types) {
+        if (const auto found = item.find(std::string(type)); found != item.end()) {
+          ++fetches[found->first];
+          kept.insert(*found);
+        }
+      }
+      if (!kept.empty()) {
+        items.push_back(std::move(kept));
+      }
+    }
+    return items;
+  }
+  void restore(const std::vector<PasteboardItem>& items) override { inner.restore(items); }
+  std::int64_t write(std::string_view text, bool concealed) override {
+    return inner.write(text, concealed);
+  }
+
+  FakePasteboard inner;
+  std::map<std::string, int> fetches;
+};
+
+// An insertion reads the user's text and then saves the user's item: an image of megabytes
+// beside the text is fetched once, by the save, not by the text's read as well.
+TEST(ClipboardSwapFetchTest, ReadingTheUsersTextFetchesOnlyTextAndMarkers) {
+  FetchingPasteboard pasteboard;
+  const PasteboardItem user{{"text/plain", "pw"},
+                            {"image/png", std::string(64, 'x')},
+                            {std::string(pasteboard::kConcealedType), ""}};
+  pasteboard.inner.userCopiesItems({user});
+  ClipboardSwap swap(pasteboard);
+
+  EXPECT_EQ(swap.originalText(std::nullopt), (ClipboardText{"pw", true}));
+  EXPECT_EQ(pasteboard.fetches["image/png"], 0);
+  const ClipboardToken token = swap.put("Kopie: pw", true);
+  EXPECT_EQ(pasteboard.fetches["image/png"], 1);
+  EXPECT_EQ(token.saved, std::vector{user});
+  EXPECT_EQ(pasteboard.fetches["text/plain"], 2);
 }
 
 }  // namespace

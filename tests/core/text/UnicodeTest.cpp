@@ -46,6 +46,8 @@ TEST(Unicode, TrimsAndRemovesUnicodeWhitespace) {
   EXPECT_EQ(trimWhitespace("\u2029\u00A0 "), "");
   EXPECT_EQ(trimWhitespace(""), "");
   EXPECT_EQ(trimWhitespace("ä"), "ä");
+  // Bytes that are no UTF-8 are never white space, at either end.
+  EXPECT_EQ(trimWhitespace(" \xff a \xc3 "), "\xff a \xc3");
   EXPECT_EQ(removeWhitespace("DE12 3456\u00A07890\u2028X"), "DE1234567890X");
   EXPECT_FALSE(isWhitespace(U'\u200B'));  // a zero-width space is not white space
   EXPECT_TRUE(isWhitespace(U'\u0085'));

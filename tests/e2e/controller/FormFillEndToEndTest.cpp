@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QProcess>
 #include <QTest>
 #include <chrono>
 #include <fstream>
@@ -36,6 +37,7 @@
 #include "platform/workspace/linux/X11Workspace.h"
 #include "tests/app/controller/ControllerFakes.h"
 #include "tests/app/controller/FormPanelWidgets.h"
+#include "tests/e2e/insert/UserClipboard.h"
 #include "tests/e2e/support/DesktopProbe.h"
 #include "tests/e2e/support/Frontmost.h"
 #include "tests/fixtures/gtk/FormFixture.h"
@@ -125,6 +127,34 @@ constexpr const char* kAnswer =
     R"("confidence":0.95},"f4_stored":{"noul":0.9},"f3":{"choice":"none","probabilities":{},)"
     R"("confidence":0.9},"f3_stored":{"noul":0.1}}})";
 
+// Types the keys, and looks at the clipboard as another client does at the moment each
+// Ctrl+V goes out, while `watching`.
+class ClipboardAtPaste final : public platform::KeyStrokePoster {
+ public:
+  struct Look {
+    std::optional<std::string> text;
+    std::vector<std::string> targets;
+    std::optional<std::string> passwordManagerHint;
+  };
+
+  // `keys` must outlive this object.
+  explicit ClipboardAtPaste(platform::KeyStrokePoster* keys) : keys_(keys) {}
+
+  bool post(platform::VirtualKeyCode key, platform::ModifierFlags flags) override {
+    if (watching && key == VirtualKey::v && flags == ModifierFlag::command) {
+      looks.push_back({e2e::readClipboard("UTF8_STRING"), e2e::clipboardTargets(),
+                       e2e::readClipboard("x-kde-passwordManagerHint")});
+    }
+    return keys_->post(key, flags);
+  }
+
+  bool watching = false;
+  std::vector<Look> looks;
+
+ private:
+  platform::KeyStrokePoster* keys_;
+};
+
 class FormFillEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -134,7 +164,9 @@ class FormFillEndToEnd : public ::testing::Test {
     std::ofstream(folder / "snippets.json") << SnippetDocument{
         {},
         {entry("name", "Name", "Erika Mustermann"), entry("plz", "PLZ", "10115"),
-         entry("ort", "Ort", "Berlin")}}.encoded();
+         entry("ort", "Ort", "Berlin"),
+         entry("firma", "Firma",
+               "{{zwischenablage}} GmbH")}}.encoded();
     form = std::make_unique<e2e::FormFixture>();
     ASSERT_TRUE(form->waitFor([](const auto& s) { return s.active && s.focus == "Name"; }))
         << "the form did not take the keyboard";
@@ -150,7 +182,7 @@ class FormFillEndToEnd : public ::testing::Test {
                               random,
                               defaults,
                               pasteboard,
-                              *keys,
+                              pasteWatcher,
                               *hotkeys,
                               workspace,
                               screens,
@@ -201,6 +233,7 @@ class FormFillEndToEnd : public ::testing::Test {
   testing::TempFolder folder;
   std::unique_ptr<platform::XTestKeyStrokePoster> keys = platform::XTestKeyStrokePoster::open();
   std::unique_ptr<platform::X11HotkeyRegistrar> hotkeys = platform::X11HotkeyRegistrar::open();
+  ClipboardAtPaste pasteWatcher{keys.get()};
   platform::SecretServiceKeychain keychain;
   platform::InotifyFileWatcher watcher;
   platform::QtScheduler scheduler;
@@ -288,6 +321,50 @@ TEST_F(FormFillEndToEnd, TheAssistantsAnswerTicksTheFieldsThatReturnFills) {
   EXPECT_EQ(state->fields.at("Ort"), "Berlin");
   EXPECT_EQ(state->fields.at("PLZ"), "");
   EXPECT_EQ(controller->usage().entries().size(), 2u) << "both entries were used";
+}
+
+// A company name the user copied from a password manager stays unrecorded on its way into
+// the form: the text that takes it is marked concealed while it is on the clipboard, and the
+// user's item goes back with its own marker.
+TEST_F(FormFillEndToEnd, AConcealedClipboardItemFilledIntoTheFormStaysConcealed) {
+  const std::string copied = "Geheim & Co";
+  QProcess passwordManager;
+  const auto before = pasteboard.changeCount();
+  passwordManager.start(TEXTORRA_CLIPBOARD_OWNER,
+                        {"text/plain", QByteArray::fromStdString(copied).toHex(),
+                         "x-kde-passwordManagerHint", QByteArray("secret").toHex()});
+  ASSERT_TRUE(passwordManager.waitForStarted());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return passwordManager.readAllStandardOutput().contains("owned"); }, kTimeoutMs))
+      << "the password manager did not take the clipboard";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pasteboard.changeCount() != before; }, kTimeoutMs));
+
+  openFormFill();
+  QCheckBox* company = tick("f1");
+  ASSERT_NE(company, nullptr);
+  ASSERT_TRUE(company->isEnabled()) << "Firma has no proposal";
+  company->click();
+  pasteWatcher.watching = true;
+  fillWithReturn();
+  pasteWatcher.watching = false;
+  EXPECT_THAT(toasts, ElementsAre("1 Feld ausgefüllt"));
+  const auto state = form->state();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->fields.at("Firma"), copied + " GmbH");
+
+  ASSERT_EQ(pasteWatcher.looks.size(), 1u);
+  const ClipboardAtPaste::Look& look = pasteWatcher.looks.front();
+  EXPECT_EQ(look.text, copied + " GmbH");
+  EXPECT_THAT(look.targets, ::testing::IsSupersetOf({"org.nspasteboard.ConcealedType",
+                                                     "org.nspasteboard.TransientType",
+                                                     "x-kde-passwordManagerHint"}));
+  EXPECT_EQ(look.passwordManagerHint, "secret");
+  // The password manager's item is back, marked as it was.
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return e2e::readClipboard("UTF8_STRING") == copied; }, kTimeoutMs));
+  EXPECT_EQ(e2e::readClipboard("x-kde-passwordManagerHint"), "secret");
+  passwordManager.kill();
+  passwordManager.waitForFinished();
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ TEST_F(EditorFaults, ADamagedFileAtStartIsShownWithItsPlaceAndNeverWritten) {
 
   EXPECT_TRUE(shows("snippets.json enthält einen Fehler in Zeile 2")) << shownText();
   EXPECT_TRUE(shows("Syntaxfehler in Zeile 2, Spalte 23")) << shownText();
-  model->addSnippet();
+  rename(model->addSnippet(), "Neu");
   EXPECT_TRUE(saveFailed());
   EXPECT_EQ(bytesOf(file), kDamaged);
 }

@@ -296,5 +296,40 @@ TEST_F(ProgramFaults, AHungApplicationGetsThePickerButNoPasteItWouldTakeTooLate)
   EXPECT_TRUE(quit());
 }
 
+// Opening a FIFO waits for a writer, for good: in place of the program's files it is a
+// file that cannot be read, at start as while the program runs, and it stays as it is.
+TEST_F(ProgramFaults, AFifoInPlaceOfItsFilesAtStartIsUnreadableAndTheProgramAnswers) {
+  ASSERT_EQ(::mkfifo((data / "snippets.json").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((data / "usage.json").c_str(), 0600), 0);
+  program.setProcessEnvironment(environment);
+  program.setProcessChannelMode(QProcess::ForwardedChannels);
+  program.start(QString::fromUtf8(TEXTORRA_PROGRAM), {});
+  ASSERT_TRUE(program.waitForStarted());
+  const fs::path socket =
+      fs::path(home.path().toStdString()) / "run" / "org.textorra.Textorra.socket";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(socket); }, kTimeoutMs))
+      << "the program never listened";
+
+  EXPECT_TRUE(
+      editorShows("snippets.json konnte nicht gelesen werden: Das ist keine "
+                  "gewöhnliche Datei"))
+      << shown();
+  EXPECT_TRUE(quit());
+  EXPECT_TRUE(fs::is_fifo(data / "snippets.json"));
+  EXPECT_TRUE(fs::is_fifo(data / "usage.json"));
+}
+
+TEST_F(ProgramFaults, AFifoInPlaceOfTheSnippetFileWhileRunningLeavesTheProgramAnswering) {
+  start(kSnippets);
+  fs::remove(data / "snippets.json");
+  ASSERT_EQ(::mkfifo((data / "snippets.json").c_str(), 0600), 0);
+
+  EXPECT_TRUE(editorShows("Das ist keine gewöhnliche Datei")) << shown();
+  EXPECT_EQ(laterStart({"textorra://open?query=ort"}), 0);
+  EXPECT_TRUE(shows("|Ort, Köln")) << shown();
+  EXPECT_TRUE(quit()) << "the program did not end at the session's request";
+  EXPECT_TRUE(fs::is_fifo(data / "snippets.json"));
+}
+
 }  // namespace
 }  // namespace textorra

@@ -4,6 +4,7 @@
 // clipboard held by another application.
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include "app/insert/Inserter.h"
 #include "platform/input/linux/XTestKeyStrokePoster.h"
@@ -148,6 +150,47 @@ TEST_F(PasteIntoApplications, AStoppedApplicationGetsNothingAndTheTextStays) {
     QTest::qWait(kSettleMs);
     EXPECT_EQ(form.text("Name"), "") << "typed into once it ran again";
   }
+}
+
+// Our own window as the target (the onboarding's try-it field): another window of ours
+// that has the keyboard, as the picker had, is not the target; the named window is
+// activated and gets the text.
+TEST_F(PasteIntoApplications, OurOwnWindowIsTheTargetNotAnyWindowOfOurs) {
+  QLineEdit target;
+  QLineEdit other;
+  target.setWindowTitle(QStringLiteral("Ziel"));
+  other.setWindowTitle(QStringLiteral("Anderes"));
+  target.show();
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  const RunningApplication own{::getpid(), std::nullopt, std::nullopt,
+                               static_cast<std::uint64_t>(target.winId())};
+  EXPECT_FALSE(workspace.isActive(own)) << "another window of ours counts as the target";
+  expectPasted(
+      own, [&] { return target.text().toStdString(); }, "Hier ausprobiert");
+  EXPECT_EQ(other.text().toStdString(), "");
+}
+
+// A protected value left for the user while the application hangs does not stay on the
+// clipboard: after 30 s the user's own copy is back, and the application, running again,
+// gets nothing.
+TEST_F(PasteIntoApplications, AProtectedValueLeftForAStoppedApplicationGoesAfterThirtySeconds) {
+  FormFixture form({.toolkit = FormFixture::Toolkit::gtk});
+  const auto target = frontmost(form.pid());
+  ASSERT_TRUE(target) << "the form is not the frontmost application";
+  ASSERT_EQ(::kill(form.pid(), SIGSTOP), 0);
+  e2e::UserClipboard user;
+  ASSERT_TRUE(user.copy(pasteboard));
+  inserter->insert("12/345/67890", true, *target, true, 0, kNotice);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !notices.empty(); }, kTimeoutMs));
+  ASSERT_THAT(notices, ElementsAre(::testing::HasSubstr("30 Sekunden")));
+  QTest::qWait(29000);
+  EXPECT_EQ(e2e::readClipboard("UTF8_STRING"), "12/345/67890") << "gone before 30 s";
+  EXPECT_TRUE(user.isBack(pasteboard));
+  ASSERT_EQ(::kill(form.pid(), SIGCONT), 0);
+  QTest::qWait(kSettleMs);
+  EXPECT_EQ(form.text("Name"), "") << "typed into once it ran again";
 }
 
 // Ctrl+V types Latin "v": on a keyboard map without it, the stroke goes through a spare

@@ -47,7 +47,8 @@ struct Start {
                              scheduler,
                              {[] {}, [&calls] { calls.push_back("relaunch"); }},
                              [] {},
-                             [] { return true; }},
+                             [] { return true; },
+                             {}},
           OnboardingViews{});
     });
     if (onboardingOpensAtStart(settings)) {

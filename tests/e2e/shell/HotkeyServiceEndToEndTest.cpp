@@ -111,6 +111,32 @@ TEST_F(HotkeyServiceEndToEndTest, AChordAnotherClientHoldsIsReportedWhileTheOthe
   EXPECT_EQ(calls, std::vector<std::string>{"onFillForm"});
 }
 
+// X tells nobody when a grab is let go: the chord is ours within a few seconds, whether
+// the client that held it lets go and stays or ends.
+TEST_F(HotkeyServiceEndToEndTest, AChordAnotherClientHeldIsOursOnceItIsFree) {
+  const unsigned int control = platform::ModifierMapping::grabModifierMask(ModifierFlag::control);
+  for (const bool holderEnds : {false, true}) {
+    SCOPED_TRACE(holderEnds ? "the holder ends" : "the holder lets go");
+    service.reset();
+    calls.clear();
+    auto holder = std::make_unique<e2e::DesktopProbe>();
+    ASSERT_TRUE(holder->grabKey(XK_space, control));
+    start();
+    ASSERT_TRUE(service->problem(ShortcutName::openPanel).has_value());
+
+    if (holderEnds) {
+      holder.reset();
+    } else {
+      holder->ungrabKey(XK_space, control);
+    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return !service->problem(ShortcutName::openPanel).has_value(); }, kTimeoutMs));
+    keys->post(VirtualKey::space, ModifierFlag::control);
+    EXPECT_TRUE(waitForCalls(1));
+    EXPECT_EQ(calls, std::vector<std::string>{"onPress"});
+  }
+}
+
 TEST_F(HotkeyServiceEndToEndTest, AChordLostAfterAKeyboardMapChangeIsReported) {
   start();
   std::vector<std::string> changes;

@@ -1,7 +1,10 @@
 // The editor by keyboard: opened from the tray's menu, a new entry, a group made, undone
-// and made again, a CSV file imported; each time the snippet file on disk says what was
-// saved.
+// and made again; an entry left without a title that holds up nothing else and is asked
+// about before closing and quitting; the search by keys alone; a CSV file imported. Each
+// time the snippet file on disk says what was saved.
 #include <QTemporaryDir>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -95,6 +98,191 @@ TEST_F(EditorRoad, ANewEntryAGroupMadeUndoneAndMadeAgainAndACSVImportAreSaved) {
   EXPECT_TRUE(saveUntil("the group", [](const nlohmann::json& document) {
     return document["groups"].size() == 1 &&
            document["groups"][0].value("title", "") == "Behoerden";
+  }));
+}
+
+TEST_F(EditorRoad, AnEntryWithoutTitleHoldsUpNothingIsAskedAboutAndNothingIsLostAtQuit) {
+  program.writeSnippets(R"({"version": 2, "groups": [], "snippets": [
+    {"id": "gruss", "title": "Grussformel", "value": "Mit freundlichen Gruessen"}]})");
+  startProgram();
+  ASSERT_TRUE(chooseFromTrayMenu(TrayItem::editor));
+  ASSERT_TRUE(waitForFocusedWindow("Snippets bearbeiten"));
+
+  // A new entry, left without a title: said at its title, not as a save problem.
+  chord({XK_Control_L, XK_n});
+  ASSERT_TRUE(waitForFocus("Titel"));
+  EXPECT_TRUE(waitForText("Titel fehlt"));
+  EXPECT_TRUE(waitForFocusedWindow("Snippets bearbeiten – Gespeichert bis auf einen Eintrag"));
+  EXPECT_TRUE(waitForNoText("Nicht gespeichert"));
+  ASSERT_TRUE(tabTo("Wert"));
+  ASSERT_TRUE(typeInto("Wert", "0221 123456"));
+
+  // Another entry's keywords are saved all the same.
+  ASSERT_TRUE(tabTo("Einträge", true));
+  press(XK_Home);
+  ASSERT_TRUE(waitForShown("Grussformel in the form", [](const auto& elements) {
+    return std::any_of(elements.begin(), elements.end(), [](const ShownElement& element) {
+      return element.title == "Titel" && element.value == "Grussformel";
+    });
+  }));
+  ASSERT_TRUE(tabTo("Stichworte"));
+  ASSERT_TRUE(typeInto("Stichworte", "gruss, mail"));
+  EXPECT_TRUE(
+      within(kWaitMs,
+             [&] {
+               const auto document = nlohmann::json::parse(snippetFileText(), nullptr, false);
+               const auto* gruss =
+                   document.is_discarded() ? nullptr : entryTitled(document, "Grussformel");
+               return gruss != nullptr && gruss->value("tags", nlohmann::json::array()).size() == 2;
+             }))
+      << "the autosave stored the keywords:\n"
+      << snippetFileText();
+
+  // Closing asks; going back puts the keyboard into the missing title.
+  chord({XK_Control_L, XK_w});
+  ASSERT_TRUE(waitForFocusedWindow("„Ohne Titel“ ist noch nicht gespeichert"));
+  press(XK_Return);
+  ASSERT_TRUE(waitForFocus("Titel"));
+  ASSERT_TRUE(typeInto("Titel", "Telefon"));
+  EXPECT_TRUE(saveUntil("the titled entry", [](const nlohmann::json& document) {
+    const auto* telefon = entryTitled(document, "Telefon");
+    return telefon != nullptr && telefon->value("value", "") == "0221 123456";
+  }));
+
+  // Quitting from the tray asks the same while an entry waits for its title.
+  chord({XK_Control_L, XK_n});
+  ASSERT_TRUE(waitForFocus("Titel"));
+  ASSERT_TRUE(tabTo("Wert"));
+  ASSERT_TRUE(typeInto("Wert", "0221 654321"));
+  ASSERT_TRUE(chooseFromTrayMenu(TrayItem::quit));
+  ASSERT_TRUE(waitForFocusedWindow("„Ohne Titel“ ist noch nicht gespeichert"));
+  press(XK_Return);
+  ASSERT_TRUE(waitForFocus("Titel"));
+  ASSERT_TRUE(typeInto("Titel", "Festnetz"));
+  ASSERT_TRUE(chooseFromTrayMenu(TrayItem::quit));
+  EXPECT_TRUE(program.waitForEnd(kWaitMs)) << "with every entry titled, quitting asks nothing";
+
+  const auto saved = nlohmann::json::parse(snippetFileText(), nullptr, false);
+  ASSERT_FALSE(saved.is_discarded()) << snippetFileText();
+  const auto* festnetz = entryTitled(saved, "Festnetz");
+  ASSERT_NE(festnetz, nullptr) << "nothing is lost at quit:\n" << snippetFileText();
+  EXPECT_EQ(festnetz->value("value", ""), "0221 654321");
+  EXPECT_NE(entryTitled(saved, "Telefon"), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(program.dataFolder() / "snippets.unsaved.json"));
+}
+
+// Masked entries leave snippets.json from the settings while the editor holds a new entry
+// that waits for its title: the move is done and told, and the editor takes the file up
+// around the waiting entry instead of calling it a conflict.
+TEST_F(EditorRoad, MaskedEntriesGoToTheKeyringWhileAnEntryWaitsForItsTitle) {
+  program.writeSnippets(R"({"version": 2, "groups": [], "snippets": [
+    {"id": "a", "title": "Konto A", "value": "DE11 0000", "sensitive": true},
+    {"id": "b", "title": "Konto B", "value": "DE22 0000", "sensitive": true},
+    {"id": "gruss", "title": "Grussformel", "value": "Mit freundlichen Gruessen"}]})");
+  startProgram();
+  ASSERT_TRUE(chooseFromTrayMenu(TrayItem::editor));
+  ASSERT_TRUE(waitForFocusedWindow("Snippets bearbeiten"));
+  chord({XK_Control_L, XK_n});
+  ASSERT_TRUE(waitForFocus("Titel"));
+  ASSERT_TRUE(tabTo("Wert"));
+  ASSERT_TRUE(typeInto("Wert", "0221 123456"));
+
+  ASSERT_TRUE(chooseFromTrayMenu(TrayItem::settings));
+  ASSERT_TRUE(waitForFocusedWindow("Einstellungen"));
+  ASSERT_TRUE(tabTo("Allgemein"));
+  press(XK_Right);
+  press(XK_Right);
+  ASSERT_TRUE(waitForText("2 maskierte Einträge stehen noch lesbar in snippets.json"));
+  ASSERT_TRUE(tabTo("In den Schlüsselbund …"));
+  press(XK_space);
+  EXPECT_TRUE(within(kWaitMs,
+                     [&] {
+                       const auto document =
+                           nlohmann::json::parse(snippetFileText(), nullptr, false);
+                       const auto* moved =
+                           document.is_discarded() ? nullptr : entryTitled(document, "Konto A");
+                       return moved != nullptr && moved->value("storage", "") == "keychain" &&
+                              !moved->contains("value");
+                     }))
+      << "the values left the file:\n"
+      << snippetFileText();
+  EXPECT_TRUE(waitForNoText("maskierte Einträge stehen noch lesbar"));
+
+  chord({XK_Control_L, XK_w});
+  ASSERT_TRUE(waitForFocusedWindow("Snippets bearbeiten"));
+  EXPECT_TRUE(waitForNoText("außerhalb des Editors geändert")) << "no conflict";
+  ASSERT_TRUE(tabTo("Titel", true));
+  ASSERT_TRUE(typeInto("Titel", "Telefon"));
+  EXPECT_TRUE(saveUntil("the waiting entry next to the moved ones", [](const auto& document) {
+    const auto* telefon = entryTitled(document, "Telefon");
+    const auto* moved = entryTitled(document, "Konto B");
+    return telefon != nullptr && telefon->value("value", "") == "0221 123456" && moved != nullptr &&
+           moved->value("storage", "") == "keychain";
+  }));
+}
+
+TEST_F(EditorRoad, StrgFSearchesByKeysAloneAndSaysWhenNothingIsFound) {
+  program.writeSnippets(R"({"version": 2,
+    "groups": [{"id": "steuern", "title": "Steuern"}, {"id": "haus", "title": "Haus"}],
+    "snippets": [
+      {"id": "steuernr", "title": "Steuernummer", "group": "steuern", "value": "12/345/67890"},
+      {"id": "zaehler", "title": "Stromzaehler", "group": "haus", "value": "Z-4711"},
+      {"id": "gruss", "title": "Grussformel", "value": "Mit freundlichen Gruessen"}]})");
+  startProgram();
+  ASSERT_TRUE(chooseFromTrayMenu(TrayItem::editor));
+  ASSERT_TRUE(waitForFocusedWindow("Snippets bearbeiten"));
+
+  // From the group list, whose type-ahead would otherwise take the letters.
+  ASSERT_TRUE(tabTo("Gruppen", true));
+  chord({XK_Control_L, XK_f});
+  ASSERT_TRUE(waitForFocus("Einträge suchen"));
+  ASSERT_TRUE(typeInto("Einträge suchen", "strom"));
+  EXPECT_TRUE(waitForText("Stromzaehler"));
+  EXPECT_TRUE(waitForNoText("Steuernummer")) << "the search found it under Alle Einträge";
+
+  chord({XK_Control_L, XK_f});
+  ASSERT_TRUE(typeInto("Einträge suchen", "blumen"));
+  EXPECT_TRUE(waitForText("Keine Treffer für „blumen“"));
+
+  // In a group: Escape gives the search up, the group is chosen by keys, then searched.
+  press(XK_Escape);
+  ASSERT_TRUE(waitForText("Grussformel"));
+  ASSERT_TRUE(tabTo("Gruppen", true));
+  press(XK_End);
+  ASSERT_TRUE(waitForNoText("Grussformel")) << "the last group, Haus, is chosen";
+  chord({XK_Control_L, XK_f});
+  ASSERT_TRUE(typeInto("Einträge suchen", "steuer"));
+  EXPECT_TRUE(waitForText("Keine Treffer für „steuer“"));
+  EXPECT_TRUE(waitForText("Gesucht wird nur in „Haus“"));
+  chord({XK_Control_L, XK_f});
+  ASSERT_TRUE(typeInto("Einträge suchen", "zaehler"));
+  EXPECT_TRUE(waitForText("Stromzaehler"));
+}
+
+TEST_F(EditorRoad, ACSVFileIsImportedByKeysAlone) {
+  program.writeSnippets(R"({"version": 2, "groups": [], "snippets": [
+    {"id": "gruss", "title": "Grussformel", "value": "Mit freundlichen Gruessen"}]})");
+  const std::filesystem::path csv = program.dataHome() / "export.csv";
+  std::ofstream(csv) << "abbreviation,content,label\n"
+                        "mfg,Mit freundlichen Gruessen,MfG\n"
+                        "adr,Musterweg 1,Adresse\n";
+  startProgram();
+  ASSERT_TRUE(chooseFromTrayMenu(TrayItem::editor));
+  ASSERT_TRUE(waitForFocusedWindow("Snippets bearbeiten"));
+
+  chord({XK_Control_L, XK_i});
+  ASSERT_TRUE(within(kWaitMs, [&] { return probe.isPopUpShown("textorra"); }))
+      << "Strg+I opens the import menu";
+  press(XK_Up);  // the last item: the CSV file
+  press(XK_Return);
+  ASSERT_TRUE(waitForFocusedWindow("Öffnen"));
+  type(csv.string());
+  press(XK_Return);
+  ASSERT_TRUE(waitForText("Adresse"));
+  press(XK_Return);
+  EXPECT_TRUE(saveUntil("the imported entries", [](const nlohmann::json& document) {
+    const auto* address = entryTitled(document, "Adresse");
+    return address != nullptr && address->value("value", "") == "Musterweg 1";
   }));
 }
 

@@ -1,6 +1,10 @@
 // The first start: the onboarding opens by itself, Return goes through its steps, its last
-// step leads to the editor, and "Fertig" ends it for good.
+// step leads to the editor, and "Fertig" ends it for good; its try-it field takes what the
+// picker inserts.
+#include <QClipboard>
+#include <QGuiApplication>
 #include <optional>
+#include <string>
 
 #include <X11/keysym.h>
 
@@ -11,6 +15,27 @@ namespace textorra::e2e {
 namespace {
 
 using FirstStartRoad = WalkRoad;
+
+const std::string kUserText = "vom Nutzer kopiert";
+
+// The frame of the program's focused element, or of the window holding it.
+std::optional<platform::AXRect> focusedFrame(platform::Accessibility& ax, pid_t pid,
+                                             bool ofItsWindow) {
+  const auto focused = ax.copyAttribute(ax.application(pid), "AXFocusedUIElement");
+  if (!focused.ok()) {
+    return std::nullopt;
+  }
+  auto element = platform::valueAs<platform::AXElement>(*focused.value);
+  if (element && ofItsWindow) {
+    const auto window = ax.copyAttribute(*element, "AXWindow");
+    element = window.ok() ? platform::valueAs<platform::AXElement>(*window.value) : std::nullopt;
+  }
+  if (!element) {
+    return std::nullopt;
+  }
+  const auto frame = ax.copyAttribute(*element, "AXFrame");
+  return frame.ok() ? platform::valueAs<platform::AXRect>(*frame.value) : std::nullopt;
+}
 
 TEST_F(FirstStartRoad, TheOnboardingGoesByReturnAndItsLastStepOpensTheEditor) {
   startProgram(/*firstStart=*/true);
@@ -39,6 +64,48 @@ TEST_F(FirstStartRoad, TheOnboardingGoesByReturnAndItsLastStepOpensTheEditor) {
   const platform::JsonDefaultsStore settings(program.configFolder() / "defaults.json");
   EXPECT_EQ(settings.value("onboardingCompleted"), std::optional(DefaultsValue{true}))
       << "the next start leaves it closed";
+}
+
+// Our own window is the target here: the picker opens beside the field without covering it,
+// the masked entry lands in the field, and the user's clipboard comes back.
+TEST_F(FirstStartRoad, TheTryItFieldTakesTheChosenEntryAndTheClipboardComesBack) {
+  startProgram(/*firstStart=*/true);
+  ASSERT_TRUE(waitForFocusedWindow("Willkommen bei Textorra"));
+  ASSERT_TRUE(waitForText("Erlaube die Bedienungshilfen"));
+  for (const char* heading : {"Vorschläge mit Tavo", "Browser-Zugriff", "Loslegen"}) {
+    press(XK_Return);
+    ASSERT_TRUE(waitForText(heading));
+  }
+  ASSERT_TRUE(waitForText("Fertig"));
+  ASSERT_TRUE(tabTo("Hier ausprobieren"));
+  QGuiApplication::clipboard()->setText(QString::fromStdString(kUserText));
+  const auto field = focusedFrame(ax, program.pid(), false);
+  ASSERT_TRUE(field) << "the field's frame cannot be read";
+
+  chord({XK_Control_L, XK_space});
+  ASSERT_TRUE(waitForFocusedWindow("Textorra"));
+  ASSERT_TRUE(waitForText("Snippet-Auswahl"));
+  std::optional<platform::AXRect> picker;
+  ASSERT_TRUE(within(kWaitMs, [&] {
+    picker = focusedFrame(ax, program.pid(), true);
+    return picker && picker->width > 0 && picker->height > 0;
+  })) << "the picker's frame cannot be read";
+  const bool below = picker->y >= field->y + field->height;
+  const bool above = picker->y + picker->height <= field->y;
+  EXPECT_TRUE(below || above) << "the picker at y " << picker->y << " (height " << picker->height
+                              << ") covers the field at y " << field->y << " (height "
+                              << field->height << ")";
+
+  type("Steuernummer");
+  press(XK_Return);
+  EXPECT_TRUE(waitForShown("the value in the try-it field", [](const auto& elements) {
+    const ShownElement* focused = focusedElement(elements);
+    return focused != nullptr && focused->title == "Hier ausprobieren" &&
+           focused->value == "12/345/67890";
+  }));
+  EXPECT_TRUE(within(
+      kWaitMs, [] { return QGuiApplication::clipboard()->text().toStdString() == kUserText; }))
+      << "the clipboard holds \"" << QGuiApplication::clipboard()->text().toStdString() << "\"";
 }
 
 }  // namespace

@@ -56,13 +56,13 @@ TEST_F(UrlAndQuitRoad, OpenChooseAndCloseByURLThenSIGTERMSavesUnsavedEdits) {
   ASSERT_EQ(program.laterStart({"textorra://close"}), 0);
   EXPECT_TRUE(waitForNoText("Snippet-Auswahl"));
 
-  // An edit the autosave has not stored yet. A new entry without a title cannot be saved;
+  // An edit the autosave has not stored yet. A new entry without a title waits for one;
   // once it has one, the window's title says the save is on its way.
   ASSERT_TRUE(chooseFromTrayMenu(TrayItem::editor));
   ASSERT_TRUE(waitForFocusedWindow("Snippets bearbeiten"));
   chord({XK_Control_L, XK_n});
   ASSERT_TRUE(waitForFocus("Titel"));
-  ASSERT_TRUE(waitForFocusedWindow("Snippets bearbeiten – Nicht gespeichert"));
+  ASSERT_TRUE(waitForFocusedWindow("Snippets bearbeiten – Gespeichert bis auf einen Eintrag"));
   // One key: the title's change then shows that the whole edit reached the editor.
   type("N");
   ASSERT_TRUE(waitForFocusedWindow("Snippets bearbeiten – Wird gespeichert …", 2000));

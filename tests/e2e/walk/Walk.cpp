@@ -121,7 +121,7 @@ std::vector<ShownElement> WalkRoad::shown() {
     return ::testing::AssertionFailure() << "the menu did not pop up";
   }
   const bool fromTop = item == TrayItem::editor;
-  const int presses = item == TrayItem::editor ? 3 : 2;
+  const int presses = item == TrayItem::editor ? 3 : item == TrayItem::settings ? 2 : 1;
   for (int press = 0; press < presses; ++press) {
     probe.tapKey(fromTop ? XK_Down : XK_Up);
   }

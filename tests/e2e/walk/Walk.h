@@ -50,7 +50,7 @@ class WalkRoad : public ::testing::Test {
 
   // An item of the pop-up menu a later start without arguments shows where no tray is,
   // chosen by the arrow keys.
-  enum class TrayItem { editor, settings };
+  enum class TrayItem { editor, settings, quit };
   ::testing::AssertionResult chooseFromTrayMenu(TrayItem item);
 
   void press(unsigned long keysym) const { probe.tapKey(keysym); }

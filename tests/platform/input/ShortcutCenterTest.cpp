@@ -124,6 +124,37 @@ TEST_F(ShortcutCenterTest, ARegistrationTheDesktopTakesAwayLaterIsReportedAsFail
   EXPECT_EQ(presses, std::vector<std::string>{"openPanel"});
 }
 
+// The desktop offers a chance whenever a held shortcut may have come free; the center
+// watches for one only while a shortcut has failed, whether at once or later.
+TEST_F(ShortcutCenterTest, AShortcutAnotherProgramHeldIsTakenOnceItComesFree) {
+  registrar.taken.insert({kControlSpace.keyCode, kControlSpace.modifiers});
+  listen();
+  std::vector<std::string> changes;
+  const Connection connection =
+      center.changed.connect([&changes](const std::string& name) { changes.push_back(name); });
+  ASSERT_TRUE(registrar.isWatchingForFreedShortcuts());
+
+  registrar.offerChance();
+  EXPECT_EQ(center.state(ShortcutName::openPanel), ShortcutState::failed);
+  EXPECT_TRUE(changes.empty()) << "still held: nothing changed";
+
+  registrar.taken.clear();
+  registrar.offerChance();
+  EXPECT_EQ(center.state(ShortcutName::openPanel), ShortcutState::registered);
+  EXPECT_EQ(changes, std::vector<std::string>{"openPanel"});
+  EXPECT_TRUE(registrar.press(kControlSpace));
+  EXPECT_EQ(presses, std::vector<std::string>{"openPanel"});
+  EXPECT_FALSE(registrar.isWatchingForFreedShortcuts()) << "nothing left to wait for";
+
+  registrar.taken.insert({kControlShiftSpace.keyCode, kControlShiftSpace.modifiers});
+  ASSERT_TRUE(registrar.lose(kControlShiftSpace, HotkeyFailure::takenByAnotherApplication));
+  EXPECT_TRUE(registrar.isWatchingForFreedShortcuts());
+  registrar.taken.clear();
+  registrar.offerChance();
+  EXPECT_EQ(center.state(ShortcutName::fillForm), ShortcutState::registered);
+  EXPECT_FALSE(registrar.isWatchingForFreedShortcuts());
+}
+
 TEST_F(ShortcutCenterTest, TwoNamesCannotShareOneShortcutUntilOneMovesAway) {
   listen();
   center.setShortcut(ShortcutName::fillForm, kControlSpace);

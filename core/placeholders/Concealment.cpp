@@ -1,11 +1,11 @@
-#include "app/controller/ClipboardUse.h"
+#include "core/placeholders/Concealment.h"
 
 #include <algorithm>
 
 #include "core/placeholders/PlaceholderEngine.h"
 #include "core/placeholders/PlaceholderToken.h"
 
-namespace textorra::app {
+namespace textorra {
 namespace {
 
 bool holdsClipboardPlaceholder(std::string_view text) {
@@ -18,6 +18,10 @@ bool holdsClipboardPlaceholder(std::string_view text) {
 
 }  // namespace
 
+bool isProtected(const Snippet& snippet) {
+  return snippet.protection() != ProtectionLevel::normal;
+}
+
 bool takesClipboard(std::string_view templateText, std::span<const Snippet> pulledIn) {
   return holdsClipboardPlaceholder(templateText) ||
          std::any_of(pulledIn.begin(), pulledIn.end(), [](const Snippet& snippet) {
@@ -25,4 +29,10 @@ bool takesClipboard(std::string_view templateText, std::span<const Snippet> pull
          });
 }
 
-}  // namespace textorra::app
+bool concealsText(const Snippet& chosen, std::string_view templateText,
+                  std::span<const Snippet> pulledIn, bool clipboardConcealed) {
+  return isProtected(chosen) || std::any_of(pulledIn.begin(), pulledIn.end(), isProtected) ||
+         (clipboardConcealed && takesClipboard(templateText, pulledIn));
+}
+
+}  // namespace textorra

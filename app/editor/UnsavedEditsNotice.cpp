@@ -1,0 +1,90 @@
+#include "app/editor/UnsavedEditsNotice.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/editor/DesktopFiles.h"
+#include "app/editor/EditorLook.h"
+#include "app/shell/Ornaments.h"
+
+namespace textorra::app::editor {
+
+void announceUnsavedEdits(EditorModel& model,
+                          const std::function<void(const std::string&)>& toast) {
+  const auto& files = model.unsavedEditsFiles();
+  if (files.empty()) {
+    return;
+  }
+  // One line: the editor's banner gives the whole path.
+  toast("Nicht gespeicherte Änderungen vom letzten Mal liegen in " +
+        files.front().filename().string());
+  model.unsavedEditsNoticeTold();
+}
+
+UnsavedEditsBanner::UnsavedEditsBanner(EditorModel& model, DesktopFiles& files, QWidget* parent)
+    : QFrame(parent), model_(model) {
+  setObjectName(QStringLiteral("unsavedEditsBanner"));
+  setFrameShape(QFrame::NoFrame);
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::AlternateBase);
+
+  auto* icon = new QLabel(this);
+  icon->setPixmap(editorIcon(EditorIcon::warning).pixmap(16, 16));
+  auto* title = new QLabel(QStringLiteral("Änderungen vom letzten Beenden"), this);
+  QFont headline = title->font();
+  headline.setBold(true);
+  title->setFont(headline);
+  detail_ = new QLabel(this);
+  detail_->setTextFormat(Qt::PlainText);
+  detail_->setWordWrap(true);
+  detail_->setFont(calloutFont(detail_->font()));
+  detail_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+
+  auto* reveal = new QPushButton(QStringLiteral("Datei zeigen"), this);
+  reveal->setFont(calloutFont(reveal->font()));
+  auto* dismiss = new QPushButton(QStringLiteral("Ausblenden"), this);
+  dismiss->setObjectName(QStringLiteral("dismissUnsavedEdits"));
+  dismiss->setFont(calloutFont(dismiss->font()));
+  connect(reveal, &QPushButton::clicked, this, [this, &files] {
+    if (!model_.unsavedEditsFiles().empty()) {
+      files.reveal(model_.unsavedEditsFiles().front());
+    }
+  });
+  connect(dismiss, &QPushButton::clicked, this, [this] {
+    model_.dismissUnsavedEditsNotice();
+    refresh();
+  });
+
+  auto* titleRow = new QHBoxLayout;
+  titleRow->setSpacing(6);
+  titleRow->addWidget(icon, 0, Qt::AlignTop);
+  titleRow->addWidget(title, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(reveal);
+  buttons->addWidget(dismiss);
+  buttons->addStretch(1);
+  auto* content = new QVBoxLayout;
+  content->setContentsMargins(14, 10, 14, 10);
+  content->setSpacing(6);
+  content->addLayout(titleRow);
+  content->addWidget(detail_);
+  content->addLayout(buttons);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addLayout(content);
+  layout->addWidget(dividerLine(Qt::Horizontal, this));
+  refresh();
+}
+
+void UnsavedEditsBanner::refresh() {
+  const std::optional<std::string> notice = model_.unsavedEditsNotice();
+  setVisible(notice.has_value());
+  if (notice) {
+    detail_->setText(QString::fromStdString(*notice));
+  }
+}
+
+}  // namespace textorra::app::editor
