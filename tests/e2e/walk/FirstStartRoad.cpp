@@ -1,8 +1,7 @@
 // The first start: the onboarding opens by itself, Return goes through its steps, its last
 // step leads to the editor, and "Fertig" ends it for good; its try-it field takes what the
 // picker inserts.
-#include <QClipboard>
-#include <QGuiApplication>
+#include <QProcess>
 #include <optional>
 #include <string>
 
@@ -17,6 +16,26 @@ namespace {
 using FirstStartRoad = WalkRoad;
 
 const std::string kUserText = "vom Nutzer kopiert";
+
+// The user's clipboard is held by another program (xclip): this test's own event loop waits
+// in its accessibility reads and could not always answer the program's read of the clipboard.
+void copyElsewhere(const std::string& text) {
+  QProcess xclip;
+  // It stays behind as the owner: it must not hold this process's pipes.
+  xclip.setStandardOutputFile(QProcess::nullDevice());
+  xclip.setStandardErrorFile(QProcess::nullDevice());
+  xclip.start("xclip", {"-selection", "clipboard", "-in"});
+  xclip.write(text.data(), static_cast<qint64>(text.size()));
+  xclip.closeWriteChannel();
+  xclip.waitForFinished();
+}
+
+std::string clipboardText() {
+  QProcess xclip;
+  xclip.start("xclip", {"-selection", "clipboard", "-out"});
+  xclip.waitForFinished();
+  return xclip.readAllStandardOutput().toStdString();
+}
 
 // The frame of the program's focused element, or of the window holding it.
 std::optional<platform::AXRect> focusedFrame(platform::Accessibility& ax, pid_t pid,
@@ -78,7 +97,7 @@ TEST_F(FirstStartRoad, TheTryItFieldTakesTheChosenEntryAndTheClipboardComesBack)
   }
   ASSERT_TRUE(waitForText("Fertig"));
   ASSERT_TRUE(tabTo("Hier ausprobieren"));
-  QGuiApplication::clipboard()->setText(QString::fromStdString(kUserText));
+  copyElsewhere(kUserText);
   const auto field = focusedFrame(ax, program.pid(), false);
   ASSERT_TRUE(field) << "the field's frame cannot be read";
 
@@ -103,9 +122,13 @@ TEST_F(FirstStartRoad, TheTryItFieldTakesTheChosenEntryAndTheClipboardComesBack)
     return focused != nullptr && focused->title == "Hier ausprobieren" &&
            focused->value == "12/345/67890";
   }));
-  EXPECT_TRUE(within(
-      kWaitMs, [] { return QGuiApplication::clipboard()->text().toStdString() == kUserText; }))
-      << "the clipboard holds \"" << QGuiApplication::clipboard()->text().toStdString() << "\"";
+  std::string clipboard;
+  EXPECT_TRUE(within(kWaitMs,
+                     [&] {
+                       clipboard = clipboardText();
+                       return clipboard == kUserText;
+                     }))
+      << "the clipboard holds \"" << clipboard << "\"";
 }
 
 }  // namespace
