@@ -351,6 +351,10 @@ std::unique_ptr<ApplicationRoot> ApplicationRoot::make(std::string& problem) {
     problem = error.what();
     return nullptr;
   }
+  // This process holds the instance lock, so nothing else writes these files now: a
+  // temporary beside them is left from a process that ended while writing.
+  files::removeStaleTemporaries(essentials.usageFile);
+  files::removeStaleTemporaries(essentials.defaultsFile);
   essentials.keys = platform::XTestKeyStrokePoster::open();
   if (!essentials.keys) {
     problem = "Tastendrücke lassen sich nicht senden (XTest fehlt).";

@@ -116,7 +116,7 @@ void JsonDefaultsStore::persist() {
   if (!encoded.ok()) {
     error = std::make_error_code(std::errc::invalid_argument);
   } else if (!(error = files::createFolders(file_.parent_path()))) {
-    error = files::writeAtomically(file_, *encoded.text + "\n", std::nullopt);
+    error = files::writeAtomically(file_, *encoded.text + "\n", files::kOwnerOnly);
   }
   unsaved_ = static_cast<bool>(error);
   if (unsaved_) {

@@ -296,6 +296,25 @@ TEST_F(ProgramFaults, AHungApplicationGetsThePickerButNoPasteItWouldTakeTooLate)
   EXPECT_TRUE(quit());
 }
 
+// A process that ended while writing leaves its temporary copy beside the file; the next
+// start removes ours and nothing else.
+TEST_F(ProgramFaults, TemporariesLeftBesideUsageAndSettingsAreRemovedAtStart) {
+  const fs::path config = data.parent_path().parent_path() / "config" / "Textorra";
+  const std::vector<fs::path> left{data / "usage.json.tmp-abcd1234",
+                                   config / "defaults.json.tmp-zz99yy88"};
+  const fs::path notOurs = data / "usage.json.tmp-Notes";
+  for (const fs::path& file : left) {
+    std::ofstream(file) << "{}";
+  }
+  std::ofstream(notOurs) << "der Nutzerin";
+  start(kSnippets);
+  for (const fs::path& file : left) {
+    EXPECT_FALSE(fs::exists(file)) << file;
+  }
+  EXPECT_TRUE(fs::exists(notOurs));
+  EXPECT_TRUE(quit());
+}
+
 // Opening a FIFO waits for a writer, for good: in place of the program's files it is a
 // file that cannot be read, at start as while the program runs, and it stays as it is.
 TEST_F(ProgramFaults, AFifoInPlaceOfItsFilesAtStartIsUnreadableAndTheProgramAnswers) {

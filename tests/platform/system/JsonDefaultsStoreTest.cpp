@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include "core/files/Files.h"
 #include "platform/system/linux/DefaultsJson.h"
@@ -96,6 +97,18 @@ TEST_F(JsonDefaultsStoreTest, EveryChangeReachesTheFileAtOnce) {
   EXPECT_FALSE(reopened.value("b"));
   store.remove("never set");
   EXPECT_EQ(JsonDefaultsStore(file_).value("a"), DefaultsValue{std::string("replaced")});
+}
+
+// The settings name the applications the assistant is never told about: the file and the
+// folder it makes are the owner's alone, whatever the umask.
+TEST_F(JsonDefaultsStoreTest, FileAndFolderAreTheOwnersAlone) {
+  const mode_t umaskBefore = ::umask(022);
+  JsonDefaultsStore(file_).set("excludedBundleIDs", DefaultsValue{std::string("x")});
+  ::umask(umaskBefore);
+  EXPECT_EQ(std::filesystem::status(file_).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(std::filesystem::status(file_.parent_path()).permissions(),
+            std::filesystem::perms::owner_all);
 }
 
 TEST_F(JsonDefaultsStoreTest, InvalidUtf8TextIsStoredAsItReadsBack) {
