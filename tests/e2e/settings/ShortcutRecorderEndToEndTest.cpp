@@ -55,7 +55,8 @@ TEST(ShortcutRecorderEndToEndTest, ARecordedChordOpensThePickerAndTheOldOneNoLon
 
   QTest::mouseClick(&recorder.recordButton(), Qt::LeftButton);
   ASSERT_TRUE(recorder.recording().isRecording());
-  ASSERT_TRUE(recorder.recordButton().hasFocus());
+  // The window manager's focus reaches Qt's own bookkeeping a moment after the X server's.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.recordButton().hasFocus(); }, kTimeoutMs));
   keys->post(kKeyK, ModifierFlag::control | ModifierFlag::option);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.recording().isRecording(); }, kTimeoutMs));
   EXPECT_EQ(recorder.recordButton().text(), QStringLiteral("Strg+Alt+K"));
