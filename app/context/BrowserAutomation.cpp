@@ -30,8 +30,10 @@ bool runsAs(const platform::RunningApplication& application, const Browser& brow
 }
 
 AutomationStatus status(platform::Workspace& workspace, std::string_view bundleID) {
+  // Nothing runs under no id. (Where the system has a permission query, -1 stands for one
+  // that could not be made; no query exists here, so there is nothing unknown to show.)
   if (bundleID.empty()) {
-    return AutomationStatus::unknown(-1);
+    return AutomationStatus::notRunning();
   }
   const Browser* browser = browserFor(bundleID);
   const auto running = workspace.runningApplications();

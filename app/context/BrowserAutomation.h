@@ -36,7 +36,8 @@ const Browser* browserFor(std::string_view applicationID);
 bool runsAs(const platform::RunningApplication& application, const Browser& browser);
 
 // The browser's (or any application's) status: granted while it runs, not running
-// otherwise; unknown(-1) for an empty id. Never asks the user: there is nothing to ask.
+// otherwise (so for an empty id too). Never unknown, and never asks the user: there is
+// nothing to ask.
 AutomationStatus status(platform::Workspace& workspace, std::string_view bundleID);
 
 }  // namespace textorra::app::BrowserAutomation

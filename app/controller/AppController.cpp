@@ -75,10 +75,13 @@ AppController::AppController(const AppControllerServices& services)
   // an opening before then prepares them itself.
   preparingEntries_ =
       store_.revisionChanged().connect([this](const std::int64_t&) { schedulePreparing(); });
-  store_.load();
-  store_.startWatching();
-
   const WeakSelf self = self_;
+  // A large file takes a while to parse: the tray and the shortcuts do not wait for it.
+  // Watched from now on, so that a change while it is read is not missed.
+  store_.startWatching();
+  store_.loadInBackground(executor_,
+                          [self] { ifAlive(self, [](AppController& c) { c.storeDidLoad(); }); });
+
   hotkey_.onPress = [self] { ifAlive(self, [](AppController& c) { c.togglePanel(); }); };
   hotkey_.onFillForm = [self] { ifAlive(self, [](AppController& c) { c.openFormFill(); }); };
   inserter_.setOnNotice(showToast_);
@@ -87,6 +90,10 @@ AppController::AppController(const AppControllerServices& services)
 AppController::~AppController() {
   self_.reset();
   pendingPreparation_.cancel();
+  // A form fill waiting for the entries goes on to its end instead of staying suspended.
+  for (const auto& done : std::exchange(storeWaiters_, {})) {
+    done(false);
+  }
   // Waiting tasks end now instead of waiting for answers no one will take.
   cancelSessionTasks();
   cancelFormFill();
@@ -99,6 +106,29 @@ void AppController::schedulePreparing() {
     ifAlive(self, [](AppController& c) {
       c.panelModel_.prepare(c.store_.snippets(), c.store_.revision());
     });
+  });
+}
+
+void AppController::storeDidLoad() {
+  storeLoaded_ = true;
+  for (const auto& done : std::exchange(storeWaiters_, {})) {
+    done(true);
+  }
+}
+
+void AppController::whenStoreSettled(std::function<void(bool loaded)> done) {
+  if (storeLoaded_) {
+    done(true);
+  } else {
+    storeWaiters_.push_back(std::move(done));
+  }
+}
+
+void AppController::whenStoreLoaded(std::function<void()> done) {
+  whenStoreSettled([done = std::move(done)](bool loaded) {
+    if (loaded) {
+      done();
+    }
   });
 }
 
@@ -161,7 +191,6 @@ void AppController::openPanel() {
         return;
       }
       controller.finishOpening(std::move(reading.context), reading.lastAnchor);
-      controller.openingEnded();
     });
   });
 }
@@ -183,6 +212,30 @@ void AppController::openingEnded() {
 
 void AppController::finishOpening(std::optional<InsertionContext> context,
                                   std::optional<Rect> anchor) {
+  if (!storeLoaded_) {
+    // Still an opening while the entries load: the shortcut again or a close drops it,
+    // and the commands waiting for the picker wait on.
+    opening_ = true;
+    const std::uint64_t opening = openingNumber_;
+    const WeakSelf self = self_;
+    whenStoreLoaded([self, opening, context = std::move(context), anchor] {
+      ifAlive(self, [&](AppController& controller) {
+        if (controller.opening_ && controller.openingNumber_ == opening) {
+          controller.showPicker(context, anchor);
+          controller.openingEnded();
+        }
+      });
+    });
+    return;
+  }
+  showPicker(context, anchor);
+  if (opening_) {
+    openingEnded();
+  }
+}
+
+void AppController::showPicker(const std::optional<InsertionContext>& context,
+                               std::optional<Rect> anchor) {
   setLastContext(context);
   panelModel_.setThresholds(*settings_.thresholds);
   const Uuid session = panelModel_.open(context, store_.snippets(), store_.revision(),
@@ -327,8 +380,6 @@ void AppController::insert(const Snippet& snippet, const std::string& templateTe
   }
   const Expansion& expansion = *result.expansion();
 
-  usage_.record(snippet.id);
-
   std::vector<Snippet> pulledIn;
   for (const std::string& id : expansion.usedSnippetIDs) {
     if (const Snippet* used = firstSnippet(id)) {
@@ -344,6 +395,9 @@ void AppController::insert(const Snippet& snippet, const std::string& templateTe
       granted && !grantedAtLaunch ? kClipboardNoticeAfterLaterTrust : kClipboardNotice;
   inserter_.insert(expansion.text, concealed, targetApp_, granted && grantedAtLaunch,
                    expansion.charactersAfterCursor.value_or(0), notice);
+  // Written (and synced) while the paste waits for the target, not before the clipboard
+  // is written: the user waits on the latter.
+  usage_.record(snippet.id);
 }
 
 void AppController::createEntry(const std::string& title) {

@@ -91,8 +91,8 @@ struct AppControllerServices {
 
 class AppController {
  public:
-  // Builds the stores, models and services, loads the snippet file and starts watching it,
-  // and registers both global shortcuts.
+  // Builds the stores, models and services, registers both global shortcuts and starts
+  // loading the snippet file off the main thread; it is watched once it is in.
   explicit AppController(const AppControllerServices& services);
   ~AppController();
   AppController(const AppController&) = delete;
@@ -111,6 +111,10 @@ class AppController {
   Updates& updates() { return updates_; }
   Inserter& inserter() { return inserter_; }
   FormFiller& formFiller() { return formFiller_; }
+  // Runs `done` once the snippet file's first load has been published (at once after);
+  // never when the controller goes first. Whatever shows the entries waits for them,
+  // rather than showing an empty list.
+  void whenStoreLoaded(std::function<void()> done);
   // Made by the first opening and kept for the run; null before.
   PanelController* panel() { return panel_.get(); }
   // The application that was in front when the picker last opened: where text goes.
@@ -174,7 +178,11 @@ class AppController {
   void schedulePreparing();
   void buildPanel();
   void openingEnded();
+  // Shows the picker for the context read, once the entries are in.
   void finishOpening(std::optional<InsertionContext> context, std::optional<Rect> anchor);
+  void showPicker(const std::optional<InsertionContext>& context, std::optional<Rect> anchor);
+  void storeDidLoad();
+  void whenStoreSettled(std::function<void(bool loaded)> done);
   void submitAnswers();
   // The entry's template text; shows why not and gives nothing when its keyring value
   // cannot be read.
@@ -237,6 +245,9 @@ class AppController {
   Executor& executor_;
 
   SnippetStore store_;
+  bool storeLoaded_ = false;
+  // Called with true once the entries are in, with false when the controller goes first.
+  std::vector<std::function<void(bool)>> storeWaiters_;
   UsageStore usage_;
   AppSettings settings_;
   Permissions permissions_;

@@ -117,6 +117,16 @@ QCoro::Task<> AppController::runFormFill(WeakSelf self, std::shared_ptr<SessionT
                            "“ gefunden");
     co_return;
   }
+  if (!controller->storeLoaded_) {
+    // The rows are the entries: they are awaited, not proposed from an empty list.
+    co_await CallbackAwaitable<bool>([controller](CallbackAwaitable<bool>::Deliver deliver) {
+      controller->whenStoreSettled([deliver](bool loaded) { deliver(loaded); });
+    });
+    controller = aliveController(self);
+    if (controller == nullptr || task->cancelled) {
+      co_return;
+    }
+  }
   std::vector<Snippet> snippets = controller->store_.snippets();
   controller->showFormFill(std::move(*snapshot), task);
   auto asking = askTavoForForm(self, task, controller->formModel_, std::move(snippets));

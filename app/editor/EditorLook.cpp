@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QWidget>
 
+#include "app/shell/TextStyles.h"
+
 // Resources of a static library are registered by hand, outside any namespace.
 static void registerEditorResources() {
   Q_INIT_RESOURCE(editor_icons);
@@ -68,12 +70,14 @@ QIcon editorIcon(EditorIcon icon) {
 }
 
 QColor warningColour(const QPalette& palette) {
-  return lightness(palette.color(QPalette::Window)) < 0.5 ? QColor(0xff, 0xa2, 0x3a)
-                                                          : QColor(0xb3, 0x56, 0x00);
+  return TextStyles::legible(lightness(palette.color(QPalette::Window)) < 0.5
+                                 ? QColor(0xff, 0xa2, 0x3a)
+                                 : QColor(0xb3, 0x56, 0x00),
+                             palette);
 }
 
 QColor secondaryColour(const QPalette& palette) {
-  return palette.color(QPalette::PlaceholderText);
+  return TextStyles::secondary(palette);
 }
 
 void setTextColour(QWidget& widget, const QColor& colour) {
@@ -84,21 +88,11 @@ void setTextColour(QWidget& widget, const QColor& colour) {
   widget.setPalette(palette);
 }
 
-namespace {
-QFont smaller(const QFont& base, double points) {
-  QFont font = base;
-  if (font.pointSizeF() > 0) {
-    font.setPointSizeF(std::max(6.0, font.pointSizeF() - points));
-  }
-  return font;
-}
-}  // namespace
-
 QFont calloutFont(const QFont& base) {
-  return smaller(base, 1);
+  return TextStyles::callout(base);
 }
 QFont captionFont(const QFont& base) {
-  return smaller(base, 2);
+  return TextStyles::caption(base);
 }
 
 QFont monospaceFont(const QFont& base) {

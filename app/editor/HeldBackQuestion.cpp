@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/editor/EditorWindow.h"
+#include "app/editor/UnsavableEditsQuestion.h"
 #include "app/shell/AppWindows.h"
 
 namespace textorra::app::editor {
@@ -51,23 +52,45 @@ QMessageBox* askAboutHeldBack(const EditorModel& model, QWidget* parent,
   return box;
 }
 
+namespace {
+
+// Saves what is left; quits when that worked, asks first when it did not.
+void quitAfterSaving(EditorModel& model, QWidget* parent, std::function<void()> backToEditor,
+                     std::function<void()> quit) {
+  model.save();
+  const auto answered = [backToEditor = std::move(backToEditor), quit](UnsavableAnswer answer) {
+    if (answer == UnsavableAnswer::quitAnyway) {
+      quit();
+    } else {
+      backToEditor();
+    }
+  };
+  if (askAboutUnsavable(model, parent, answered) == nullptr) {
+    quit();
+  }
+}
+
+}  // namespace
+
 void quitAfterAsking(EditorModel& model, QWidget* parent,
                      std::function<void(const std::string& id)> backToEntry,
-                     std::function<void()> quit) {
+                     std::function<void()> backToEditor, std::function<void()> quit) {
   // Asked already: the question comes to the front instead of a second one.
   for (QWidget* shown : QApplication::topLevelWidgets()) {
-    if (shown->objectName() == QLatin1String("heldBackQuestion") && shown->isVisible()) {
+    if ((shown->objectName() == QLatin1String("heldBackQuestion") ||
+         shown->objectName() == QLatin1String("unsavableEditsQuestion")) &&
+        shown->isVisible()) {
       shown->raise();
       shown->activateWindow();
       return;
     }
   }
   model.dropEmptyNewEntries();
-  const auto answered = [&model, backToEntry = std::move(backToEntry),
+  const auto answered = [&model, parent, backToEntry = std::move(backToEntry), backToEditor,
                          quit](HeldBackAnswer answer) {
     if (answer == HeldBackAnswer::discard) {
       model.discardHeldBack();
-      quit();
+      quitAfterSaving(model, parent, backToEditor, quit);
       return;
     }
     const std::vector<std::string> waiting = model.heldBackIDs();
@@ -76,7 +99,7 @@ void quitAfterAsking(EditorModel& model, QWidget* parent,
     }
   };
   if (askAboutHeldBack(model, parent, answered) == nullptr) {
-    quit();
+    quitAfterSaving(model, parent, std::move(backToEditor), std::move(quit));
   }
 }
 
@@ -90,7 +113,8 @@ void quitAfterAsking(EditorModel& model, AppWindows& windows, std::function<void
           shown->returnToEntry(id);
         }
       },
-      std::move(quit));
+      // The editor's banner says what keeps the edits from being saved.
+      [&windows] { windows.showEditor(); }, std::move(quit));
 }
 
 }  // namespace textorra::app::editor

@@ -23,12 +23,14 @@ QMessageBox* askAboutHeldBack(const EditorModel& model, QWidget* parent,
 
 // Before the application quits from its own menu: drops the entries that hold nothing, then
 // quits at once or asks first. "Zurück zum Eintrag" hands the first waiting entry to
-// `backToEntry` and does not quit; "Verwerfen" discards the waiting edits, then quits.
+// `backToEntry` and does not quit; "Verwerfen" discards the waiting edits and goes on. Then
+// the rest is saved; when that fails, the user is asked again (UnsavableEditsQuestion):
+// "Zurück" calls `backToEditor` and does not quit, "Trotzdem beenden" quits.
 void quitAfterAsking(EditorModel& model, QWidget* parent,
                      std::function<void(const std::string& id)> backToEntry,
-                     std::function<void()> quit);
+                     std::function<void()> backToEditor, std::function<void()> quit);
 // The same for the application's windows: asks over the editor when it is open, and goes
-// back to the entry in the editor, opening it when needed.
+// back to the entry or the save problem in the editor, opening it when needed.
 void quitAfterAsking(EditorModel& model, AppWindows& windows, std::function<void()> quit);
 
 }  // namespace textorra::app::editor

@@ -1,5 +1,6 @@
 #include "app/editor/ImportLoader.h"
 
+#include <QtGlobal>
 #include <cerrno>
 #include <exception>
 #include <string>
@@ -35,8 +36,12 @@ std::string readFailureMessage(const fs::path& file, std::error_code error) {
     return "Die Datei " + quoted + " ist zu groß für den Import (mehr als " +
            std::to_string(kMostImportBytes / (1024 * 1024)) + " MB).";
   }
+  const std::string unreadable = "Die Datei " + quoted + " konnte nicht gelesen werden.";
+  if (!error) {
+    return unreadable;
+  }
   if (error.category() != std::generic_category() && error.category() != std::system_category()) {
-    return "Die Datei " + quoted + " konnte nicht gelesen werden.";
+    return unreadable + " " + files::failureReason(error);
   }
   switch (error.value()) {
     case ENOENT:
@@ -48,7 +53,7 @@ std::string readFailureMessage(const fs::path& file, std::error_code error) {
     case EISDIR:
       return quoted + " ist ein Ordner und kann nicht als Datei gelesen werden.";
     default:
-      return "Die Datei " + quoted + " konnte nicht gelesen werden.";
+      return unreadable + " " + files::failureReason(error);
   }
 }
 
@@ -95,8 +100,12 @@ ImportOutcome readImport(ImportSource source, const fs::path& file, RandomSource
     std::vector<ImportCandidate> candidates = candidatesFrom(source, file, random);
     return ImportRequest{Uuid::random(random), source, std::move(candidates)};
   } catch (const ImportError& error) {
+    if (!error.cause.empty()) {
+      qWarning("Import: %s", error.cause.c_str());
+    }
     return ImportFailure{error.userMessage()};
   } catch (const std::system_error& error) {
+    qWarning("Import: %s", error.code().message().c_str());
     return ImportFailure{readFailureMessage(file, error.code())};
   } catch (const std::exception&) {
     // Out of memory for a huge file, say: the user learns that it failed, and nothing else

@@ -14,12 +14,17 @@ namespace textorra::app::editor {
 void announceUnsavedEdits(EditorModel& model,
                           const std::function<void(const std::string&)>& toast) {
   const auto& files = model.unsavedEditsFiles();
-  if (files.empty()) {
+  if (!files.empty()) {
+    // One line: the editor's banner gives the whole path. A copy kept outside the folder of
+    // snippets.json is named with its folder, or the user would look in the wrong place.
+    const bool besideSnippets = files.front().parent_path() == model.unsavedFileURL().parent_path();
+    toast("Nicht gespeicherte Änderungen vom letzten Mal liegen in " +
+          (besideSnippets ? files.front().filename().string() : files.front().string()));
+  } else if (model.lostEditsReason()) {
+    toast("Änderungen vom letzten Beenden sind verloren: " + *model.lostEditsReason());
+  } else {
     return;
   }
-  // One line: the editor's banner gives the whole path.
-  toast("Nicht gespeicherte Änderungen vom letzten Mal liegen in " +
-        files.front().filename().string());
   model.unsavedEditsNoticeTold();
 }
 
@@ -52,6 +57,7 @@ UnsavedEditsBanner::UnsavedEditsBanner(EditorModel& model, DesktopFiles& files, 
       files.reveal(model_.unsavedEditsFiles().front());
     }
   });
+  reveal_ = reveal;
   connect(dismiss, &QPushButton::clicked, this, [this] {
     model_.dismissUnsavedEditsNotice();
     refresh();
@@ -85,6 +91,8 @@ void UnsavedEditsBanner::refresh() {
   if (notice) {
     detail_->setText(QString::fromStdString(*notice));
   }
+  // Edits that were lost have no file to show.
+  reveal_->setVisible(!model_.unsavedEditsFiles().empty());
 }
 
 }  // namespace textorra::app::editor

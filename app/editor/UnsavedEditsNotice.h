@@ -1,8 +1,9 @@
 #pragma once
 
 // Edits that an earlier run could not save at its end were kept in a side file next to
-// snippets.json. The user hears once where they are: a toast at start, and a banner along
-// the top of the editor for the rest of that run, until dismissed.
+// snippets.json, or in the session's folder, or were lost. The user hears once where they
+// are, or why they are gone: a toast at start, and a banner along the top of the editor for
+// the rest of that run, until dismissed.
 
 #include <QFrame>
 #include <functional>
@@ -33,6 +34,7 @@ class UnsavedEditsBanner : public QFrame {
  private:
   EditorModel& model_;
   QLabel* detail_;
+  QWidget* reveal_ = nullptr;
 };
 
 }  // namespace textorra::app::editor

@@ -11,6 +11,7 @@
 
 #include "app/forms/ElidingLabel.h"
 #include "app/forms/EntryChoices.h"
+#include "app/forms/EntryChooser.h"
 #include "app/forms/FormFillTexts.h"
 #include "app/panel/PanelIcons.h"
 #include "app/panel/PanelTexts.h"
@@ -51,7 +52,7 @@ FormFillRowView::FormFillRowView(EntryChoices& choices,
       name_(new ElidingLabel(this)),
       warningSymbol_(new QLabel(this)),
       detail_(new ElidingLabel(this)),
-      chooser_(new QComboBox(this)) {
+      chooser_(new EntryChooser(this)) {
   auto* layout = new QHBoxLayout(this);
   // The row's 3 points above and below, inside the list's own row insets.
   layout->setContentsMargins(12, 7, 12, 7);
@@ -80,7 +81,7 @@ FormFillRowView::FormFillRowView(EntryChoices& choices,
   layout->addLayout(texts, 1);
 
   chooser_->setObjectName(QStringLiteral("chooser"));
-  chooser_->setAccessibleName(QString::fromUtf8(FormFillTexts::chooserLabel));
+  chooser_->setAccessibleDescription(QString::fromUtf8(FormFillTexts::chooserLabel));
   chooser_->setFixedWidth(kChooserWidth);
   // Measuring every title for the size hint would read thousands of entries per row.
   chooser_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -126,6 +127,10 @@ void FormFillRowView::setRow(const FormFillRow& row, const std::optional<std::st
   if (chooser_->currentIndex() != choice) {
     chooser_->setCurrentIndex(choice);
   }
+  // Named after the field it fills and then what it puts in, so that the choosers of a
+  // long form read apart.
+  const QString chosen = choice >= 0 ? chooser_->itemText(choice) : QString();
+  chooser_->setAccessibleName(chosen.isEmpty() ? name : name + QStringLiteral(": ") + chosen);
   showBadge(row);
   showColours();
 }
@@ -166,7 +171,8 @@ void FormFillRowView::showColours() {
     warningSymbol_->setPixmap(PanelIcons::warning(warning).pixmap(kSymbolSize, kSymbolSize));
   }
   const QColor brand = Color::brand(base);
-  setTextColour(badgeText_, tavoBadge_ ? brand : TextStyles::secondary(base));
+  setTextColour(badgeText_,
+                tavoBadge_ ? TextStyles::legible(brand, base) : TextStyles::secondary(base));
   badgeSymbol_->setPixmap(PanelIcons::sparkles(brand).pixmap(kSymbolSize, kSymbolSize));
 }
 

@@ -24,9 +24,10 @@ constexpr double kRestoreDelay = 0.6;
 // active one: 25 polls, 10 ms apart.
 constexpr int kActivationPolls = 25;
 constexpr double kActivationPollInterval = 0.01;
-// How long the active window may take to answer that it still handles its events, polled
-// as often.
-constexpr int kAnswerPolls = 25;
+// How long the active window may take to answer that it still handles its events: 250 ms
+// in polls 2 ms apart, since a window that handles its events answers within a few.
+constexpr int kAnswerPolls = 125;
+constexpr double kAnswerPollInterval = 0.002;
 // A protected value left on the clipboard for the user to paste stays only this long, so
 // that it does not linger there and the user's own clipboard comes back.
 constexpr double kConcealedHold = 30;
@@ -92,6 +93,10 @@ void Inserter::finishPending() {
 QCoro::Task<> Inserter::paste(ClipboardToken token, RunningApplication target,
                               std::size_t cursorBack, bool concealed, std::string notice,
                               std::shared_ptr<PauseInterruption> finished) {
+  // A window that does not handle its events would take Ctrl+V only once it recovers, when
+  // the user's clipboard is back, and paste that instead of the text. Asked now, its answer
+  // is in by the end of the first delay instead of adding a round trip after it.
+  const std::uint64_t ping = workspace_.ping(target);
   co_await platform::pause(scheduler_, kPasteDelay, finished.get());
   if (finished->isInterrupted()) {
     co_return;
@@ -113,9 +118,6 @@ QCoro::Task<> Inserter::paste(ClipboardToken token, RunningApplication target,
       co_return;
     }
   }
-  // A window that does not handle its events would take Ctrl+V only once it recovers, when
-  // the user's clipboard is back, and paste that instead of the text.
-  const std::uint64_t ping = workspace_.ping(target);
   for (int poll = 0; !workspace_.answered(ping); ++poll) {
     if (workspace_.isTerminated(target)) {
       giveBack(token);
@@ -125,7 +127,7 @@ QCoro::Task<> Inserter::paste(ClipboardToken token, RunningApplication target,
       leaveOnClipboard(token, concealed, notice);
       co_return;
     }
-    co_await platform::pause(scheduler_, kActivationPollInterval, finished.get());
+    co_await platform::pause(scheduler_, kAnswerPollInterval, finished.get());
     if (finished->isInterrupted()) {
       co_return;
     }

@@ -38,6 +38,7 @@
 #include "app/shell/AppWindows.h"
 #include "app/shell/Brand.h"
 #include "app/shell/QuitPath.h"
+#include "app/shell/SingleInstance.h"
 #include "app/shell/StartupOnboarding.h"
 #include "app/shell/Toast.h"
 #include "app/shell/TrayMenu.h"
@@ -205,6 +206,10 @@ struct ApplicationRoot::Parts {
     windowsOwner.reset();
   }
 
+  // The editor shows the file's entries: opened while they still load, it waits for them.
+  void showEditor() {
+    controller.whenStoreLoaded([this] { windows.showEditor(); });
+  }
   TrayMenuInputs trayInputs();
   TrayMenuActions trayActions();
   void registerWindows();
@@ -241,7 +246,7 @@ TrayMenuActions ApplicationRoot::Parts::trayActions() {
   TrayMenuActions actions;
   actions.togglePanel = [this] { controller.togglePanel(); };
   actions.openFormFill = [this] { urlTarget.openFormFill(); };
-  actions.showEditor = [this] { windows.showEditor(); };
+  actions.showEditor = [this] { showEditor(); };
   actions.requestAccessibility = [this] {
     controller.permissions().requestAccessibility();
     desktopSettings.openAccessibilitySettings();
@@ -277,7 +282,7 @@ void ApplicationRoot::Parts::registerWindows() {
                            .actions = {.openAccessibilitySettings =
                                            [this] { desktopSettings.openAccessibilitySettings(); },
                                        .relaunch = [this] { relaunch(); }},
-                           .showEditor = [this] { windows.showEditor(); },
+                           .showEditor = [this] { showEditor(); },
                            .hasTray = [] { return TrayMenu::hasTray(); },
                            .hasGroup =
                                [this](std::string_view title) {
@@ -307,7 +312,7 @@ void ApplicationRoot::Parts::registerWindows() {
                                              .loginItem = loginItem,
                                              .store = controller.store(),
                                              .showOnboarding = [this] { windows.showOnboarding(); },
-                                             .showEditor = [this] { windows.showEditor(); }},
+                                             .showEditor = [this] { showEditor(); }},
           .settings = controller.settings(),
           .keychain = keychain,
           .clock = clock,
@@ -395,6 +400,12 @@ void ApplicationRoot::start() {
   parts.trayRefreshes.push_back(
       parts.controller.permissions().browserStatusChanged().connect(refresh));
   parts.tray->show();
+  // When the disk of snippets.json takes nothing at quit, the edits wait in the session's
+  // folder in memory.
+  std::string noSessionFolder;
+  if (const auto session = instanceFolder(files::processEnvironment, noSessionFolder)) {
+    parts.controller.editorModel().setUnsavedFallbackFolder(*session / "textorra");
+  }
   editor::announceUnsavedEdits(parts.controller.editorModel(),
                                [&parts](const std::string& message) { parts.toast.show(message); });
   if (onboardingOpensAtStart(parts.controller.settings())) {

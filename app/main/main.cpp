@@ -2,6 +2,7 @@
 // its URL arguments (or none) to the running instance and ends.
 #include <QApplication>
 #include <QGuiApplication>
+#include <QWindow>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,10 +14,15 @@
 
 #include "app/AppIdentity.h"
 #include "app/main/ApplicationRoot.h"
+#include "app/main/IdleHeapTrim.h"
+#include "app/shell/AppLook.h"
+#include "app/shell/Brand.h"
 #include "app/shell/GermanQtTexts.h"
 #include "app/shell/SingleInstance.h"
+#include "app/shell/WindowRoles.h"
 #include "core/files/Files.h"
 #include "platform/accessibility/linux/GLibDefaultContext.h"
+#include "platform/system/linux/QtScheduler.h"
 
 namespace {
 
@@ -30,6 +36,7 @@ constexpr std::chrono::milliseconds kBackgroundWorkPatience{3000};
 }  // namespace
 
 int main(int argc, char** argv) {
+  keepLargeBlocksOutOfTheHeap();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
 
   std::string problem;
@@ -65,7 +72,24 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(
       QString::fromUtf8(kApplicationID.data(), kApplicationID.size()));
   QApplication::setApplicationName(QStringLiteral("Textorra"));
+  // Every window's icon in the taskbar and window switcher, where the desktop would show a
+  // generic picture.
+  QApplication::setWindowIcon(textorra::BrandMark::windowIcon());
   installGermanQtTexts(application);
+  textorra::AppLook::install();
+  installWindowRoles();
+
+  textorra::platform::QtScheduler heapTrimScheduler;
+  IdleHeapTrim heapTrim(heapTrimScheduler, releaseFreeHeapPages);
+  // Every window of the program has lost the keyboard: the picker has closed, or a window
+  // was left. The connection ends with its context, before the trim goes.
+  const QObject heapTrimContext;
+  QObject::connect(&application, &QGuiApplication::focusWindowChanged, &heapTrimContext,
+                   [&heapTrim](const QWindow* window) {
+                     if (window == nullptr) {
+                       heapTrim.burstEnded();
+                     }
+                   });
 
   const std::unique_ptr<ApplicationRoot> root = ApplicationRoot::make(problem);
   if (!root) {
@@ -83,6 +107,7 @@ int main(int argc, char** argv) {
   // This start's own URLs are commands like those a later start hands over; the server
   // passes on only the application's scheme, and the dispatcher skips anything else.
   root->dispatch(arguments);
+  heapTrim.burstEnded();
   const int status = QApplication::exec();
   // The quit has saved the edits and given the clipboard back. Work still reading an
   // application that does not answer would use the backends after they are gone: then the

@@ -42,7 +42,7 @@ QFont resized(const QFont& base, double points, QFont::Weight weight) {
 }  // namespace
 
 QColor OnboardingLook::success(const QPalette& palette) {
-  return isDark(palette) ? QColor(94, 201, 112) : QColor(30, 138, 58);
+  return TextStyles::legible(isDark(palette) ? QColor(94, 201, 112) : QColor(30, 138, 58), palette);
 }
 
 QColor OnboardingLook::sidebarBackground(const QPalette& palette) {
@@ -58,15 +58,7 @@ QFont OnboardingLook::headline(const QFont& base) {
 }
 
 void OnboardingLook::makeProminent(QPushButton& button) {
-  QPalette palette = button.palette();
-  const QColor brand = Color::brand(palette);
-  palette.setColor(QPalette::Button, brand);
-  // Styles blend the highlight into a default button.
-  palette.setColor(QPalette::Highlight, brand);
-  // Styles paint a default button lighter than its colour; dark text stays readable on both
-  // brand variants however light the style makes them.
-  palette.setColor(QPalette::ButtonText, Qt::black);
-  button.setPalette(palette);
+  button.setPalette(Color::prominent(button.palette()));
   button.setDefault(true);
 }
 

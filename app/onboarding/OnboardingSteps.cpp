@@ -16,6 +16,7 @@
 #include "app/onboarding/OnboardingLook.h"
 #include "app/onboarding/OnboardingTexts.h"
 #include "app/shell/Brand.h"
+#include "app/shell/Contrast.h"
 #include "app/shell/TextStyles.h"
 
 namespace textorra::app {
@@ -116,6 +117,11 @@ class FormBox final : public QFrame {
   QVBoxLayout* layout_;
 };
 
+// The offer's background.
+QColor offerTint(const QColor& brand) {
+  return TextStyles::withOpacity(brand, 0.08);
+}
+
 // The assistant's offer on a light tint of the brand colour.
 class OfferBox final : public QWidget {
  public:
@@ -141,11 +147,12 @@ class OfferBox final : public QWidget {
     QFont linkFont = TextStyles::callout(font());
     linkFont.setWeight(QFont::Medium);
     link->setFont(linkFont);
-    QPalette linkPalette = link->palette();
-    linkPalette.setColor(QPalette::Link, brand);
-    link->setPalette(linkPalette);
-    link->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                      .arg(qtext(Texts::keyPage), qtext(Texts::offerLink).toHtmlEscaped()));
+    // Rich text takes a link's colour from the markup, not from the label's palette.
+    const QColor linkColour = TextStyles::readableOn(
+        brand, Contrast::over(offerTint(brand), palette().color(QPalette::Window)), palette());
+    link->setText(QStringLiteral("<a href=\"%1\" style=\"color: %3\">%2</a>")
+                      .arg(qtext(Texts::keyPage), qtext(Texts::offerLink).toHtmlEscaped(),
+                           linkColour.name()));
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     link->setAccessibleName(qtext(Texts::offerLink));
     // Failing to open the page is not reported.
@@ -160,7 +167,7 @@ class OfferBox final : public QWidget {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(TextStyles::withOpacity(Color::brand(palette()), 0.08));
+    painter.setBrush(offerTint(Color::brand(palette())));
     painter.drawRoundedRect(QRectF(rect()), 10, 10);
   }
 };

@@ -1,5 +1,6 @@
 #include "app/panel/PanelRows.h"
 
+#include "app/panel/PanelAccessibility.h"
 #include "app/panel/PanelTexts.h"
 #include "app/shell/SignalBridge.h"
 #include "app/shell/ValuePreview.h"
@@ -49,25 +50,25 @@ QVariant PanelRows::data(const QModelIndex& index, int role) const {
     }
     case SelectedRole:
       return model_.selectedIndex() == PanelModel::Row{index.row()};
-    case Qt::AccessibleTextRole: {
-      // The row's parts read as one element.
-      QString text = QString::fromStdString(ValuePreview::bounded(snippet.title));
-      const QString detail =
-          QString::fromStdString(PanelTexts::detailLine(model_.groupTitle(snippet), snippet));
-      if (!detail.isEmpty()) {
-        text += QStringLiteral(", ") + detail;
-      }
-      if (const auto percent = badge()) {
-        text += QStringLiteral(", ") +
-                QString::fromStdString(PanelTexts::badgeAccessibleName(*percent));
-      }
-      return text;
-    }
+    case Qt::AccessibleTextRole:
+      return QString::fromStdString(ValuePreview::bounded(snippet.title));
     case Qt::AccessibleDescriptionRole:
-      return QString::fromStdString(PanelTexts::accessibilityHint(index.row()));
+      return QString::fromStdString(PanelAccessibility::rowDescription(
+          model_.groupTitle(snippet), snippet, badge(), index.row(),
+          [this](std::string_view id) { return titleOf(id); }));
     default:
       return {};
   }
+}
+
+std::optional<std::string> PanelRows::titleOf(std::string_view id) const {
+  std::optional<std::string> title;
+  model_.snippets().forEachPosition(id, [&](std::size_t position) {
+    if (!title) {
+      title = ValuePreview::bounded(model_.snippets()[position].snippet().title);
+    }
+  });
+  return title;
 }
 
 void PanelRows::resetRows() {

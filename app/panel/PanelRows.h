@@ -1,13 +1,15 @@
 #pragma once
 
 // The picker's rows as a Qt list model over PanelModel: what each row shows, its
-// accessible text and hint, and whether it is the selected one. Rebuilt only when the
-// model's rows change; every value is made when the list asks for it, so a keystroke over
-// thousands of entries costs only the rows on screen, and from the start of the entry's
-// texts only, so a long one costs no more than a short one.
+// accessible name (the title) and description, and whether it is the selected one.
+// Rebuilt only when the model's rows change; every value is made when the list asks for
+// it, so a keystroke over thousands of entries costs only the rows on screen, and from the
+// start of the entry's texts only, so a long one costs no more than a short one.
 
 #include <QAbstractListModel>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "core/picker/PanelModel.h"
 
@@ -31,6 +33,8 @@ class PanelRows final : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override;
 
  private:
+  // The title of the session's entry with `id`, for the placeholders that pull it in.
+  std::optional<std::string> titleOf(std::string_view id) const;
   void resetRows();
   void refreshAll();
   void selectionChanged();

@@ -1,8 +1,10 @@
 #include "app/panel/PanelView.h"
 
+#include <QAccessible>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,7 +81,11 @@ PanelView::PanelView(PanelModel& model, PanelPermissions& permissions, Callbacks
   list_->setUniformItemSizes(true);
   list_->setFrameShape(QFrame::NoFrame);
   list_->setFocusPolicy(Qt::NoFocus);
+  // The view's selection only mirrors the highlight (showHighlight); a click chooses its
+  // row without selecting it first.
   list_->setSelectionMode(QAbstractItemView::NoSelection);
+  // The list scrolls only when the highlight moves, not when the rows are replaced.
+  list_->setAutoScroll(false);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->viewport()->setAutoFillBackground(false);
@@ -90,6 +96,9 @@ PanelView::PanelView(PanelModel& model, PanelPermissions& permissions, Callbacks
       callbacks_.onChoose(items[static_cast<std::size_t>(index.row())].snippet());
     }
   });
+  // A press on a row makes it the view's current row; the highlight stays where it was.
+  connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this] { showHighlight(); });
   stack_->addWidget(listBox);
   stack_->addWidget(makeEmptyState());
   layout->addWidget(stack_, 1);
@@ -262,10 +271,10 @@ bool PanelView::eventFilter(QObject* watched, QEvent* event) {
 bool PanelView::handleSearchKey(int key) {
   switch (key) {
     case Qt::Key_Up:
-      model_.moveSelection(-1);
+      moveHighlight(-1);
       return true;
     case Qt::Key_Down:
-      model_.moveSelection(1);
+      moveHighlight(1);
       return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -277,6 +286,20 @@ bool PanelView::handleSearchKey(int key) {
     default:
       return false;
   }
+}
+
+void PanelView::moveHighlight(std::int64_t step) {
+  const auto before = model_.selectedIndex();
+  model_.moveSelection(step);
+  const QModelIndex current = list_->currentIndex();
+  if (model_.selectedIndex() == before || !current.isValid()) {
+    return;
+  }
+  // The search field keeps the keyboard, so the list never tells accessibility of a focus
+  // change itself: the row the arrow reached is announced as the focused one.
+  QAccessibleEvent event(list_, QAccessible::Focus);
+  event.setChild(current.row());
+  QAccessible::updateAccessibility(&event);
 }
 
 void PanelView::chooseSelected() {
@@ -317,6 +340,7 @@ void PanelView::showRowsOrEmptyState() {
   const bool empty = model_.items().empty();
   stack_->setCurrentIndex(empty ? 1 : 0);
   createShortcut_->setEnabled(empty);
+  showHighlight();
   showEmptyStateTexts();
   reportHeightIfChanged();
 }
@@ -373,9 +397,28 @@ void PanelView::questionsChanged() {
 }
 
 void PanelView::selectionChanged() {
+  showHighlight();
+  const QModelIndex current = list_->currentIndex();
+  if (current.isValid()) {
+    list_->scrollTo(current, QAbstractItemView::EnsureVisible);
+  }
+}
+
+void PanelView::showHighlight() {
   const auto& selected = model_.selectedIndex();
-  if (selected && *selected >= 0 && *selected < rows_->rowCount()) {
-    list_->scrollTo(rows_->index(static_cast<int>(*selected)), QAbstractItemView::EnsureVisible);
+  const QModelIndex highlighted = selected && *selected >= 0 && *selected < rows_->rowCount()
+                                      ? rows_->index(static_cast<int>(*selected))
+                                      : QModelIndex();
+  // The highlighted row is the view's current and only selected row, which is what
+  // accessibility reports as the list's selected and focused child.
+  QItemSelectionModel* selection = list_->selectionModel();
+  if (selection->currentIndex() != highlighted) {
+    selection->setCurrentIndex(highlighted, QItemSelectionModel::NoUpdate);
+  }
+  if (!highlighted.isValid()) {
+    selection->clearSelection();
+  } else if (selection->selectedIndexes() != QModelIndexList{highlighted}) {
+    selection->select(highlighted, QItemSelectionModel::ClearAndSelect);
   }
 }
 

@@ -8,6 +8,7 @@
 // model only when the texts differ.
 
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -64,6 +65,7 @@ class PanelView final : public QWidget {
   void makeShortcuts();
 
   bool handleSearchKey(int key);
+  void moveHighlight(std::int64_t step);
   void chooseSelected();
   void showQuery();
   void showRowsOrEmptyState();
@@ -72,6 +74,7 @@ class PanelView final : public QWidget {
   void showAccessibilityBar();
   void questionsChanged();
   void selectionChanged();
+  void showHighlight();
   void refocusSearchLater();
   void reportHeightIfChanged();
 

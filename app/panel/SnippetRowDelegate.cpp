@@ -7,6 +7,7 @@
 #include "app/panel/PanelIcons.h"
 #include "app/panel/PanelRows.h"
 #include "app/shell/Brand.h"
+#include "app/shell/Contrast.h"
 #include "app/shell/TextStyles.h"
 
 namespace textorra {
@@ -24,7 +25,7 @@ QFont mediumWeight(QFont font) {
 
 // Paints the badge capsule ending at `right`; returns its left edge.
 int paintBadge(QPainter& painter, const QString& text, int right, int centreY,
-               const QPalette& palette, const QFont& base) {
+               const QPalette& palette, const QColor& rowBackground, const QFont& base) {
   const QFont font = mediumWeight(TextStyles::caption(base));
   const QFontMetrics metrics(font);
   const int textWidth = metrics.horizontalAdvance(text);
@@ -34,11 +35,12 @@ int paintBadge(QPainter& painter, const QString& text, int right, int centreY,
   const QColor brand = Color::brand(palette);
   QPainterPath path;
   path.addRoundedRect(capsule, height / 2.0, height / 2.0);
-  painter.fillPath(path, TextStyles::withOpacity(brand, 0.14));
+  const QColor fill = TextStyles::withOpacity(brand, 0.14);
+  painter.fillPath(path, fill);
   const QRectF symbol(capsule.left() + 8, centreY - kBadgeSymbol / 2.0, kBadgeSymbol, kBadgeSymbol);
   PanelIcons::sparkles(brand).paint(&painter, symbol.toRect());
   painter.setFont(font);
-  painter.setPen(brand);
+  painter.setPen(TextStyles::readableOn(brand, Contrast::over(fill, rowBackground), palette));
   painter.drawText(QRectF(symbol.right() + 4, capsule.top(), textWidth + 1, height),
                    Qt::AlignVCenter | Qt::AlignLeft, text);
   return static_cast<int>(capsule.left());
@@ -53,9 +55,14 @@ void SnippetRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   const QPalette& palette = option.palette;
   const QRect rect = option.rect;
   const bool selected = index.data(PanelRows::SelectedRole).toBool();
+  const QColor selection = TextStyles::withOpacity(Color::brand(palette), 0.18);
   if (selected) {
-    painter->fillRect(rect, TextStyles::withOpacity(Color::brand(palette), 0.18));
+    painter->fillRect(rect, selection);
   }
+  // Every text reads on the row's own background, the selected one included; the list
+  // shows the panel's window colour through.
+  const QColor base = palette.color(QPalette::Window);
+  const QColor background = selected ? Contrast::over(selection, base) : base;
   const int centreY = rect.center().y();
   int right = rect.right() - kInset;
 
@@ -66,14 +73,16 @@ void SnippetRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QString text = shortcut.toString();
     const int width = metrics.horizontalAdvance(QStringLiteral("Strg+9"));
     painter->setFont(font);
-    painter->setPen(TextStyles::tertiary(palette));
+    painter->setPen(TextStyles::readableOn(TextStyles::tertiary(palette), background, palette));
     painter->drawText(QRect(right - width, rect.top(), width, rect.height()),
                       Qt::AlignVCenter | Qt::AlignRight, text);
     right -= width + kSpacing;
   }
   const QVariant badge = index.data(PanelRows::BadgeRole);
   if (badge.isValid()) {
-    right = paintBadge(*painter, badge.toString(), right, centreY, palette, option.font) - kSpacing;
+    right =
+        paintBadge(*painter, badge.toString(), right, centreY, palette, background, option.font) -
+        kSpacing;
   }
 
   QFont titleFont = option.font;
@@ -92,7 +101,7 @@ void SnippetRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                     titleMetrics.elidedText(index.data().toString(), Qt::ElideRight, width));
   top += titleMetrics.height() + 2;
   painter->setFont(detailFont);
-  painter->setPen(TextStyles::secondary(palette));
+  painter->setPen(TextStyles::readableOn(TextStyles::secondary(palette), background, palette));
   painter->drawText(QRect(left, top, width, detailMetrics.height()),
                     Qt::AlignLeft | Qt::AlignVCenter,
                     detailMetrics.elidedText(index.data(PanelRows::DetailRole).toString(),

@@ -52,6 +52,7 @@ void TavoStatusView::setStatus(const TavoStatus& status) {
 void TavoStatusView::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::PaletteChange) {
+    symbols_.clear();
     refresh();
   }
 }
@@ -62,16 +63,27 @@ void TavoStatusView::refresh() {
   symbol_->setVisible(look.symbol == TavoStatusLook::Symbol::lock ||
                       look.symbol == TavoStatusLook::Symbol::sparkles);
   spinner_->setVisible(look.symbol == TavoStatusLook::Symbol::spinner);
-  if (look.symbol == TavoStatusLook::Symbol::lock) {
-    symbol_->setPixmap(PanelIcons::lock(color).pixmap(kSymbolSize, kSymbolSize));
-  } else if (look.symbol == TavoStatusLook::Symbol::sparkles) {
-    symbol_->setPixmap(PanelIcons::sparkles(color).pixmap(kSymbolSize, kSymbolSize));
+  if (look.symbol == TavoStatusLook::Symbol::lock ||
+      look.symbol == TavoStatusLook::Symbol::sparkles) {
+    symbol_->setPixmap(symbolPixmap(static_cast<int>(look.symbol), color));
   }
   setVisible(look.symbol != TavoStatusLook::Symbol::none);
   setToolTip(QString::fromStdString(look.tooltip));
   setAccessibleName(QString::fromStdString(look.accessibleName));
   symbol_->setAccessibleName(accessibleName());
   spinner_->setAccessibleName(accessibleName());
+}
+
+QPixmap TavoStatusView::symbolPixmap(int symbol, const QColor& color) {
+  const std::pair key(symbol, color.rgba());
+  auto found = symbols_.find(key);
+  if (found == symbols_.end()) {
+    const QIcon icon = symbol == static_cast<int>(TavoStatusLook::Symbol::lock)
+                           ? PanelIcons::lock(color)
+                           : PanelIcons::sparkles(color);
+    found = symbols_.emplace(key, icon.pixmap(kSymbolSize, kSymbolSize)).first;
+  }
+  return found->second;
 }
 
 BusyIndicator::BusyIndicator(QWidget* parent) : QWidget(parent) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
+#include <map>
+#include <utility>
 
 #include "core/tavo/TavoTypes.h"
 
@@ -24,8 +27,13 @@ class TavoStatusView final : public QWidget {
 
  private:
   void refresh();
+  // Each symbol is painted once per colour: a pixmap taken from a new icon stays in Qt's
+  // pixmap cache, so painting it afresh at every opening of the picker would fill that
+  // cache. The colours are the palette's few tones; a new palette starts afresh.
+  QPixmap symbolPixmap(int symbol, const QColor& color);
 
   TavoStatus status_ = TavoStatus::idle();
+  std::map<std::pair<int, QRgb>, QPixmap> symbols_;
   QLabel* symbol_;
   BusyIndicator* spinner_;
 };

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/settings/ApplicationIcon.h"
+
 namespace textorra::app {
 
 namespace {
@@ -21,11 +23,13 @@ ApplicationPicker::ApplicationPicker(const std::vector<platform::x11::DesktopEnt
   setWindowModality(Qt::WindowModal);
   search_->setPlaceholderText(QStringLiteral("Suchen"));
   search_->setClearButtonEnabled(true);
+  list_->setIconSize(QSize(kApplicationIconSize, kApplicationIconSize));
   for (const auto& application : applications) {
     auto* item = new QListWidgetItem(
         QString::fromStdString(application.name.value_or(application.id)), list_);
     item->setData(kIdRole, QString::fromStdString(application.id));
     item->setToolTip(QString::fromStdString(application.id));
+    item->setIcon(applicationIcon(application.icon, list_->palette().color(QPalette::Text)));
   }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   QPushButton* ok = buttons->button(QDialogButtonBox::Ok);

@@ -1,5 +1,7 @@
 #include "app/settings/BrowserAccessLook.h"
 
+#include "app/shell/TextStyles.h"
+
 namespace textorra::app {
 
 BrowserAccessLook browserAccessLook(const AutomationStatus& status, bool asking) {
@@ -26,8 +28,10 @@ BrowserAccessLook browserAccessLook(const AutomationStatus& status, bool asking)
 }
 
 QColor grantedColor(const QPalette& palette) {
-  return palette.color(QPalette::Window).lightnessF() < 0.5 ? QColor(48, 209, 88)
-                                                            : QColor(36, 138, 61);
+  return TextStyles::legible(palette.color(QPalette::Window).lightnessF() < 0.5
+                                 ? QColor(48, 209, 88)
+                                 : QColor(36, 138, 61),
+                             palette);
 }
 
 }  // namespace textorra::app

@@ -10,6 +10,7 @@
 
 #include "app/settings/BrowserAccessLook.h"
 #include "app/shell/SignalBridge.h"
+#include "app/shell/TextStyles.h"
 
 namespace textorra::app {
 
@@ -74,6 +75,8 @@ void BrowserAccessRow::showStatusColour() {
   status_->setForegroundRole(granted_ ? QPalette::Link : QPalette::PlaceholderText);
   QPalette palette = status_->palette();
   palette.setColor(QPalette::Link, grantedColor(this->palette()));
+  // The palette's own placeholder colour may be too faint to read.
+  palette.setColor(QPalette::PlaceholderText, TextStyles::secondary(this->palette()));
   status_->setPalette(palette);
 }
 

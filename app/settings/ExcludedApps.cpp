@@ -20,13 +20,16 @@ std::vector<ExcludedApps::Row> ExcludedApps::rows() const {
   std::vector<Row> rows;
   std::vector<std::string> keys;
   for (const auto& id : *settings_.excludedBundleIDs) {
-    const auto name = applications_.name(id);
+    const auto entry = applications_.entry(id);
+    const std::optional<std::string> name =
+        entry ? std::optional<std::string>(entry->name.value_or(entry->id)) : std::nullopt;
+    const std::optional<std::string> icon = entry ? entry->icon : std::nullopt;
     // "KeePassXC" and "org.keepassxc.KeePassXC" (shown as KeePassXC) are one application.
     const std::string key = folded(name.value_or(id));
     const auto found = std::find(keys.begin(), keys.end(), key);
     if (found == keys.end()) {
       keys.push_back(key);
-      rows.push_back({id, name.value_or(id), {id}, name.has_value()});
+      rows.push_back({id, name.value_or(id), {id}, name.has_value(), icon});
       continue;
     }
     Row& row = rows[static_cast<std::size_t>(found - keys.begin())];
@@ -36,6 +39,9 @@ std::vector<ExcludedApps::Row> ExcludedApps::rows() const {
     if (name && !row.installed) {
       row.name = *name;
       row.installed = true;
+    }
+    if (!row.icon) {
+      row.icon = icon;
     }
   }
   return rows;

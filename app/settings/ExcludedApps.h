@@ -22,6 +22,9 @@ class ExcludedApps {
     std::string name;  // the desktop's name, else the id itself
     std::vector<std::string> ids;
     bool installed = false;  // the desktop knows one of its ids
+    // The desktop entry's Icon key (a theme name or a file path); none when not installed
+    // or when the entry names no icon.
+    std::optional<std::string> icon = std::nullopt;
     bool operator==(const Row&) const = default;
   };
 
@@ -29,7 +32,8 @@ class ExcludedApps {
   ExcludedApps(AppSettings& settings, InstalledApplications& applications)
       : settings_(settings), applications_(applications) {}
 
-  // One row per listed id, in the list's order; names are looked up every time.
+  // One row per application, in the list's order; names and icons are looked up every
+  // time.
   std::vector<Row> rows() const;
 
   const std::optional<std::string>& selection() const { return selection_; }

@@ -20,15 +20,11 @@ std::vector<platform::x11::DesktopEntry> DesktopApplications::all() {
   return entries;
 }
 
-std::optional<std::string> DesktopApplications::name(std::string_view id) {
+std::optional<platform::x11::DesktopEntry> DesktopApplications::entry(std::string_view id) {
   if (id.empty()) {
     return std::nullopt;
   }
-  auto entry = entries_.byId(id);
-  if (!entry.has_value()) {
-    return std::nullopt;
-  }
-  return entry->name.value_or(entry->id);
+  return entries_.byId(id);
 }
 
 void sortByName(std::vector<platform::x11::DesktopEntry>& entries) {

@@ -17,9 +17,9 @@ class InstalledApplications {
   virtual ~InstalledApplications() = default;
   // Every application the desktop offers in its menus, sorted by name.
   virtual std::vector<platform::x11::DesktopEntry> all() = 0;
-  // The name the desktop shows for the application with this id; none when no
+  // The desktop entry of the application with this id (its name and icon); none when no
   // application has it.
-  virtual std::optional<std::string> name(std::string_view id) = 0;
+  virtual std::optional<platform::x11::DesktopEntry> entry(std::string_view id) = 0;
 };
 
 // The desktop entries that GIO finds in the XDG data dirs.
@@ -29,7 +29,7 @@ class DesktopApplications final : public InstalledApplications {
   explicit DesktopApplications(platform::x11::GioDesktopEntries& entries) : entries_(entries) {}
 
   std::vector<platform::x11::DesktopEntry> all() override;
-  std::optional<std::string> name(std::string_view id) override;
+  std::optional<platform::x11::DesktopEntry> entry(std::string_view id) override;
 
  private:
   platform::x11::GioDesktopEntries& entries_;

@@ -27,7 +27,7 @@ std::string reason(const std::error_code& error, const fs::path& path) {
   if (error == std::errc::not_a_directory || error == std::errc::is_a_directory) {
     return where + " ist keine Datei in einem Ordner.";
   }
-  return where + ": " + error.message();
+  return where + ": " + files::failureReason(error);
 }
 
 std::string_view trimmed(std::string_view text) {

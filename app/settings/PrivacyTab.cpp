@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "app/settings/ApplicationIcon.h"
 #include "app/settings/ApplicationPicker.h"
 #include "app/settings/BrowserAccessRow.h"
 #include "app/settings/GroupedSection.h"
@@ -47,6 +48,7 @@ QWidget* PrivacyTab::makeExcludedSection() {
   list_ = new QListWidget(section);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setMinimumHeight(kListMinimumHeight);
+  list_->setIconSize(QSize(kApplicationIconSize, kApplicationIconSize));
   list_->setAccessibleName(QStringLiteral("Apps ohne Tavo"));
 
   auto* add = new QPushButton(QStringLiteral("App hinzufügen …"), section);
@@ -86,10 +88,12 @@ void PrivacyTab::showExcluded() {
     QStringList ids;
     for (const auto& id : row.ids) {
       ids.push_back(QString::fromStdString(id));
-      if (item->icon().isNull() && row.installed) {
-        item->setIcon(QIcon::fromTheme(ids.back()));
-      }
     }
+    // Every row has an icon, so that the names line up; one not installed has the neutral
+    // symbol in the greyed colour of its text.
+    item->setIcon(applicationIcon(row.icon, row.installed
+                                                ? list_->palette().color(QPalette::Text)
+                                                : TextStyles::secondary(list_->palette())));
     if (row.installed) {
       item->setToolTip(ids.join(QStringLiteral(", ")));
     } else {

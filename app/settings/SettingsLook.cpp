@@ -6,6 +6,7 @@
 #include <functional>
 #include <numbers>
 
+#include "app/shell/Contrast.h"
 #include "app/shell/Ornaments.h"
 #include "app/shell/TextStyles.h"
 
@@ -30,15 +31,21 @@ void styleSecondary(QLabel& label, const QFont& font) {
 }  // namespace
 
 QColor SettingsLook::warning(const QPalette& palette) {
-  return isDark(palette) ? QColor(255, 166, 77) : QColor(184, 92, 0);
+  return TextStyles::legible(isDark(palette) ? QColor(255, 166, 77) : QColor(184, 92, 0), palette);
 }
 
 QColor SettingsLook::success(const QPalette& palette) {
-  return isDark(palette) ? QColor(96, 214, 122) : QColor(30, 135, 60);
+  return TextStyles::legible(isDark(palette) ? QColor(96, 214, 122) : QColor(30, 135, 60), palette);
 }
 
 QColor SettingsLook::destructive(const QPalette& palette) {
-  return isDark(palette) ? QColor(255, 120, 110) : QColor(192, 28, 40);
+  // Shown on buttons: it reads on the button colour too, which styles paint up to two fifths
+  // lighter.
+  const QColor red = isDark(palette) ? QColor(255, 120, 110) : QColor(192, 28, 40);
+  return Contrast::reaching(
+      TextStyles::legible(red, palette), palette.color(QPalette::ButtonText),
+      {palette.color(QPalette::Button), palette.color(QPalette::Button).lighter(140)},
+      Contrast::kText);
 }
 
 void SettingsLook::makeDestructive(QWidget& button) {

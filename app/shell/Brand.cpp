@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "app/shell/TextStyles.h"
+
 namespace textorra {
 
 QColor Color::brand(const QPalette& palette) {
@@ -36,7 +38,8 @@ QPalette Color::tinted(QPalette palette) {
 }
 
 QColor Color::warning(const QPalette& palette) {
-  return palette.color(QPalette::Window).lightness() < 128 ? warningDark : warningLight;
+  return TextStyles::legible(
+      palette.color(QPalette::Window).lightness() < 128 ? warningDark : warningLight, palette);
 }
 
 void BrandMark::draw(QPainter& painter, const QRectF& rect, const QColor& color) {
@@ -69,6 +72,14 @@ QIcon BrandMark::menuBarImage(const QPalette& palette) {
   QIcon icon;
   for (const int size : {16, menuBarSize, 22, 24, 32, 48, 64}) {
     icon.addPixmap(QPixmap::fromImage(image(size, Color::brand(palette))));
+  }
+  return icon;
+}
+
+QIcon BrandMark::windowIcon() {
+  QIcon icon;
+  for (const int size : windowIconSizes) {
+    icon.addPixmap(QPixmap::fromImage(image(size, Color::brandLight)));
   }
   return icon;
 }

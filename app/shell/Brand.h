@@ -29,8 +29,8 @@ QPalette prominent(QPalette palette);
 // `palette` with the brand colour as its tint (selections, ticked boxes).
 QPalette tinted(QPalette palette);
 
-// The colour of warnings, readable on the window colour: a deep orange on light windows, a
-// bright one on dark windows.
+// The colour of warnings, readable at 4.5:1 on the window colour: a deep orange on light
+// windows, a bright one on dark windows.
 QColor warning(const QPalette& palette);
 inline const QColor warningLight{184, 84, 0};
 inline const QColor warningDark{255, 159, 10};
@@ -50,6 +50,10 @@ void draw(QPainter& painter, const QRectF& rect, const QColor& color);
 QImage image(int size, const QColor& color);
 // The tray icon in the sizes trays ask for, in the brand colour of `palette`.
 QIcon menuBarImage(const QPalette& palette);
+// The icon of every window (taskbar, window switcher, title bar) in the sizes desktops ask
+// for: the mark in the light brand colour, as the installed application icon shows it.
+QIcon windowIcon();
+inline constexpr int windowIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 }  // namespace BrandMark
 

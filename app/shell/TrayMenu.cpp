@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 
+#include "app/shell/KeyNames.h"
+
 namespace textorra::app {
 
 namespace {
@@ -67,10 +69,15 @@ void fillTrayMenu(QMenu& menu, const std::vector<TrayMenuEntry>& entries,
       menu.addSeparator();
       continue;
     }
-    QAction* action = menu.addAction(iconFor(entry.icon), QString::fromStdString(entry.title));
-    if (!entry.keys.empty()) {
-      action->setShortcut(QKeySequence(QString::fromStdString(entry.keys)));
+    QString title = QString::fromStdString(entry.title);
+    const QKeySequence keys(QString::fromStdString(entry.keys), QKeySequence::PortableText);
+    if (!keys.isEmpty()) {
+      // The menu shows what follows the tab as the item's keys, and then leaves out its
+      // own rendering of the shortcut, which speaks the session's language.
+      title += u'\t' + QString::fromStdString(keyText(keys));
     }
+    QAction* action = menu.addAction(iconFor(entry.icon), title);
+    action->setShortcut(keys);
     // A copy: the menu may be rebuilt, and the actions replaced, while this one runs.
     QObject::connect(action, &QAction::triggered, action, [callback = actions[entry.command]] {
       if (callback) {

@@ -19,10 +19,16 @@
 //   is shown, so this is the moment typed keys reach the search field.
 // - Return: the key press is sent → the form reports the entry's text in its field (the
 //   form writes its state on every change; polled every 0.25 ms). It includes the 60 ms
-//   the program waits for the form to take the keyboard back.
-// - memory: VmRSS once the process has used no processor time for half a second, after
-//   the start and after the insertions, and its anonymous part (RssAnon: heap, stacks;
-//   the rest is mapped files, mostly the shared libraries' pages).
+//   the program waits for the form to take the keyboard back. On the way, the moment the
+//   X input focus is back on a window of the form is noted (the picker is gone and the
+//   window manager has given the form the keyboard): what follows it is the paste itself.
+// - memory: VmRSS once the process has used no processor time for 2.5 s (the program
+//   gives its free heap pages back 2 s after its windows lose the keyboard), after the
+//   start, after every 20 insertions and after the last, and its anonymous part (RssAnon:
+//   heap, stacks; the rest is mapped files, mostly the shared libraries' pages). The
+//   anonymous part after every 20 insertions is printed as a curve, and its growth from
+//   the 20th to the 200th insertion and from the 200th to the 400th as figures: a
+//   program that runs for weeks must level off.
 //
 // With --assistant-key an assistant key is stored in the session's keyring for the whole
 // measuring (a user's earlier key is put back afterwards), so that every picker opening
@@ -33,6 +39,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -60,8 +67,10 @@ using namespace std::chrono_literals;
 
 constexpr auto kStepBound = 10s;
 constexpr auto kFieldPoll = std::chrono::microseconds(250);
-constexpr auto kIdleQuiet = 500ms;
 constexpr auto kIdleBound = 15s;
+constexpr auto kMemoryQuiet = 2500ms;
+// Memory is sampled after this many insertions and every multiple of it.
+constexpr int kCurveStep = 20;
 
 struct Options {
   std::filesystem::path program = TEXTORRA_PROGRAM;
@@ -170,17 +179,65 @@ class TrayHost {
   pid_t pid_ = -1;
 };
 
+// Resident memory and its anonymous part of every run, in MB.
+struct MemorySamples {
+  std::vector<double> resident;
+  std::vector<double> anonymous;
+};
+
 struct Samples {
   std::vector<double> trayReady;
   std::vector<double> firstPicker;
   std::vector<double> laterPicker;
   std::vector<double> firstReturn;
   std::vector<double> laterReturn;
+  std::vector<double> laterFocusBack;
   std::vector<double> memoryAfterStart;
   std::vector<double> anonymousAfterStart;
   std::vector<double> memoryAfterInsertions;
   std::vector<double> anonymousAfterInsertions;
+  // After every kCurveStep insertions: memory by the number of insertions.
+  std::map<int, MemorySamples> curve;
+  // Growth of the anonymous part per run, in MB.
+  std::vector<double> growthTo200;
+  std::vector<double> growthTo400;
 };
+
+// The process's memory once it is idle; none when it cannot be read.
+std::optional<TestedProgram::Memory> idleMemory(const TestedProgram& program) {
+  program.waitUntilIdle(kMemoryQuiet, kIdleBound);
+  return program.memory();
+}
+
+// How much the anonymous part grew in one run from `from` insertions to `to`.
+void noteGrowth(const std::map<int, double>& anonymous, int from, int to,
+                std::vector<double>& growth) {
+  const auto start = anonymous.find(from);
+  const auto end = anonymous.find(to);
+  if (start != anonymous.end() && end != anonymous.end()) {
+    growth.push_back(end->second - start->second);
+  }
+}
+
+// The anonymous part after every kCurveStep insertions, median and 95th percentile over
+// the runs, with the resident total's median beside it.
+std::string memoryCurve(const std::map<int, MemorySamples>& curve) {
+  std::string out =
+      "\nmemory after N insertions, idle (median over runs; anonymous p50 / p95, resident "
+      "p50)\n";
+  char line[128];
+  for (const auto& [insertions, memory] : curve) {
+    const auto anonymous = percentiles(memory.anonymous);
+    const auto resident = percentiles(memory.resident);
+    if (!anonymous || !resident) {
+      continue;
+    }
+    std::snprintf(line, sizeof line, "  %5d  anonymous %6.1f / %6.1f MB   resident %6.1f MB\n",
+                  insertions, anonymous->p50, anonymous->p95, resident->p50);
+    out += line;
+  }
+  return out;
+}
 
 // The form's "Name" field, empty and with the keyboard, as before each insertion.
 bool prepareField(textorra::e2e::FormFixture& form, DesktopObserver& desktop) {
@@ -235,8 +292,7 @@ bool measureRun(int run, const Options& options, TestedProgram& program, Desktop
   }
   samples.trayReady.push_back(milliseconds(*trayReady - started));
 
-  program.waitUntilIdle(kIdleQuiet, kIdleBound);
-  if (const auto memory = program.memory()) {
+  if (const auto memory = idleMemory(program)) {
     samples.memoryAfterStart.push_back(megabytes(memory->residentKiB));
     samples.anonymousAfterStart.push_back(megabytes(memory->anonymousKiB));
   }
@@ -244,6 +300,7 @@ bool measureRun(int run, const Options& options, TestedProgram& program, Desktop
   // in front.
   form.present();
 
+  std::map<int, double> anonymousByInsertions;
   for (int insertion = 0; insertion < options.insertions; ++insertion) {
     if (!prepareField(form, desktop)) {
       brokeOff(run, program, "the form's field did not get the keyboard back");
@@ -256,6 +313,7 @@ bool measureRun(int run, const Options& options, TestedProgram& program, Desktop
       return false;
     }
     const auto returned = desktop.pressReturn();
+    const auto focusBack = desktop.waitForFocus(form.pid(), returned + kStepBound);
     std::string found;
     const auto inserted = waitForText(form, TestedProgram::kInsertedText, found);
     if (!inserted) {
@@ -268,10 +326,21 @@ bool measureRun(int run, const Options& options, TestedProgram& program, Desktop
         .push_back(milliseconds(*shown - pressed));
     (insertion == 0 ? samples.firstReturn : samples.laterReturn)
         .push_back(milliseconds(*inserted - returned));
+    if (focusBack && insertion > 0) {
+      samples.laterFocusBack.push_back(milliseconds(*focusBack - returned));
+    }
+    if (const int done = insertion + 1; done % kCurveStep == 0) {
+      if (const auto memory = idleMemory(program)) {
+        samples.curve[done].resident.push_back(megabytes(memory->residentKiB));
+        samples.curve[done].anonymous.push_back(megabytes(memory->anonymousKiB));
+        anonymousByInsertions[done] = megabytes(memory->anonymousKiB);
+      }
+    }
   }
+  noteGrowth(anonymousByInsertions, 20, 200, samples.growthTo200);
+  noteGrowth(anonymousByInsertions, 200, 400, samples.growthTo400);
 
-  program.waitUntilIdle(kIdleQuiet, kIdleBound);
-  if (const auto memory = program.memory()) {
+  if (const auto memory = idleMemory(program)) {
     samples.memoryAfterInsertions.push_back(megabytes(memory->residentKiB));
     samples.anonymousAfterInsertions.push_back(megabytes(memory->anonymousKiB));
   }
@@ -322,6 +391,8 @@ int main(int argc, char** argv) {
 
     const std::string entries = std::to_string(options->entries);
     const std::string insertions = std::to_string(options->insertions);
+    // Reading the stored key at every opening holds memory of its own.
+    const std::string keyNote = options->assistantKey ? ", assistant key stored" : "";
     std::printf(
         "textorra user figures: %d runs, %s insertions each, %s entries%s; %ld cores, load "
         "%s before, %s after\n\n",
@@ -331,22 +402,29 @@ int main(int argc, char** argv) {
     std::fputs(
         table(
             {
-                {"start -> tray icon embedded and visible", "ms", samples.trayReady, "<= 200 ms"},
+                {"start -> tray icon embedded and visible", "ms", samples.trayReady,
+                 "<= 120 ms p50"},
                 {"shortcut -> picker has the keyboard, first after start", "ms",
-                 samples.firstPicker, "<= 30 ms p50, <= 60 ms p95"},
+                 samples.firstPicker, "<= 35 ms p50, <= 60 ms p95"},
                 {"shortcut -> picker has the keyboard, later", "ms", samples.laterPicker,
-                 "<= 30 ms p50, <= 60 ms p95"},
+                 "<= 35 ms p50, <= 60 ms p95"},
                 {"Return -> text in the field, first after start", "ms", samples.firstReturn,
-                 "<= 70 ms p50"},
-                {"Return -> text in the field, later", "ms", samples.laterReturn, "<= 70 ms p50"},
-                {"resident memory, idle after start", "MB", samples.memoryAfterStart, "<= 50 MB"},
+                 "<= 75 ms p50"},
+                {"Return -> text in the field, later", "ms", samples.laterReturn, "<= 75 ms p50"},
+                {"  of which until the form has the keyboard again", "ms", samples.laterFocusBack,
+                 ""},
+                {"resident memory, idle after start" + keyNote, "MB", samples.memoryAfterStart,
+                 "<= 50 MB"},
                 {"  of which anonymous (heap, stacks)", "MB", samples.anonymousAfterStart, ""},
-                {"resident memory, idle after " + insertions + " insertions", "MB",
+                {"resident memory, idle after " + insertions + " insertions" + keyNote, "MB",
                  samples.memoryAfterInsertions, "<= 50 MB"},
                 {"  of which anonymous (heap, stacks)", "MB", samples.anonymousAfterInsertions, ""},
+                {"anonymous growth, 20th -> 200th insertion", "MB", samples.growthTo200, "<= 2 MB"},
+                {"anonymous growth, 200th -> 400th insertion", "MB", samples.growthTo400, "none"},
             })
             .c_str(),
         stdout);
+    std::fputs(memoryCurve(samples.curve).c_str(), stdout);
     if (broken > 0) {
       std::printf("\n%d of %d runs broke off (see above); their figures up to then are counted.\n",
                   broken, options->runs);

@@ -153,7 +153,8 @@ TavoCall TavoClient::send(const json::EncodeResult& body, double timeout, Reader
 
   std::optional<Bytes> early;
   if (!body.ok()) {
-    early = TavoError::network(body.error);
+    // The encoder's words name JSON paths, in English: the user reads what it means.
+    early = TavoError::network("die Anfrage enthält Text, der sich nicht senden lässt");
   } else if (auto reason = refusal(endpoint_)) {
     early = TavoError::network(std::move(*reason));
   }

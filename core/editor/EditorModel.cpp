@@ -19,7 +19,8 @@ EditorModel::EditorModel(SnippetStore& store)
       storeDidReload();
     }
   });
-  readUnsavedNote();
+  readUnsavedNote(store_.fileURL().parent_path());
+  readLostEditsMarks();
 }
 
 std::filesystem::path EditorModel::unsavedFileURL() const {

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "core/editor/EditorDocument.h"
@@ -86,9 +87,23 @@ class EditorModel {
   // Whether an entry would be held back.
   static bool needsTitle(const Snippet& snippet);
 
+  // Marks, without content, that a quit could write no side file next to snippets.json
+  // (a full disk has room for them): the errno of that failure follows the name.
+  static constexpr std::string_view lostEditsMarkPrefix = ".snippets.unsaved.lost-";
+  static constexpr std::string_view sessionEditsMarkPrefix = ".snippets.unsaved.in-session-";
+
+  // Where a quit keeps the edits when the folder of snippets.json takes nothing: a folder
+  // in memory that lasts until the session ends. Reads what an earlier quit noted there.
+  void setUnsavedFallbackFolder(std::filesystem::path folder);
+
   // Side files with edits that earlier runs could not save and the user has not been told
   // of; empty once told.
   const std::vector<std::filesystem::path>& unsavedEditsFiles() const { return unsavedEdits_; }
+  // Why edits of an earlier run were lost, in German, when they were and the user has not
+  // been told: nothing could be written, or the copy in memory ended with the session.
+  const std::optional<std::string>& lostEditsReason() const { return lostEditsReason_; }
+  // Titles of the entries whose edits are not saved: changed, new or deleted ones.
+  std::vector<std::string> unsavedTitles() const;
   // The sentence that says where they are; none when there are none.
   std::optional<std::string> unsavedEditsNotice() const;
   // The user has been told: later runs say nothing more of these files.
@@ -129,13 +144,16 @@ class EditorModel {
   // title, value, keywords or hint.
   void dropEmptyNewEntries();
   enum class QuitOutcome {
-    saved,      // nothing was left unsaved
-    keptAside,  // unsaved edits went to the side file (without keychain values)
-    lost,       // unsaved edits could not be written anywhere
+    saved,          // nothing was left unsaved
+    keptAside,      // unsaved edits went to the side file (without keychain values)
+    keptInSession,  // they went to the fallback folder, as the folder of snippets.json took none
+    lost,           // unsaved edits could not be written anywhere
   };
   // At quit: finishEditing(), then, when edits are still unsaved, writes them to the side
   // file so that nothing is lost silently (numbered "snippets.unsaved-2.json", … when an
-  // earlier run's file is still there), and notes it for the next run to tell.
+  // earlier run's file is still there), or to the fallback folder when the side file cannot
+  // be written, and notes it for the next run to tell; what could not be written at all is
+  // marked for the next run as well.
   QuitOutcome finishEditingBeforeQuit();
   void storeDidReload();
   void reloadFromStore();
@@ -155,8 +173,15 @@ class EditorModel {
   EditorDocument writableDocument() const;
   bool hasWritableChanges() const;
   std::filesystem::path unsavedNoteURL() const;
-  void readUnsavedNote();
-  void noteUnsavedFile(const std::filesystem::path& file);
+  void readUnsavedNote(const std::filesystem::path& folder);
+  void readLostEditsMarks();
+  static void noteUnsavedFile(const std::filesystem::path& file);
+  // Writes the unsaved copy into `folder`, beside what earlier runs left there; where it
+  // went, or the error.
+  static std::error_code writeSideFile(const std::filesystem::path& folder,
+                                       const std::string& bytes, std::filesystem::path& written);
+  // Leaves the empty mark `prefix` + the error's number next to snippets.json.
+  void markForNextStart(std::string_view prefix, const std::error_code& error) const;
   void reduceSelectionTo(const std::vector<SnippetRef>& snippets);
   SecretRead loadSecret(std::string_view id);
   // Before a value leaves the keychain: loads it and queues its item for deletion. False
@@ -192,6 +217,8 @@ class EditorModel {
   std::set<std::string> knownSecretIDs_;
   std::set<std::string> unreadableSecrets_;
   std::vector<std::filesystem::path> unsavedEdits_;
+  std::optional<std::string> lostEditsReason_;
+  std::filesystem::path unsavedFallbackFolder_;
   bool saving_ = false;
   mutable EditorSearch search_;
   Connection revisionConnection_;

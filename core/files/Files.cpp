@@ -309,34 +309,6 @@ ReadResult readAll(const fs::path& path, std::optional<std::size_t> mostBytes) {
   return result;
 }
 
-std::string failureReason(const std::error_code& error) {
-  if (error == ReadRefusal::notARegularFile) {
-    return "Das ist keine gewöhnliche Datei (sondern etwa eine Pipe oder ein Gerät).";
-  }
-  if (error == ReadRefusal::tooLarge) {
-    return "Die Datei ist zu groß.";
-  }
-  if (error == std::errc::no_space_on_device) {
-    return "Kein Speicherplatz mehr frei.";
-  }
-  if (error.category() == std::generic_category() || error.category() == std::system_category()) {
-    switch (error.value()) {
-      case EDQUOT:
-        return "Das Speicherkontingent ist erschöpft.";
-      case EACCES:
-      case EPERM:
-        return "Keine Berechtigung.";
-      case EROFS:
-        return "Der Datenträger ist schreibgeschützt.";
-      case EIO:
-        return "Ein Lese- oder Schreibfehler des Datenträgers.";
-      default:
-        break;
-    }
-  }
-  return error.message() + ".";
-}
-
 std::error_code createFolders(const fs::path& folder) {
   if (folder.empty()) {
     return {};

@@ -55,8 +55,8 @@ std::error_code make_error_code(ReadRefusal refusal);
 // ReadRefusal::tooLarge before much of it is read.
 ReadResult readAll(const fs::path& path, std::optional<std::size_t> mostBytes = std::nullopt);
 
-// Why a file operation failed, in German for the user; the system's own words for the
-// rarer reasons.
+// Why a file or system operation failed, as one German sentence for the user, whatever
+// the error: the system's own words (English, technical) stay out of the user's sight.
 std::string failureReason(const std::error_code& error);
 
 // Creates `folder` and its missing parents (no error when it exists). Each folder made

@@ -15,8 +15,11 @@ std::string messageFor(ImportError::Kind kind, const std::string& detail) {
 
 }  // namespace
 
-ImportError::ImportError(Kind kind_, std::string detail_)
-    : kind(kind_), detail(std::move(detail_)), message_(messageFor(kind, detail)) {}
+ImportError::ImportError(Kind kind_, std::string detail_, std::string cause_)
+    : kind(kind_),
+      detail(std::move(detail_)),
+      cause(std::move(cause_)),
+      message_(messageFor(kind, detail)) {}
 
 std::string ImportError::userMessage() const {
   return message_;

@@ -14,15 +14,17 @@ struct ImportError : std::exception {
   };
 
   Kind kind;
-  std::string detail;
+  std::string detail;  // German, part of the message
+  // The library's own words behind the detail, for the log; never shown.
+  std::string cause;
 
-  ImportError(Kind kind_, std::string detail_);
+  ImportError(Kind kind_, std::string detail_, std::string cause_ = {});
 
   static ImportError cannotOpen(std::string detail) {
     return {Kind::cannotOpen, std::move(detail)};
   }
-  static ImportError unreadable(std::string detail) {
-    return {Kind::unreadable, std::move(detail)};
+  static ImportError unreadable(std::string detail, std::string cause = {}) {
+    return {Kind::unreadable, std::move(detail), std::move(cause)};
   }
 
   std::string userMessage() const;

@@ -36,6 +36,46 @@ std::optional<std::string> textColumn(sqlite3_stmt* statement, int column) {
   return text::isValidUtf8(text) ? std::string(text) : text::decodeUtf8Lossy(text);
 }
 
+// Why SQLite could not read the entries, in German for the user: its own message is
+// English and names tables and pages. It goes along as the cause, for the log.
+ImportError unreadableDatabase(sqlite3* connection) {
+  const char* detail = nullptr;
+  switch (sqlite3_errcode(connection) & 0xFF) {
+    case SQLITE_ERROR:
+      // The query names only the table and columns of text replacements: another
+      // database lacks them.
+      detail = "keine Textersetzungen-Datenbank";
+      break;
+    case SQLITE_NOTADB:
+      detail = "keine Datenbank, oder sie ist verschlüsselt";
+      break;
+    case SQLITE_CORRUPT:
+      detail = "die Datenbank ist beschädigt";
+      break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      detail = "die Datenbank ist gerade von einem anderen Programm gesperrt";
+      break;
+    case SQLITE_IOERR:
+      detail = "Lesefehler des Datenträgers";
+      break;
+    case SQLITE_NOMEM:
+      detail = "zu wenig Arbeitsspeicher";
+      break;
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      detail = "keine Berechtigung zum Lesen";
+      break;
+    case SQLITE_CANTOPEN:
+      detail = "die Datei lässt sich nicht öffnen";
+      break;
+    default:
+      detail = "unerwarteter Fehler der Datenbank";
+      break;
+  }
+  return ImportError::unreadable(detail, sqlite3_errmsg(connection));
+}
+
 }  // namespace
 
 std::filesystem::path defaultDatabasePath(const std::filesystem::path& home) {
@@ -63,7 +103,7 @@ std::vector<ImportCandidate> candidatesFromDatabase(const std::filesystem::path&
 
   sqlite3_stmt* prepared = nullptr;
   if (sqlite3_prepare_v2(connection.get(), kQuery, -1, &prepared, nullptr) != SQLITE_OK) {
-    throw ImportError::unreadable(sqlite3_errmsg(connection.get()));
+    throw unreadableDatabase(connection.get());
   }
   std::unique_ptr<sqlite3_stmt, StatementFinalizer> statement(prepared);
 
@@ -75,7 +115,7 @@ std::vector<ImportCandidate> candidatesFromDatabase(const std::filesystem::path&
     }
     if (step != SQLITE_ROW) {
       // Returning the rows read so far would pass a part of the list off as all of it.
-      throw ImportError::unreadable(sqlite3_errmsg(connection.get()));
+      throw unreadableDatabase(connection.get());
     }
     const std::optional<std::string> shortcut = textColumn(statement.get(), 0);
     const std::string phrase = textColumn(statement.get(), 1).value_or("");

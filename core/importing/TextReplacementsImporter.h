@@ -20,7 +20,8 @@ std::filesystem::path defaultDatabasePath(const std::filesystem::path& home);
 
 // The entries not marked deleted, in the order of their keys. The file is opened read-only
 // and never changed. Throws ImportError: cannotOpen when the file is missing or SQLite
-// cannot open it, unreadable with SQLite's message when the entries cannot be read in full.
+// cannot open it, unreadable with the reason in German (SQLite's message as its cause) when
+// the entries cannot be read in full.
 std::vector<ImportCandidate> candidatesFromDatabase(const std::filesystem::path& database,
                                                     RandomSource& random);
 

@@ -97,6 +97,8 @@ class PanelModel {
   const std::vector<std::string>& questions() const { return questions_.get(); }
   const std::map<std::string, std::string>& answers() const { return answers_.get(); }
   const std::optional<Snippet>& questionSnippet() const { return questionSnippet_.get(); }
+  // Every entry of the session, searched or not.
+  const SnippetIndex& snippets() const { return snippets_; }
 
   Signal<std::vector<RankedSnippet>>& itemsChanged() { return items_.changed; }
   Signal<std::optional<Row>>& selectedIndexChanged() { return selectedIndex_.changed; }

@@ -7,7 +7,8 @@ namespace textorra {
 KeychainError::KeychainError(std::int32_t status, std::string description)
     : status_(status), description_(std::move(description)) {
   if (description_.empty()) {
-    description_ = "Schlüsselbundfehler (Status " + std::to_string(status) + ")";
+    // The user reads this; the status code means nothing to them.
+    description_ = "Der Schlüsselbund hat die Anfrage nicht ausgeführt.";
   }
 }
 

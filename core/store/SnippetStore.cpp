@@ -40,42 +40,87 @@ fs::path SnippetStore::backupURL() const {
   return fileURL_.parent_path() / "snippets.v1-backup.json";
 }
 
-std::error_code SnippetStore::writeSample() {
-  if (auto error = files::createFolders(fileURL_.parent_path())) {
+std::error_code SnippetStore::writeSample(const fs::path& fileURL) {
+  if (auto error = files::createFolders(fileURL.parent_path())) {
     return error;
   }
   // Never replaces a file that appeared since the store looked: then that file is loaded.
   const std::error_code error =
-      files::createExclusively(fileURL_, SampleSnippets::json, files::kOwnerOnly);
+      files::createExclusively(fileURL, SampleSnippets::json, files::kOwnerOnly);
   if (error == std::errc::file_exists) {
     return {};
   }
   return error;
 }
 
-void SnippetStore::load() {
-  if (!std::exchange(removedStaleTemporaries_, true)) {
+SnippetStore::FileContents SnippetStore::readFile(const fs::path& fileURL, bool removeTemporaries) {
+  if (removeTemporaries) {
     // Each is a full copy of the user's snippets; this process has not saved yet, so none
     // of them is in use.
-    files::removeStaleTemporaries(fileURL_);
+    files::removeStaleTemporaries(fileURL);
   }
+  FileContents contents;
   std::error_code statusError;
-  if (fs::status(fileURL_, statusError).type() == fs::file_type::not_found) {
-    if (const std::error_code error = writeSample()) {
-      lastError_.set(SnippetFileError("Beispieldatei konnte nicht angelegt werden: " +
-                                      files::failureReason(error)));
-      return;
+  if (fs::status(fileURL, statusError).type() == fs::file_type::not_found) {
+    if (const std::error_code error = writeSample(fileURL)) {
+      contents.readError = SnippetFileError("Beispieldatei konnte nicht angelegt werden: " +
+                                            files::failureReason(error));
+      return contents;
     }
   }
-
-  files::ReadResult read = files::readAll(fileURL_);
+  files::ReadResult read = files::readAll(fileURL);
   if (!read.bytes) {
-    lastError_.set(SnippetFileError("snippets.json konnte nicht gelesen werden: " +
-                                    files::failureReason(read.error)));
+    contents.readError = SnippetFileError("snippets.json konnte nicht gelesen werden: " +
+                                          files::failureReason(read.error));
+    return contents;
+  }
+  contents.bytes = std::move(*read.bytes);
+  return contents;
+}
+
+void SnippetStore::parse(FileContents& contents) {
+  if (contents.readError || contents.parsed || contents.parseError) {
     return;
   }
-  std::string bytes = std::move(*read.bytes);
+  try {
+    contents.parsed = SnippetParser::parse(contents.bytes);
+  } catch (const SnippetFileError& error) {
+    contents.parseError = error;
+  }
+}
 
+void SnippetStore::load() {
+  publish(readFile(fileURL_, !std::exchange(removedStaleTemporaries_, true)));
+}
+
+void SnippetStore::loadInBackground(Executor& executor, std::function<void()> loaded) {
+  const bool removeTemporaries = !std::exchange(removedStaleTemporaries_, true);
+  loadingInBackground_ = true;
+  std::weak_ptr<SnippetStore*> weak = self_;
+  executor.execute([weak, fileURL = fileURL_, removeTemporaries, &scheduler = scheduler_,
+                    loaded = std::move(loaded)] {
+    auto contents = std::make_shared<FileContents>(readFile(fileURL, removeTemporaries));
+    parse(*contents);
+    scheduler.post([weak, contents, loaded] {
+      if (auto store = weak.lock()) {
+        SnippetStore& self = **store;
+        self.loadingInBackground_ = false;
+        self.publish(std::move(*contents));
+        if (std::exchange(self.reloadAfterBackgroundLoad_, false)) {
+          self.reload();
+        }
+        loaded();
+      }
+    });
+  });
+}
+
+void SnippetStore::publish(FileContents contents) {
+  if (contents.readError) {
+    lastError_.set(std::move(*contents.readError));
+    return;
+  }
+  std::string& bytes = contents.bytes;
   const bool ownEcho = lastWrittenData_ == bytes;
   lastWrittenData_.reset();
   if (ownEcho) {
@@ -88,14 +133,13 @@ void SnippetStore::load() {
   }
 
   loadCount_.set(loadCount_.get() + 1);
-  ParsedSnippets parsed;
-  try {
-    parsed = SnippetParser::parse(bytes);
-  } catch (const SnippetFileError& error) {
+  parse(contents);
+  if (contents.parseError) {
     // The last good lists stay published, so the picker keeps working.
-    lastError_.set(error);
+    lastError_.set(std::move(*contents.parseError));
     return;
   }
+  ParsedSnippets& parsed = *contents.parsed;
   lastLoadedData_ = std::move(bytes);
   snippets_.set(std::move(parsed.snippets));
   groups_.set(std::move(parsed.groups));

@@ -3,10 +3,12 @@
 // The user's snippet file: written as a sample on the first start, loaded through the
 // tolerant parser, watched for outside changes and saved from the editor without ever
 // overwriting content the store has not seen. Keychain values go to the secret store,
-// never into the file. Belongs to the main thread.
+// never into the file. Belongs to the main thread; only the first load's reading and
+// parsing may run elsewhere (loadInBackground).
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "core/observe/Property.h"
+#include "core/seams/Executor.h"
 #include "core/seams/FileWatcher.h"
 #include "core/seams/Scheduler.h"
 #include "core/snippets/Snippet.h"
@@ -47,6 +50,12 @@ class SnippetStore {
   // a failure lands in lastError() and the published lists stay as they were. The first
   // load also removes the temporary files of saves that a killed process left behind.
   void load();
+  // As load(), with the reading and parsing on `executor`: a large file then does not hold
+  // up the start. Publishes on the main thread through the store's scheduler and calls
+  // `loaded` right after; neither happens once the store is gone. A reload that falls due
+  // meanwhile (start watching first) runs right after the publishing, so a change made
+  // while the file was being read is not missed.
+  void loadInBackground(Executor& executor, std::function<void()> loaded);
 
   // Saves the whole document. Throws SnippetSaveError when it refuses (nothing changed
   // then), KeychainError from the secret store, SnippetEncodingError, or SnippetWriteError
@@ -89,7 +98,18 @@ class SnippetStore {
   Signal<std::int64_t>& revisionChanged() { return revision_.changed; }
 
  private:
-  std::error_code writeSample();
+  // What one read of the file found. Made without touching the store, so on any thread.
+  struct FileContents {
+    std::optional<SnippetFileError> readError;
+    std::string bytes;
+    // Filled ahead by loadInBackground; load() parses only what it is going to publish.
+    std::optional<ParsedSnippets> parsed;
+    std::optional<SnippetFileError> parseError;
+  };
+  static FileContents readFile(const std::filesystem::path& fileURL, bool removeTemporaries);
+  static void parse(FileContents& contents);
+  void publish(FileContents contents);
+  static std::error_code writeSample(const std::filesystem::path& fileURL);
   void scheduleReload();
   void reload();
   void armFileSource();
@@ -108,6 +128,9 @@ class SnippetStore {
   // What the file held when last loaded or written: a save refuses when it differs.
   std::optional<std::string> lastLoadedData_;
   bool removedStaleTemporaries_ = false;
+  // The first load is being read elsewhere; a reload due meanwhile waits for it.
+  bool loadingInBackground_ = false;
+  bool reloadAfterBackgroundLoad_ = false;
 
   FileWatcher& watcher_;
   Scheduler& scheduler_;

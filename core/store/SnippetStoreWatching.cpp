@@ -43,6 +43,12 @@ void SnippetStore::scheduleReload() {
 
 void SnippetStore::reload() {
   pendingReload_ = {};
+  if (loadingInBackground_) {
+    // That load may have read the file before this change: read again once it is in.
+    reloadAfterBackgroundLoad_ = true;
+    armFileSource();
+    return;
+  }
   load();
   // An atomic replacement leaves the old watch on a file that no longer has the name.
   armFileSource();

@@ -1,7 +1,6 @@
 #include "platform/network/QtTavoTransport.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QIODevice>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
@@ -15,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace textorra::platform {
@@ -122,6 +122,40 @@ void onHeaders(TransferState& state) {
   }
 }
 
+// Why no answer came, in German, to follow "Keine Verbindung: ". Qt's own text is English
+// where it has no translation, and names hosts and protocols: it goes to the log only.
+std::string failureText(QNetworkReply::NetworkError error) {
+  switch (error) {
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError:
+      return "der Server hat die Verbindung beendet";
+    case QNetworkReply::ConnectionRefusedError:
+      return "der Server nimmt keine Verbindung an";
+    case QNetworkReply::HostNotFoundError:
+      return "Server nicht gefunden";
+    case QNetworkReply::TimeoutError:
+      return "Zeitüberschreitung";
+    case QNetworkReply::OperationCanceledError:
+      return "Anfrage abgebrochen";
+    case QNetworkReply::SslHandshakeFailedError:
+      return "sichere Verbindung fehlgeschlagen";
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+      return "Netzwerk nicht verfügbar";
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+      return "der Proxy verlangt eine Anmeldung";
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::UnknownProxyError:
+      return "Proxy nicht erreichbar";
+    default:
+      return "Netzwerkfehler";
+  }
+}
+
 void onFinished(TransferState& state) {
   QNetworkReply& reply = *state.reply;
   using Kind = TavoTransportOutcome::Kind;
@@ -136,15 +170,11 @@ void onFinished(TransferState& state) {
       body.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     }
     state.finish({Kind::response, *status, std::move(body), {}});
-  } else if (reply.error() == QNetworkReply::ContentReSendError) {
-    // The connection closed before an answer, and the body refused to be sent again: said
-    // in the words Qt uses for a closed connection.
-    state.finish({Kind::failed,
-                  0,
-                  {},
-                  QCoreApplication::translate("QHttp", "Connection closed").toStdString()});
   } else if (reply.error() != QNetworkReply::NoError) {
-    state.finish({Kind::failed, 0, {}, reply.errorString().toStdString()});
+    // ContentReSendError: the connection closed before an answer, and the body refused
+    // to be sent again.
+    qWarning("Assistant request failed: %s", qPrintable(reply.errorString()));
+    state.finish({Kind::failed, 0, {}, failureText(reply.error())});
   } else {
     state.finish({Kind::notHttp, 0, {}, {}});
   }

@@ -102,8 +102,7 @@ std::unique_ptr<QWidget> emptySheet() {
 // The alert as its own window, sized as the editor window shows it.
 std::unique_ptr<QWidget> errorAlert() {
   std::unique_ptr<QMessageBox> alert(app::editor::makeImportErrorAlert(
-      QStringLiteral("Die Datei konnte nicht gelesen werden (no such table: "
-                     "ZTEXTREPLACEMENTENTRY)."),
+      QStringLiteral("Die Datei konnte nicht gelesen werden (keine Textersetzungen-Datenbank)."),
       nullptr));
   alert->setAttribute(Qt::WA_DeleteOnClose, false);
   alert->setWindowModality(Qt::NonModal);

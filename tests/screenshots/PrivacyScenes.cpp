@@ -33,10 +33,13 @@ class TabHost : public QWidget {
   platform::FakeAccessibility ax;
   AnswerProbe probe;
   app::Permissions permissions{ax, probe};
-  FakeApplications applications{{{"org.gnome.gedit", "Texteditor"},
-                                 {"org.keepassxc.KeePassXC", "KeePassXC"},
+  // Icons as desktop entries name them: by a name in the icon theme, by a file, or not at
+  // all (Bitwarden).
+  FakeApplications applications{{{"org.gnome.gedit", "Texteditor", "accessories-text-editor"},
+                                 {"org.keepassxc.KeePassXC", "KeePassXC", "gcr-password"},
                                  {"com.bitwarden.desktop", "Bitwarden"},
-                                 {"org.gnome.seahorse.Application", "Passwörter und Schlüssel"}}};
+                                 {"org.gnome.seahorse.Application", "Passwörter und Schlüssel",
+                                  "/usr/share/icons/hicolor/48x48/apps/gcr-key-pair.png"}}};
   Property<std::size_t> sensitiveInFile{0};
   Property<bool> hasContext{false};
   Property<bool> hasFormContext{false};
@@ -47,7 +50,7 @@ std::unique_ptr<QWidget> privacy(bool everything) {
   if (everything) {
     host->probe.installed = {{"firefox", AutomationStatus::granted()},
                              {"google-chrome", AutomationStatus::notRunning()},
-                             {"chromium", AutomationStatus::unknown(-1)}};
+                             {"chromium", AutomationStatus::notRunning()}};
     host->sensitiveInFile.set(3);
   }
   host->settings.excludedBundleIDs.edit([](auto& ids) { ids.push_back("org.gnome.gedit"); });
@@ -76,10 +79,11 @@ Scenes privacyScenes() {
       {"settings-privacy-empty", [] { return privacy(false); }},
       {"settings-privacy-picker",
        [] {
-         FakeApplications applications{{{"org.gnome.gedit", "Texteditor"},
-                                        {"org.gnome.Calculator", "Rechner"},
-                                        {"org.keepassxc.KeePassXC", "KeePassXC"},
-                                        {"firefox", "Firefox"}}};
+         FakeApplications applications{
+             {{"org.gnome.gedit", "Texteditor", "accessories-text-editor"},
+              {"org.gnome.Calculator", "Rechner", "accessories-calculator"},
+              {"org.keepassxc.KeePassXC", "KeePassXC", "gcr-password"},
+              {"firefox", "Firefox"}}};
          auto entries = applications.all();
          app::sortByName(entries);
          auto picker = std::make_unique<app::ApplicationPicker>(entries, nullptr);

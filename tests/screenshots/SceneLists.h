@@ -33,4 +33,7 @@ Scenes editorScenes();
 // the alert of a failed import.
 Scenes importScenes();
 
+// Every area's scenes, in the order above.
+Scenes allScenes();
+
 }  // namespace textorra::screenshots

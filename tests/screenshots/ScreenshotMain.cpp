@@ -1,45 +1,23 @@
 // Photographs every scene of tests/screenshots in a light and a dark palette:
 //   textorra_screenshots <out-folder>
-// writes <out-folder>/<scene>-light.png and <scene>-dark.png. Run it inside
-// scripts/with-desktop (scripts/screenshots does).
+// writes <out-folder>/<scene>-light.png and <scene>-dark.png, and lists every text of a
+// picture that is too faint or too small (docs/ui-practice.md); any such text fails the run.
+// Run it inside scripts/with-desktop (scripts/screenshots does).
 
 #include <QApplication>
 #include <QDir>
 #include <QTest>
 #include <cstdio>
 
+#include "app/shell/AppLook.h"
+#include "app/shell/TextStyles.h"
 #include "tests/screenshots/Palettes.h"
 #include "tests/screenshots/SceneLists.h"
-
-namespace {
-
-using textorra::screenshots::Scenes;
-
-Scenes allScenes() {
-  Scenes all;
-  namespace lists = textorra::screenshots;
-  for (Scenes (*scenes)() : {
-           &lists::panelScenes,
-           &lists::formFillScenes,
-           &lists::shellScenes,
-           &lists::settingsScenes,
-           &lists::onboardingScenes,
-           &lists::privacyScenes,
-           &lists::trayScenes,
-           &lists::editorScenes,
-           &lists::importScenes,
-       }) {
-    for (auto& scene : scenes()) {
-      all.push_back(std::move(scene));
-    }
-  }
-  return all;
-}
-
-}  // namespace
+#include "tests/screenshots/TextContrast.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  textorra::AppLook::install();
   if (argc != 2) {
     std::fprintf(stderr, "usage: textorra_screenshots OUT-FOLDER\n");
     return 2;
@@ -49,11 +27,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot create %s\n", argv[1]);
     return 1;
   }
-  const Scenes scenes = allScenes();
+  const textorra::screenshots::Scenes scenes = textorra::screenshots::allScenes();
   int failures = 0;
   for (const auto& [suffix, palette] : {std::pair{"light", textorra::screenshots::lightPalette()},
                                         std::pair{"dark", textorra::screenshots::darkPalette()}}) {
-    QApplication::setPalette(palette);
+    QApplication::setPalette(textorra::AppLook::palette(palette));
     for (const auto& scene : scenes) {
       auto widget = scene.make();
       widget->move(40, 40);
@@ -73,6 +51,13 @@ int main(int argc, char** argv) {
         continue;
       }
       std::printf("%s\n", qPrintable(file));
+      // The rule the pictures are held to: every text legible against its background.
+      for (const auto& problem : textorra::screenshots::illegibleTexts(
+               *widget, textorra::TextStyles::smallestPointSize())) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(file),
+                     qPrintable(textorra::screenshots::describe(problem)));
+        ++failures;
+      }
     }
   }
   return failures == 0 ? 0 : 1;

@@ -1,5 +1,6 @@
 #include "platform/system/linux/SecretServiceKeychain.h"
 
+#include <QtGlobal>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,16 +37,65 @@ using SecretValueHandle = glib::Owned<SecretValue, secret_value_unref>;
 using glib::HashTablePtr;
 using glib::ObjectListPtr;
 
+constexpr const char* kNotDone = "Der Schlüsselbund hat die Anfrage nicht ausgeführt.";
+constexpr const char* kLocked = "Der Schlüsselbund ist gesperrt.";
+constexpr const char* kUnreachable = "Kein Schlüsselbund-Dienst erreichbar.";
+
+// What went wrong, in German for the user: GLib's and the service's own words are English
+// and technical, so they go to the log only.
+const char* reasonOf(const GError& error) {
+  if (error.domain == SECRET_ERROR) {
+    switch (error.code) {
+      case SECRET_ERROR_IS_LOCKED:
+        return kLocked;
+      case SECRET_ERROR_NO_SUCH_OBJECT:
+        return "Den Eintrag gibt es im Schlüsselbund nicht.";
+      case SECRET_ERROR_PROTOCOL:
+        return "Der Schlüsselbund-Dienst hat unverständlich geantwortet.";
+      default:
+        return kNotDone;
+    }
+  }
+  if (error.domain == G_DBUS_ERROR) {
+    switch (error.code) {
+      case G_DBUS_ERROR_SERVICE_UNKNOWN:
+      case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+      case G_DBUS_ERROR_NO_SERVER:
+      case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
+      case G_DBUS_ERROR_SPAWN_FAILED:
+      case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
+      case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
+        return kUnreachable;
+      case G_DBUS_ERROR_NO_REPLY:
+      case G_DBUS_ERROR_TIMEOUT:
+      case G_DBUS_ERROR_TIMED_OUT:
+        return "Der Schlüsselbund-Dienst hat nicht rechtzeitig geantwortet.";
+      case G_DBUS_ERROR_ACCESS_DENIED:
+      case G_DBUS_ERROR_AUTH_FAILED:
+        return "Der Schlüsselbund-Dienst hat den Zugriff verweigert.";
+      default:
+        return kNotDone;
+    }
+  }
+  if (g_error_matches(&error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
+    return "Der Schlüsselbund-Dienst hat nicht rechtzeitig geantwortet.";
+  }
+  if (g_error_matches(&error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+    return "Die Anfrage an den Schlüsselbund wurde abgebrochen.";
+  }
+  return kNotDone;
+}
+
 KeychainStatus failure(const glib::ErrorOut& error) {
   if (!error) {
-    return {kUnspecifiedFailure, "Der Schlüsselbund hat die Anfrage nicht ausgeführt."};
+    return {kUnspecifiedFailure, kNotDone};
   }
-  return {error.get()->code != 0 ? error.get()->code : kUnspecifiedFailure,
-          error.get()->message != nullptr ? error.get()->message : ""};
+  qWarning("Keyring: %s", error.get()->message != nullptr ? error.get()->message : "(no message)");
+  return {error.get()->code != 0 ? error.get()->code : kUnspecifiedFailure, reasonOf(*error.get())};
 }
 
 KeychainStatus lockedFailure() {
-  return {SECRET_ERROR_IS_LOCKED, "Der Schlüsselbund ist gesperrt."};
+  return {SECRET_ERROR_IS_LOCKED, kLocked};
 }
 
 // One item's address. The texts must stay valid while the attribute table is used.
@@ -85,7 +135,13 @@ Connection connect() {
   glib::ObjectPtr<SecretService> service(
       secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, error.out()));
   if (service == nullptr) {
-    return {nullptr, failure(error)};
+    KeychainStatus status = failure(error);
+    // Whatever kept the service away (no session bus, nobody owning the name), to the
+    // user it is not there.
+    if (status.message == kNotDone) {
+      status.message = kUnreachable;
+    }
+    return {nullptr, std::move(status)};
   }
   return {std::move(service), {}};
 }

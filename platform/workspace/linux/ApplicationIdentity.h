@@ -17,6 +17,8 @@ struct WindowIdentity {
 struct DesktopEntry {
   std::string id;  // the desktop-entry id, without ".desktop"
   std::optional<std::string> name;
+  // The Icon key as written: a name in the icon theme, or an absolute path to an image.
+  std::optional<std::string> icon = std::nullopt;
 };
 
 // The installed desktop entries (.desktop files of the XDG data dirs).

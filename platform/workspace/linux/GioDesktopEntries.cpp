@@ -22,6 +22,10 @@ DesktopEntry entryOf(GDesktopAppInfo* info) {
   if (const char* name = g_app_info_get_name(G_APP_INFO(info)); name != nullptr && *name != '\0') {
     entry.name = name;
   }
+  const glib::CharPtr icon(g_desktop_app_info_get_string(info, "Icon"));
+  if (icon != nullptr && *icon != '\0') {
+    entry.icon = icon.get();
+  }
   return entry;
 }
 

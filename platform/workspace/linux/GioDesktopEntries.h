@@ -6,7 +6,8 @@
 
 namespace textorra::platform::x11 {
 
-// Desktop entries as GIO finds them in the XDG data dirs; names in the user's language.
+// Desktop entries as GIO finds them in the XDG data dirs; names in the user's language,
+// icons as their Icon key gives them.
 class GioDesktopEntries final : public DesktopEntries {
  public:
   std::optional<DesktopEntry> byId(std::string_view id) override;

@@ -158,7 +158,8 @@ TEST(DesktopBrowserProbe, InstalledByDesktopEntryOrByRunningAndGrantedWhileRunni
             (Permissions::BrowserStatus{{"firefox", AutomationStatus::notRunning()},
                                         {"google-chrome", AutomationStatus::granted()},
                                         {"chromium", AutomationStatus::notRunning()}}));
-  EXPECT_EQ(BrowserAutomation::status(workspace, "").kind(), Kind::unknown);
+  // Never "unbekannt (-1)" in the settings: no permission query exists here to fail.
+  EXPECT_EQ(BrowserAutomation::status(workspace, "").kind(), Kind::notRunning);
   EXPECT_EQ(BrowserAutomation::status(workspace, "com.google.Chrome").kind(), Kind::granted);
 }
 

@@ -105,6 +105,45 @@ TEST_F(AppControllerTest, ClosingWhileTheFieldIsReadDropsTheOpening) {
   EXPECT_EQ(controller->lastContext(), std::nullopt);
 }
 
+TEST_F(AppControllerTest, APickerOpenedWhileTheFileLoadsWaitsForItsEntries) {
+  startLoading({entry("iban", "DE02 1203"), entry("name", "Erika")});
+  EXPECT_TRUE(controller->store().snippets().empty()) << "the load is held on the executor";
+  openWith();
+  int waiters = 0;
+  controller->whenOpened([&] { ++waiters; });
+  EXPECT_FALSE(panelShown()) << "no empty picker";
+  EXPECT_FALSE(controller->panelModel().isOpen());
+  EXPECT_EQ(waiters, 0) << "commands for the opened picker wait too";
+
+  finishLoading();
+  EXPECT_TRUE(panelShown());
+  EXPECT_EQ(controller->panelModel().items().size(), 2u);
+  EXPECT_EQ(waiters, 1);
+  controller->closePanel();
+
+  // Shut again before the entries were in: nothing shows once they come.
+  startLoading({entry("a", "A")});
+  openWith();
+  controller->togglePanel();
+  finishLoading();
+  EXPECT_FALSE(panelShown());
+  EXPECT_FALSE(controller->panelModel().isOpen());
+}
+
+TEST_F(AppControllerTest, UrlCommandsOfTheStartGoOnOnceTheEntriesAreIn) {
+  startLoading({entry("gruss", "Hallo"), entry("name", "Erika")});
+  ControllerUrlTarget target(*controller, scheduler,
+                             [this](const std::string& message) { toasts.push_back(message); });
+  UrlCommandDispatcher urls(target);
+  urls.dispatch({"textorra://open?query=Titel%20name", "textorra://choose?n=1"});
+  context.deliver({std::nullopt, std::nullopt});
+  scheduler.runDue();
+  EXPECT_FALSE(panelShown());
+  finishLoading();
+  scheduler.advance(2);
+  EXPECT_THAT(keys.pastes, ElementsAre(Paste{"Erika", false}));
+}
+
 TEST_F(AppControllerTest, AnExcludedApplicationIsNotReadAndGetsOnlyItsName) {
   start({entry("a", "A")});
   workspace.setFrontmost(kKeePass);

@@ -44,8 +44,15 @@ class ControllerFixture : public ::testing::Test {
   // memory.
   void TearDown() override { settle(); }
 
-  // Writes the snippet file and builds the controller over it, with the editor in front.
+  // Writes the snippet file, builds the controller over it, with the editor in front, and
+  // lets the file's load finish.
   void start(std::vector<Snippet> snippets, std::vector<SnippetGroup> groups = {}) {
+    startLoading(std::move(snippets), std::move(groups));
+    finishLoading();
+  }
+
+  // As start(), but the load stays on the (manual) executor until finishLoading().
+  void startLoading(std::vector<Snippet> snippets, std::vector<SnippetGroup> groups = {}) {
     controller.reset();
     std::ofstream(folder / "snippets.json")
         << SnippetDocument{std::move(groups), std::move(snippets)}.encoded();
@@ -73,6 +80,13 @@ class ControllerFixture : public ::testing::Test {
         transport,
         executor,
         &ownFields});
+  }
+
+  // Reads and parses the file on the executor and publishes it, without moving time.
+  void finishLoading() {
+    ASSERT_EQ(executor.pendingCount(), 1U) << "the file's load is the only background work";
+    executor.runAll();
+    scheduler.runDue();
   }
 
   // Runs background work and everything due, moving virtual time on until nothing waits.

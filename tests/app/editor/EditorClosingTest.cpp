@@ -1,13 +1,18 @@
 // An entry waiting for its title, as the window shows it: said at the title field, not as
 // a file problem; closing the window or quitting asks first; an empty new entry goes
-// without a word; edits an earlier quit kept aside are told in a banner.
+// without a word; quitting while edits cannot be saved asks what to do; edits an earlier
+// quit kept aside, or lost, are told in a banner.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "app/editor/HeldBackQuestion.h"
+#include "app/editor/UnsavableEditsQuestion.h"
 #include "app/editor/UnsavedEditsNotice.h"
 #include "tests/app/editor/EditorWindowFixture.h"
 
@@ -16,16 +21,16 @@ namespace {
 
 class EditorClosingTest : public EditorWindowTest {
  protected:
-  QMessageBox* question() const {
+  QMessageBox* question(const char* name = "heldBackQuestion") const {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (widget->objectName() == QLatin1String("heldBackQuestion") && widget->isVisible()) {
+      if (widget->objectName() == QLatin1String(name) && widget->isVisible()) {
         return qobject_cast<QMessageBox*>(widget);
       }
     }
     return nullptr;
   }
-  void answer(const QString& button) {
-    QMessageBox* box = question();
+  void answer(const QString& button, const char* name = "heldBackQuestion") {
+    QMessageBox* box = question(name);
     ASSERT_NE(box, nullptr) << "nobody asked";
     for (QAbstractButton* candidate : box->buttons()) {
       if (candidate->text() == button) {
@@ -119,7 +124,8 @@ TEST_F(EditorClosingTest, QuittingAsksTheSameAndGoesBackToTheEntryOrQuits) {
   std::vector<std::string> wentBack;
   const auto quit = [&] {
     app::editor::quitAfterAsking(
-        *model, nullptr, [&](const std::string& id) { wentBack.push_back(id); }, [&] { ++quits; });
+        *model, nullptr, [&](const std::string& id) { wentBack.push_back(id); },
+        [] { ADD_FAILURE() << "every edit can be saved"; }, [&] { ++quits; });
     settle();
   };
 
@@ -178,6 +184,138 @@ TEST_F(EditorClosingTest, EditsAnEarlierQuitKeptAsideAreToldInABannerUntilDismis
   app::editor::announceUnsavedEdits(thirdStart,
                                     [&](const std::string& text) { toasts.push_back(text); });
   EXPECT_TRUE(toasts.empty()) << "told once";
+}
+
+TEST_F(EditorClosingTest, QuittingSavesFirstAndAsksWhenTheEditsCannotBeSaved) {
+  open();
+  store->startWatching();
+  int quits = 0;
+  int backToEditor = 0;
+  const auto quit = [&] {
+    app::editor::quitAfterAsking(
+        *model, nullptr, [](const std::string&) { ADD_FAILURE() << "every entry has a title"; },
+        [&] { ++backToEditor; }, [&] { ++quits; });
+    settle();
+  };
+
+  setValue("iban", "gespeichert beim Beenden");
+  quit();
+  EXPECT_EQ(quits, 1) << "saved, so nothing to ask";
+  EXPECT_EQ(question("unsavableEditsQuestion"), nullptr);
+  EXPECT_NE(fileBytes().find("gespeichert beim Beenden"), std::string::npos);
+
+  // Another program changes the file while edits wait: every save is refused.
+  setValue("iban", "lokal");
+  model->deleteSnippets({"waise"});
+  writeFile(
+      R"({"version": 2, "snippets": [{"id": "iban", "title": "IBAN", "value": "von außen"}]})");
+  watcher.fire(file);
+  scheduler.advance(SnippetStore::reloadDelaySeconds);
+  ASSERT_TRUE(model->hasExternalChange());
+
+  quit();
+  QMessageBox* box = question("unsavableEditsQuestion");
+  ASSERT_NE(box, nullptr) << "nobody asked";
+  EXPECT_EQ(box->text(), QStringLiteral("Änderungen lassen sich nicht speichern"));
+  EXPECT_TRUE(box->informativeText().startsWith(
+      QStringLiteral("Nicht gespeichert: „IBAN“ und „Waise“.\nGrund: snippets.json wurde "
+                     "außerhalb geändert. Erst neu laden.")))
+      << box->informativeText().toStdString();
+  quit();  // asked again while asking: the same question comes to the front
+  EXPECT_EQ(quits, 1);
+
+  answer(QStringLiteral("Zurück"), "unsavableEditsQuestion");
+  EXPECT_EQ(quits, 1) << "not quit";
+  EXPECT_EQ(backToEditor, 1);
+  EXPECT_EQ(entry("iban").value, "lokal") << "the edits stay";
+  EXPECT_EQ(model->snippet("waise"), nullptr);
+
+  quit();
+  answer(QStringLiteral("Trotzdem beenden"), "unsavableEditsQuestion");
+  EXPECT_EQ(quits, 2);
+  EXPECT_EQ(backToEditor, 1);
+  EXPECT_EQ(model->finishEditingBeforeQuit(), EditorModel::QuitOutcome::keptAside)
+      << "the quit keeps them aside";
+  EXPECT_NE(fileBytes().find("von außen"), std::string::npos) << "the other program's file stays";
+}
+
+struct Detail {
+  const char* name;
+  std::vector<std::string> titles;
+  const char* what;
+};
+
+void PrintTo(const Detail& detail, std::ostream* out) {
+  *out << detail.name;
+}
+
+class UnsavableDetails : public ::testing::TestWithParam<Detail> {};
+
+TEST_P(UnsavableDetails, NameAFewEntriesAndCountTheRest) {
+  const QString detail =
+      app::editor::unsavableEditsDetail(GetParam().titles, "Kein Speicherplatz mehr frei.");
+  EXPECT_TRUE(detail.startsWith(QStringLiteral("Nicht gespeichert: %1.\nGrund: Kein Speicherplatz "
+                                               "mehr frei.\n")
+                                    .arg(QString::fromUtf8(GetParam().what))))
+      << detail.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EditorClosingTest, UnsavableDetails,
+    ::testing::Values(Detail{"GroupsOnly", {}, "Änderungen an den Gruppen"},
+                      Detail{"One", {"Ort"}, "„Ort“"},
+                      Detail{"Three", {"A", "B", "C"}, "„A“, „B“ und „C“"},
+                      Detail{"Five", {"A", "B", "C", "D", "E"}, "„A“, „B“ und 3 weitere Einträge"},
+                      Detail{"Blank", {" "}, "„Ohne Titel“"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(EditorClosingTest, EditsKeptInTheSessionFolderAreToldWithTheirFolder) {
+  open();
+  const fs::path session = temp / "run" / "textorra";
+  model->setUnsavedFallbackFolder(session);
+  setValue("iban", "lokal");
+  fs::rename(file.parent_path(), temp / "weg");  // the folder of snippets.json takes nothing
+  ASSERT_FALSE(files::writeAtomically(file.parent_path(), "kein Ordner", std::nullopt));
+  ASSERT_EQ(model->finishEditingBeforeQuit(), EditorModel::QuitOutcome::keptInSession);
+  fs::remove(file.parent_path());
+  fs::rename(temp / "weg", file.parent_path());
+  model = std::make_unique<EditorModel>(*store);  // the next start
+  model->setUnsavedFallbackFolder(session);
+
+  std::vector<std::string> toasts;
+  app::editor::announceUnsavedEdits(*model,
+                                    [&](const std::string& text) { toasts.push_back(text); });
+  EXPECT_EQ(toasts, std::vector<std::string>{"Nicht gespeicherte Änderungen vom letzten Mal "
+                                             "liegen in " +
+                                             (session / "snippets.unsaved.json").string()})
+      << "named with its folder: it is not next to snippets.json";
+}
+
+TEST_F(EditorClosingTest, EditsAQuitCouldNotKeepAreToldAsLostWithTheReason) {
+  open();
+  ASSERT_FALSE(files::writeAtomically(
+      file.parent_path() / (std::string(EditorModel::lostEditsMarkPrefix) + "28"), "",
+      std::nullopt));
+  model = std::make_unique<EditorModel>(*store);  // the next start
+
+  std::vector<std::string> toasts;
+  app::editor::announceUnsavedEdits(*model,
+                                    [&](const std::string& text) { toasts.push_back(text); });
+  EXPECT_EQ(toasts, std::vector<std::string>{"Änderungen vom letzten Beenden sind verloren: Kein "
+                                             "Speicherplatz mehr frei."});
+
+  makeWindow();
+  const auto& banner = child<QWidget>("unsavedEditsBanner");
+  EXPECT_TRUE(banner.isVisibleTo(window.get()));
+  bool told = false;
+  for (const QLabel* label : banner.findChildren<QLabel*>()) {
+    told = told || label->text().contains(QStringLiteral("und sind verloren: Kein Speicherplatz"));
+  }
+  EXPECT_TRUE(told);
+  for (const QPushButton* button : banner.findChildren<QPushButton*>()) {
+    EXPECT_NE(button->isVisibleTo(window.get()), button->text() == QStringLiteral("Datei zeigen"))
+        << "no file to show";
+  }
 }
 
 }  // namespace

@@ -79,7 +79,14 @@ TEST_F(FormFillViewTest, ShowsTheKeywordProposalsUntickedUnderTheHeader) {
   EXPECT_EQ(chooser("f2")->currentText(), "—");
   EXPECT_FALSE(tick("f2")->isEnabled()) << "no entry, nothing to tick";
   EXPECT_EQ(badge("f2"), "");
-  EXPECT_EQ(chooser("f2")->accessibleName(), "Eintrag");
+  // Each chooser reads as the field it fills and then the entry it puts in.
+  const auto readAs = [](QWidget* widget, QAccessible::Text text) {
+    return QAccessible::queryAccessibleInterface(widget)->text(text);
+  };
+  EXPECT_EQ(readAs(chooser("f0"), QAccessible::Name), "Name: Name");
+  EXPECT_EQ(readAs(chooser("f1"), QAccessible::Name), "IBAN: IBAN");
+  EXPECT_EQ(readAs(chooser("f2"), QAccessible::Name), "Bemerkungen: —");
+  EXPECT_EQ(readAs(chooser("f2"), QAccessible::Description), "Eintrag");
   EXPECT_EQ(chooser("f2")->count(), 6) << "— and the five entries";
 
   EXPECT_EQ(fillButton()->text(), "0 Felder ausfüllen");
@@ -113,6 +120,9 @@ TEST_F(FormFillViewTest, TickingAndChoosingGoThroughTheModelAndRecheckTheValues)
   EXPECT_EQ(fillButton()->text(), "0 Felder ausfüllen");
   EXPECT_FALSE(fillButton()->isEnabled());
 
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(chooser("f0"))->text(QAccessible::Name),
+            "Name: —");
+
   // Choosing an entry ticks the row.
   QTest::keyClick(chooser("f2"), Qt::Key_Down);
   EXPECT_EQ(fixture.model->rows()[2].snippetID, "name");
@@ -120,6 +130,9 @@ TEST_F(FormFillViewTest, TickingAndChoosingGoThroughTheModelAndRecheckTheValues)
   EXPECT_EQ(chooser("f2")->currentText(), "Name");
   EXPECT_EQ(fillButton()->text(), "1 Feld ausfüllen");
   EXPECT_EQ(checks, 5);
+  QTest::keyClick(chooser("f2"), Qt::Key_Down);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(chooser("f2"))->text(QAccessible::Name),
+            "Bemerkungen: IBAN");
 }
 
 TEST_F(FormFillViewTest, AValueErrorReplacesTheDetailInOrangeAndLeavesTheRowOutOfTheCount) {

@@ -1,4 +1,5 @@
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -304,6 +305,77 @@ TEST(InserterTest, AHungTargetGetsNoKeystrokesUnlessItAnswersInTime) {
     rig.scheduler.runUntilIdle();
     EXPECT_TRUE(rig.keys.strokes.empty());
     EXPECT_EQ(rig.clipboardText(), "Text") << "left for the user to paste";
+  }
+}
+
+// A workspace whose windows answer a ping `latencyMs` after it was sent, as X clients do
+// over their connection.
+class AnsweringAfterADelay final : public platform::Workspace {
+ public:
+  AnsweringAfterADelay(platform::FakeWorkspace& workspace, const ManualScheduler& scheduler,
+                       double latencyMs)
+      : workspace_(workspace), scheduler_(scheduler), latencyMs_(latencyMs) {}
+
+  std::optional<RunningApplication> frontmostApplication() override {
+    return workspace_.frontmostApplication();
+  }
+  std::vector<RunningApplication> runningApplications() override {
+    return workspace_.runningApplications();
+  }
+  bool isTerminated(const RunningApplication& application) override {
+    return workspace_.isTerminated(application);
+  }
+  bool isActive(const RunningApplication& application) override {
+    return workspace_.isActive(application);
+  }
+  bool activate(const RunningApplication& application) override {
+    return workspace_.activate(application);
+  }
+  std::uint64_t ping(const RunningApplication& application) override {
+    const std::uint64_t ping = workspace_.ping(application);
+    sentAtMs_[ping] = scheduler_.now() / ms;
+    return ping;
+  }
+  bool answered(std::uint64_t ping) override {
+    return scheduler_.now() / ms >= sentAtMs_.at(ping) + latencyMs_ - 1e-6 &&
+           workspace_.answered(ping);
+  }
+
+ private:
+  platform::FakeWorkspace& workspace_;
+  const ManualScheduler& scheduler_;
+  double latencyMs_;
+  std::map<std::uint64_t, double> sentAtMs_;
+};
+
+// The check that the target handles its events costs no time of its own when it answers
+// within the first delay; one that answers later is typed into as soon as its answer is
+// in, not at the next of some coarse polls.
+TEST(InserterTest, TheTargetsAnswerToThePingIsAwaitedDuringTheFirstDelay) {
+  struct Case {
+    const char* name;
+    bool activeAtOnce;
+    double latencyMs;
+    int pastedAtMs;
+  };
+  const std::vector<Case> cases = {
+      {"active, answers in 3 ms", true, 3, 60},
+      {"active, answers in 64 ms", true, 64, 64},
+      {"activated by the insertion, answers in 5 ms", false, 5, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    if (!c.activeAtOnce) {
+      rig.workspace.setFrontmost(kOther);
+    }
+    AnsweringAfterADelay workspace(rig.workspace, rig.scheduler, c.latencyMs);
+    Inserter inserter(ClipboardSwap(rig.pasteboard), rig.keys, workspace, rig.scheduler);
+    inserter.insert("Text", false, kEditor, true, 0, kNotice);
+    rig.at(100);
+    EXPECT_THAT(rig.keys.strokes, ElementsAre(pasteAt(c.pastedAtMs, "Text")));
+    rig.scheduler.runUntilIdle();
+    EXPECT_THAT(rig.clipboard(), ElementsAre(kUserItem));
   }
 }
 

@@ -113,6 +113,48 @@ TEST_F(PanelViewTest, ArrowsMoveTheSelectionAndTheListKeepsItVisible) {
   EXPECT_EQ(search()->text(), "") << "the arrows never reach the field";
 }
 
+// What accessibility reports of the list: its selected rows (from the view's selection)
+// and its current row, which Qt reports as the focused one.
+struct ListSelection {
+  QList<int> selected;
+  int current = -1;
+
+  bool operator==(const ListSelection&) const = default;
+};
+
+TEST_F(PanelViewTest, TheHighlightIsTheListsAccessibleSelectionAndCurrentRow) {
+  open(numberedEntries(4));
+  showAndActivate();
+  QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(list());
+  ASSERT_NE(rows, nullptr);
+  ASSERT_NE(rows->tableInterface(), nullptr);
+  const auto reported = [&] {
+    return ListSelection{rows->tableInterface()->selectedRows(), list()->currentIndex().row()};
+  };
+  EXPECT_EQ(reported(), (ListSelection{{0}, 0}));
+  EXPECT_EQ(rows->child(0)->text(QAccessible::Name), "Eintrag 0");
+
+  QTest::keyClick(search(), Qt::Key_Down);
+  EXPECT_EQ(reported(), (ListSelection{{1}, 1}));
+  EXPECT_TRUE(search()->hasFocus()) << "the keyboard stays in the search field";
+
+  // A click chooses without moving the selection, the reported one included.
+  const ListSelection before = reported();
+  QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
+                    list()->visualRect(list()->model()->index(2, 0)).center());
+  EXPECT_EQ(chosen, std::vector<std::string>{"e2"});
+  EXPECT_EQ(reported(), before);
+
+  // New rows, and no highlight at all, follow the model too.
+  QTest::keyClicks(search(), "3");
+  ASSERT_EQ(model.items().size(), 1U);
+  EXPECT_EQ(reported(), (ListSelection{{0}, 0}));
+  open(numberedEntries(2));
+  model.skipTavo(TavoSkipReason::secureField);
+  ASSERT_EQ(model.selectedIndex(), std::nullopt);
+  EXPECT_EQ(reported(), (ListSelection{{}, -1}));
+}
+
 TEST_F(PanelViewTest, ReturnChoosesTheSelectedRowAndEscapeCancels) {
   open(numberedEntries(3));
   showAndActivate();
@@ -318,9 +360,9 @@ TEST_F(PanelViewTest, BadgesAndTheAssistantsStatusReadAsTheySay) {
   const QModelIndex top = list()->model()->index(0, 0);
   EXPECT_EQ(top.data().toString(), "Name");
   EXPECT_EQ(top.data(PanelRows::BadgeRole).toString(), "Tavo 88 %");
-  EXPECT_TRUE(
-      top.data(Qt::AccessibleTextRole).toString().contains("Vorschlag von Tavo, 88 Prozent"));
-  EXPECT_EQ(top.data(Qt::AccessibleDescriptionRole).toString(), "Einfügen mit Strg+1");
+  EXPECT_EQ(top.data(Qt::AccessibleTextRole).toString(), "Name");
+  EXPECT_EQ(top.data(Qt::AccessibleDescriptionRole).toString(),
+            "Wert, Vorschlag von Tavo, 88 Prozent, Einfügen mit Strg+1");
   EXPECT_FALSE(list()->model()->index(1, 0).data(PanelRows::BadgeRole).isValid());
 
   model.applyTavo(TavoError::timeout(), session);

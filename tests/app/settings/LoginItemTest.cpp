@@ -112,6 +112,16 @@ TEST_F(LoginItemTest, AFolderThatCannotBeMadeIsAMessage) {
   EXPECT_FALSE(item.isEnabled());
 }
 
+// Rarer failures too are told in German, never in the system's English words.
+TEST_F(LoginItemTest, AnEntryThatLeadsToItselfIsAGermanMessage) {
+  fs::create_directories(entry().parent_path());
+  fs::create_symlink(entry().filename(), entry());
+  const LoginItem item(entry(), "/usr/bin/textorra");
+
+  EXPECT_EQ(item.set(true), "Konnte nicht geändert werden: „" + entry().string() +
+                                "“: Zu viele symbolische Verknüpfungen hintereinander.");
+}
+
 TEST_F(LoginItemTest, TheToggleShowsWhatTheFileSaysAndTheLastFailure) {
   fs::create_directories(config());
   std::ofstream(config() / "autostart") << "";

@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -8,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,7 @@
 #include "platform/accessibility/fake/FakeAccessibility.h"
 #include "tests/app/settings/SettingsFakes.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/TempFolder.h"
 
 namespace textorra::app {
 namespace {
@@ -131,6 +135,54 @@ TEST_F(PrivacyTabTest, IdsOfOneApplicationShowAsOneRowAndGoTogether) {
   EXPECT_EQ(list->item(0)->text(), "1password");
   EXPECT_EQ(list->item(0)->foreground().color(), TextStyles::secondary(list->palette()))
       << "not installed: greyed";
+}
+
+// The colour at the middle of a row's icon.
+QColor iconColor(const QListWidgetItem& item) {
+  return item.icon().pixmap(16, 16).toImage().pixelColor(8, 8);
+}
+
+TEST(PrivacyTabIcons, EachRowShowsItsApplicationsIconElseANeutralOne) {
+  // A picture file, and an icon theme of one icon, both filled with one colour.
+  textorra::testing::TempFolder folder;
+  const auto picture = folder / "picture.png";
+  QImage red(16, 16, QImage::Format_ARGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(QString::fromStdString(picture.string())));
+  std::filesystem::create_directories(folder / "icons/fixture/16x16/apps");
+  std::ofstream(folder / "icons/fixture/index.theme")
+      << "[Icon Theme]\nName=fixture\nDirectories=16x16/apps\n\n[16x16/apps]\nSize=16\n";
+  QImage blue(16, 16, QImage::Format_ARGB32);
+  blue.fill(Qt::blue);
+  ASSERT_TRUE(blue.save(QString::fromStdString(
+      (folder / "icons/fixture/16x16/apps/fixture-calculator.png").string())));
+  QIcon::setThemeSearchPaths({QString::fromStdString((folder / "icons").string())});
+  QIcon::setThemeName(QStringLiteral("fixture"));
+
+  ::textorra::testing::FakeDefaultsStore defaults;
+  AppSettings settings{defaults};
+  platform::FakeAccessibility ax;
+  AnswerProbe probe;
+  Permissions permissions{ax, probe};
+  FakeApplications applications{{{"org.example.Themed", "Themed", "fixture-calculator"},
+                                 {"org.example.Pictured", "Pictured", picture.string()},
+                                 {"org.example.Plain", "Plain"},
+                                 {"org.example.Lost", "Lost", (folder / "gone.png").string()}}};
+  settings.excludedBundleIDs.set({"org.example.Themed", "org.example.Pictured", "org.example.Plain",
+                                  "org.example.Lost", "not.installed"});
+  Property<std::size_t> sensitiveInFile{0};
+  PrivacyTab tab({settings, permissions, applications, testing::observe(sensitiveInFile), [] {}});
+  auto* list = tab.findChild<QListWidget*>();
+  ASSERT_EQ(list->count(), 5);
+
+  EXPECT_EQ(iconColor(*list->item(0)), QColor(Qt::blue)) << "a name in the icon theme";
+  EXPECT_EQ(iconColor(*list->item(1)), QColor(Qt::red)) << "a picture file";
+  // No icon, or a picture that is gone: the neutral symbol. One not installed has it too.
+  const QImage plain = list->item(2)->icon().pixmap(16, 16).toImage();
+  ASSERT_FALSE(plain.isNull());
+  EXPECT_EQ(list->item(3)->icon().pixmap(16, 16).toImage(), plain);
+  EXPECT_FALSE(list->item(4)->icon().pixmap(16, 16).toImage().isNull());
+  EXPECT_EQ(list->item(4)->text(), "not.installed") << "listed by its id";
 }
 
 TEST_F(PrivacyTabTest, AddingGoesThroughThePickerOfInstalledApplications) {

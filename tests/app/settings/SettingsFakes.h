@@ -44,13 +44,13 @@ class FakeApplications final : public InstalledApplications {
   explicit FakeApplications(std::vector<platform::x11::DesktopEntry> entries)
       : entries_(std::move(entries)) {}
   std::vector<platform::x11::DesktopEntry> all() override { return entries_; }
-  std::optional<std::string> name(std::string_view id) override {
+  std::optional<platform::x11::DesktopEntry> entry(std::string_view id) override {
     const auto found = std::find_if(entries_.begin(), entries_.end(),
                                     [&](const auto& entry) { return entry.id == id; });
     if (found == entries_.end()) {
       return std::nullopt;
     }
-    return found->name.value_or(found->id);
+    return *found;
   }
 
  private:

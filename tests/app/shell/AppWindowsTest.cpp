@@ -1,4 +1,7 @@
+#include <QApplication>
+#include <QTest>
 #include <QWidget>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -86,12 +89,27 @@ TEST_F(AppWindowsTest, AWindowNobodyCanMakeOnlySwitchesThePolicy) {
 }
 
 TEST_F(AppWindowsTest, ARaiseStillPendingWhenTheRegistryIsGoneDoesNothing) {
-  {
-    AppWindows shortLived(policy, scheduler);
-    shortLived.add("editor", [] { return std::make_unique<QWidget>(); });
-    shortLived.showEditor();
-  }
-  scheduler.runDue();  // must not touch the destroyed registry (ASan)
+  const auto makeEditor = [] { return std::make_unique<QWidget>(); };
+  testing::ManualScheduler goneOnesScheduler;
+  std::optional<AppWindows> registry;
+  registry.emplace(policy, goneOnesScheduler);
+  registry->add("editor", makeEditor);
+  registry->showEditor();
+  registry.reset();
+  // A registry made in the same place: a raise that still reached through the old address
+  // would bring this one's editor to the front.
+  registry.emplace(policy, scheduler);
+  registry->add("editor", makeEditor);
+  registry->showEditor();
+  scheduler.runDue();
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+  goneOnesScheduler.runDue();
+  QApplication::processEvents();
+  EXPECT_TRUE(other.isActiveWindow());
 }
 
 }  // namespace

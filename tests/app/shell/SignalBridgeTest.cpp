@@ -28,11 +28,21 @@ TEST(SignalBridgeTest, ForwardsChangesUntilTheObserverIsGone) {
 
 TEST(SignalBridgeTest, AModelGoneFirstLeavesTheBridgeHarmless) {
   QObject observer;
+  SignalBridge* stale = nullptr;
   {
-    auto value = std::make_unique<Property<int>>(1);
-    bridge(value->changed, &observer);
+    auto gone = std::make_unique<Property<int>>(1);
+    stale = bridge(gone->changed, &observer);
   }
-  SUCCEED();  // destroying the observer afterwards must not touch the model (ASan)
+  // A model made now is likely to take the gone one's memory: a bridge that still reached
+  // into the gone model would disconnect this one's first slot.
+  Property<int> value(1);
+  int seen = 0;
+  QObject::connect(bridge(value.changed, &observer), &SignalBridge::changed, &observer,
+                   [&] { seen = value.get(); });
+  delete stale;
+  EXPECT_EQ(value.changed.connectionCount(), 1U);
+  value.set(2);
+  EXPECT_EQ(seen, 2);
 }
 
 }  // namespace

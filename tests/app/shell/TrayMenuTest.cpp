@@ -1,7 +1,9 @@
 #include <QAction>
 #include <QMenu>
+#include <QStyleOptionMenuItem>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTranslator>
 #include <string>
 #include <vector>
 
@@ -24,17 +26,20 @@ class TrayMenuTest : public ::testing::Test {
     actions.showEditor = [this] { calls.push_back("showEditor"); };
   }
 
+  // An item's title without the keys the menu shows after the tab.
+  static QString titleOf(const QAction& action) { return action.text().section(u'\t', 0, 0); }
+
   static std::vector<std::string> texts(const QMenu& menu) {
     std::vector<std::string> result;
     for (const QAction* action : menu.actions()) {
-      result.push_back(action->isSeparator() ? "—" : action->text().toStdString());
+      result.push_back(action->isSeparator() ? "—" : titleOf(*action).toStdString());
     }
     return result;
   }
 
   static QAction* actionTitled(const QMenu& menu, const QString& title) {
     for (QAction* action : menu.actions()) {
-      if (action->text() == title) {
+      if (titleOf(*action) == title) {
         return action;
       }
     }
@@ -66,6 +71,45 @@ TEST_F(TrayMenuTest, TheMenuShowsTheModelsEntriesWithKeysIconsAndActions) {
   // Items whose callback is not wired yet do nothing.
   actionTitled(menu, "Einrichtung …")->trigger();
   EXPECT_EQ(calls, (std::vector<std::string>{"relaunch", "showSettings"}));
+}
+
+// Qt names the keys in the language of the translation it has loaded (English without
+// one); the menu names them in German all the same.
+class ForeignKeyNames : public QTranslator {
+ public:
+  QString translate(const char* context, const char* source, const char* disambiguation,
+                    int n) const override {
+    Q_UNUSED(disambiguation);
+    Q_UNUSED(n);
+    return qstrcmp(context, "QShortcut") == 0 ? QStringLiteral("<%1>").arg(QLatin1String(source))
+                                              : QString();
+  }
+  bool isEmpty() const override { return false; }
+};
+
+class ShownMenu : public QMenu {
+ public:
+  // The text the menu draws for the item: its title, a tab, then its keys.
+  QString shownText(QAction* action) const {
+    QStyleOptionMenuItem option;
+    initStyleOption(&option, action);
+    return option.text;
+  }
+};
+
+TEST_F(TrayMenuTest, TheItemsKeysAreShownWithGermanNamesWhateverQtsLanguage) {
+  ForeignKeyNames foreign;
+  ASSERT_TRUE(QCoreApplication::installTranslator(&foreign));
+  ASSERT_EQ(QKeySequence("Ctrl+E").toString(QKeySequence::NativeText), "<Ctrl><+>E");
+  ShownMenu menu;
+  fillTrayMenu(menu, trayMenuEntries(inputs), actions);
+  QCoreApplication::removeTranslator(&foreign);
+
+  EXPECT_EQ(menu.shownText(actionTitled(menu, "Snippets bearbeiten …")),
+            "Snippets bearbeiten …\tStrg+E");
+  EXPECT_EQ(menu.shownText(actionTitled(menu, "Einstellungen …")), "Einstellungen …\tStrg+,");
+  EXPECT_EQ(menu.shownText(actionTitled(menu, "Textorra beenden")), "Textorra beenden\tStrg+Q");
+  EXPECT_EQ(menu.shownText(actionTitled(menu, "Einrichtung …")), "Einrichtung …");
 }
 
 TEST_F(TrayMenuTest, TheMenuFollowsTheStateWhenRefreshedAndBeforeShowing) {

@@ -195,7 +195,8 @@ TEST_F(TavoClientTest, UnwritableBodyIsNotSent) {
   scheduler_.runDue();
   EXPECT_TRUE(transport_.sent.empty());
   ASSERT_EQ(results_.size(), 1u);
-  EXPECT_EQ(std::get<TavoError>(results_[0]).kind(), TavoError::Kind::network);
+  EXPECT_EQ(std::get<TavoError>(results_[0]),
+            TavoError::network("die Anfrage enthält Text, der sich nicht senden lässt"));
 }
 
 TEST_F(TavoClientTest, FormRequestUsesItsOwnLimitAndTheAskedFields) {

@@ -211,17 +211,38 @@ TEST(Files, FoldersAreCreatedForTheOwnerAlone) {
   EXPECT_EQ(createFolders(folder / "file"), std::errc::not_a_directory);
 }
 
-TEST(Files, FailureReasonsAreGermanForTheCommonCases) {
-  EXPECT_EQ(failureReason(std::make_error_code(std::errc::no_space_on_device)),
-            "Kein Speicherplatz mehr frei.");
-  EXPECT_EQ(failureReason(std::error_code(EDQUOT, std::system_category())),
-            "Das Speicherkontingent ist erschöpft.");
-  EXPECT_EQ(failureReason(std::make_error_code(std::errc::permission_denied)),
-            "Keine Berechtigung.");
-  EXPECT_EQ(failureReason(std::make_error_code(std::errc::read_only_file_system)),
-            "Der Datenträger ist schreibgeschützt.");
-  const std::error_code rare = std::make_error_code(std::errc::filename_too_long);
-  EXPECT_EQ(failureReason(rare), rare.message() + ".");
+// The user reads a German sentence for every failure: the system's own words (English,
+// and for rarer errors technical) never reach them.
+TEST(Files, FailureReasonsAreGermanForEveryError) {
+  struct Case {
+    std::error_code error;
+    std::string reason;
+  };
+  const auto errnoCode = [](int value) { return std::error_code(value, std::generic_category()); };
+  const Case cases[] = {
+      {errnoCode(ENOENT), "Die Datei oder ihr Ordner fehlt."},
+      {errnoCode(EACCES), "Keine Berechtigung."},
+      {std::error_code(EPERM, std::system_category()), "Keine Berechtigung."},
+      {errnoCode(ENOSPC), "Kein Speicherplatz mehr frei."},
+      {std::error_code(EDQUOT, std::system_category()), "Das Speicherkontingent ist erschöpft."},
+      {errnoCode(EROFS), "Der Datenträger ist schreibgeschützt."},
+      {errnoCode(EIO), "Ein Lese- oder Schreibfehler des Datenträgers."},
+      {errnoCode(EISDIR), "Das ist ein Ordner, keine Datei."},
+      {errnoCode(ENOTDIR), "Ein Teil des Pfades ist kein Ordner."},
+      {errnoCode(ELOOP), "Zu viele symbolische Verknüpfungen hintereinander."},
+      {errnoCode(ENAMETOOLONG), "Der Name oder der Pfad ist zu lang."},
+      {errnoCode(EMFILE), "Zu viele Dateien sind gleichzeitig geöffnet."},
+      {errnoCode(ESTALE), "Das Netzlaufwerk ist nicht erreichbar."},
+      {ReadRefusal::tooLarge, "Die Datei ist zu groß."},
+      // Neither an errno nor one of ours: still German, and no code number.
+      {errnoCode(EPROTO), "Das System hat den Vorgang mit einem unerwarteten Fehler abgebrochen."},
+      {std::make_error_code(std::future_errc::broken_promise),
+       "Das System hat den Vorgang mit einem unerwarteten Fehler abgebrochen."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error.message());
+    EXPECT_EQ(failureReason(c.error), c.reason);
+  }
 }
 
 TEST(Files, XdgFoldersFollowTheEnvironment) {

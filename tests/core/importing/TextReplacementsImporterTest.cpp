@@ -127,11 +127,15 @@ TEST_F(TextReplacementsDatabase, ReportsWhatCannotBeRead) {
 
   EXPECT_EQ(failure(folder_ / "missing.db"), ImportError::cannotOpen("Datei fehlt"));
   EXPECT_EQ(failure(folder_ / "folder.db"), ImportError::cannotOpen("SQLite"));
-  EXPECT_EQ(failure(folder_ / "notes.db"), ImportError::unreadable("file is not a database"));
+  // The reasons are German; SQLite's own words go along for the log only.
+  const ImportError notADatabase = failure(folder_ / "notes.db");
+  EXPECT_EQ(notADatabase, ImportError::unreadable("keine Datenbank, oder sie ist verschlüsselt"));
+  EXPECT_EQ(notADatabase.cause, "file is not a database");
   const ImportError noTable = failure(withoutTable.path());
-  EXPECT_EQ(noTable, ImportError::unreadable("no such table: ZTEXTREPLACEMENTENTRY"));
+  EXPECT_EQ(noTable, ImportError::unreadable("keine Textersetzungen-Datenbank"));
+  EXPECT_EQ(noTable.cause, "no such table: ZTEXTREPLACEMENTENTRY");
   EXPECT_EQ(noTable.userMessage(),
-            "Die Datei konnte nicht gelesen werden (no such table: ZTEXTREPLACEMENTENTRY).");
+            "Die Datei konnte nicht gelesen werden (keine Textersetzungen-Datenbank).");
   EXPECT_EQ(failure(folder_ / "missing.db").userMessage(),
             "Die Textersetzungen konnten nicht geöffnet werden (Datei fehlt).");
 }
@@ -144,7 +148,9 @@ TEST_F(TextReplacementsDatabase, LockedDatabaseIsUnreadable) {
                          "(2, 0, 0, 'c', 'd', 'v')",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
-  EXPECT_EQ(failure(database_.path()), ImportError::unreadable("database is locked"));
+  EXPECT_EQ(
+      failure(database_.path()),
+      ImportError::unreadable("die Datenbank ist gerade von einem anderen Programm gesperrt"));
 }
 
 // A damaged page in the middle of the table: the rows before it are not passed off as all.
@@ -163,7 +169,7 @@ TEST_F(TextReplacementsDatabase, DamagedRowsFailTheWholeImport) {
     const std::string garbage(4096, '\xA5');
     file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
   }
-  EXPECT_EQ(failure(database_.path()), ImportError::unreadable("database disk image is malformed"));
+  EXPECT_EQ(failure(database_.path()), ImportError::unreadable("die Datenbank ist beschädigt"));
 }
 
 std::string binaryPlist(plist_t root) {

@@ -136,7 +136,7 @@ TEST(InMemorySecretStore, StoresAndFailsWritesOnRequest) {
 TEST(KeychainError, EqualExactlyWhenStatusesAreEqual) {
   EXPECT_EQ(KeychainError(-25300, "one text"), KeychainError(-25300, "another text"));
   EXPECT_NE(KeychainError(-1), KeychainError(-2));
-  EXPECT_STREQ(KeychainError(-1).what(), "Schlüsselbundfehler (Status -1)");
+  EXPECT_STREQ(KeychainError(-1).what(), "Der Schlüsselbund hat die Anfrage nicht ausgeführt.");
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(ProgramEndToEnd, ASecondStartsURLOpensThePickerFilteredAndSIGTERMEndsClea
   const bool filtered = QTest::qWaitFor(
       [&] {
         texts = elementTexts(ax, pid);
-        return contains(texts, "|IBAN, DE89 3704|");
+        return contains(texts, "|IBAN|DE89 3704");
       },
       kTimeoutMs);
   std::string all;
@@ -72,8 +72,8 @@ TEST_F(ProgramEndToEnd, ASecondStartsURLOpensThePickerFilteredAndSIGTERMEndsClea
     all += text + "\n";
   }
   EXPECT_TRUE(filtered) << all;
-  EXPECT_FALSE(contains(texts, "|Name, Erika|")) << all;
-  EXPECT_FALSE(contains(texts, "|Ort, Köln|")) << all;
+  EXPECT_FALSE(contains(texts, "|Name|Erika")) << all;
+  EXPECT_FALSE(contains(texts, "|Ort|Köln")) << all;
   ASSERT_TRUE(program.isRunning()) << "the first start keeps running";
   EXPECT_TRUE(program.terminate(kTimeoutMs)) << "SIGTERM ends it cleanly";
 }
@@ -90,11 +90,11 @@ TEST_F(ProgramEndToEnd, AFirstStartRunsItsOwnURL) {
   const bool shown = QTest::qWaitFor(
       [&] {
         texts = elementTexts(ax, pid);
-        return contains(texts, "|Name, Erika|");
+        return contains(texts, "|Name|Erika");
       },
       kTimeoutMs);
   EXPECT_TRUE(shown);
-  EXPECT_FALSE(contains(texts, "|IBAN, DE89 3704|"));
+  EXPECT_FALSE(contains(texts, "|IBAN|DE89 3704"));
   EXPECT_FALSE(contains(texts, "|Willkommen bei Textorra|")) << "onboarding was completed";
 }
 

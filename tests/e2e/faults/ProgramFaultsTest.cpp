@@ -237,7 +237,7 @@ TEST_F(ProgramFaults, ADamagedFileWhileRunningIsReportedAndThePickerKeepsItsEntr
 
   EXPECT_TRUE(editorShows("Syntaxfehler in Zeile 2, Spalte 23")) << shown();
   EXPECT_EQ(laterStart({"textorra://open?query=ort"}), 0);
-  EXPECT_TRUE(shows("|Ort, Köln")) << shown();
+  EXPECT_TRUE(shows("|Ort|Köln")) << shown();
   EXPECT_TRUE(quit());
   EXPECT_EQ(bytesOf(data / "snippets.json"), kDamaged);
 }
@@ -273,7 +273,7 @@ TEST_F(ProgramFaults, AHungApplicationGetsThePickerButNoPasteItWouldTakeTooLate)
   QElapsedTimer opening;
   opening.start();
   keys->post(VirtualKey::space, ModifierFlag::control);
-  ASSERT_TRUE(shows("|Vollständiger Name, Erika Mustermann")) << shown();
+  ASSERT_TRUE(shows("|Vollständiger Name|Erika Mustermann")) << shown();
   // Its fields cannot be read: the picker opens with what the window manager tells, well
   // before the accessibility bus would give up on the application (25 s).
   EXPECT_LT(opening.elapsed(), 5000) << "the picker waited for the hung application";
@@ -284,7 +284,7 @@ TEST_F(ProgramFaults, AHungApplicationGetsThePickerButNoPasteItWouldTakeTooLate)
   EXPECT_TRUE(shows("In der Zwischenablage – mit Strg+V einfügen")) << shown();
   EXPECT_EQ(clipboardText(), "Erika Mustermann");
   EXPECT_EQ(laterStart({"textorra://open?query=ort"}), 0) << "the program answers";
-  EXPECT_TRUE(shows("|Ort, Köln")) << shown();
+  EXPECT_TRUE(shows("|Ort|Köln")) << shown();
 
   ASSERT_EQ(::kill(form->pid(), SIGCONT), 0);
   // Once it answers again, it has handled what waited for it.
@@ -345,7 +345,7 @@ TEST_F(ProgramFaults, AFifoInPlaceOfTheSnippetFileWhileRunningLeavesTheProgramAn
 
   EXPECT_TRUE(editorShows("Das ist keine gewöhnliche Datei")) << shown();
   EXPECT_EQ(laterStart({"textorra://open?query=ort"}), 0);
-  EXPECT_TRUE(shows("|Ort, Köln")) << shown();
+  EXPECT_TRUE(shows("|Ort|Köln")) << shown();
   EXPECT_TRUE(quit()) << "the program did not end at the session's request";
   EXPECT_TRUE(fs::is_fifo(data / "snippets.json"));
 }

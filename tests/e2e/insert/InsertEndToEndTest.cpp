@@ -17,6 +17,7 @@
 #include "platform/system/linux/ClipboardPasteboard.h"
 #include "platform/system/linux/QtScheduler.h"
 #include "tests/e2e/insert/HeldKey.h"
+#include "tests/e2e/insert/NothingElseArrives.h"
 #include "tests/e2e/insert/UserClipboard.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 #include "tests/support/ManualScheduler.h"
@@ -164,15 +165,21 @@ TEST_F(InsertEndToEnd, AConcealedTextCarriesTheMarkersWhileOnTheClipboard) {
 }
 
 TEST_F(InsertEndToEnd, TwoOverlappingInsertionsEndWithTheUsersOriginalClipboard) {
-  platform::QtScheduler scheduler;
+  // Time stands still until the first text has arrived, so the second insertion comes
+  // while the first one's restore is pending, however long the form takes.
+  testing::ManualScheduler scheduler;
   Inserter inserter(ClipboardSwap(pasteboard), *keys, workspace, scheduler);
 
   inserter.insert("Erika Mustermann", false, target, true, 0, kNotice);
-  QTest::qWait(200);
+  scheduler.advance(0.06);
+  ASSERT_TRUE(waitForText("Erika Mustermann"))
+      << "the field holds \"" << form->text("Name") << "\"";
   inserter.insert(", Köln", false, target, true, 0, kNotice);
   EXPECT_EQ(inserter.originalClipboardText()->text, e2e::kUserText);
+  scheduler.advance(0.06);
   ASSERT_TRUE(waitForText("Erika Mustermann, Köln"))
       << "the field holds \"" << form->text("Name") << "\"";
+  scheduler.advance(0.6);
   expectUsersClipboardBack();
 }
 
@@ -197,16 +204,17 @@ TEST_F(InsertEndToEnd, ATargetThatQuitMeanwhileGetsNothingAndTheTextStays) {
   form.reset();
   ASSERT_TRUE(QTest::qWaitFor([&] { return workspace.isTerminated(*target); }, kTimeoutMs));
   ASSERT_TRUE(notes.waitFor([](const auto& state) { return state.active; }));
-  platform::QtScheduler scheduler;
+  testing::ManualScheduler scheduler;
   Inserter inserter(ClipboardSwap(pasteboard), *keys, workspace, scheduler);
   std::vector<std::string> notices;
   inserter.setOnNotice([&](const std::string& notice) { notices.push_back(notice); });
 
   inserter.insert("Hauptstraße 5", false, target, true, 2, kNotice);
   EXPECT_THAT(notices, ::testing::ElementsAre(kNotice));
-  // Longer than a paste would take; nothing may arrive in the window that has the keyboard.
-  QTest::qWait(1000);
-  EXPECT_EQ(notes.text("Name"), "");
+  // Whatever the insertion left to do is done; nothing of it may reach the window that has
+  // the keyboard.
+  scheduler.runUntilIdle();
+  EXPECT_TRUE(e2e::nothingElseArrives(notes));
   EXPECT_EQ(readClipboard("UTF8_STRING"), "Hauptstraße 5") << "left for the user to paste";
   EXPECT_EQ(inserter.originalClipboardText()->text, "Hauptstraße 5");
 }

@@ -24,11 +24,13 @@
 #include "platform/system/linux/QtScheduler.h"
 #include "platform/workspace/linux/X11Workspace.h"
 #include "tests/e2e/insert/KeyboardMap.h"
+#include "tests/e2e/insert/NothingElseArrives.h"
 #include "tests/e2e/insert/UserClipboard.h"
 #include "tests/e2e/insert/WindowTitle.h"
 #include "tests/e2e/support/Frontmost.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 #include "tests/fixtures/webpage/FirefoxPage.h"
+#include "tests/support/ManualScheduler.h"
 
 namespace textorra::app {
 namespace {
@@ -39,8 +41,6 @@ using ::testing::ElementsAre;
 
 constexpr int kTimeoutMs = 10000;
 constexpr int kFirefoxStartMs = 60000;
-// Longer than a paste takes; what has not arrived by then is not coming.
-constexpr int kSettleMs = 1500;
 constexpr unsigned long kLatinV = 0x76;  // the keysym of "v"
 const std::string kNotice = "Hinweis";
 
@@ -86,17 +86,15 @@ class PasteIntoApplications : public ::testing::Test {
   }
 
   // The user copies, then `text` is inserted into `target` and takes the no-paste road:
-  // the notice, the text left on the clipboard, and nothing in the field.
-  void expectLeftOnClipboard(const RunningApplication& target, const FormFixture& form,
-                             const std::string& text) {
+  // the notice, which ends the insertion, and the text left on the clipboard. Whether
+  // anything reached the form is for the caller to prove once the form runs.
+  void expectLeftOnClipboard(const RunningApplication& target, const std::string& text) {
     notices.clear();
     e2e::UserClipboard user;
     ASSERT_TRUE(user.copy(pasteboard));
     inserter->insert(text, false, target, true, 0, kNotice);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !notices.empty(); }, kTimeoutMs));
     EXPECT_THAT(notices, ElementsAre(kNotice));
-    QTest::qWait(kSettleMs);
-    EXPECT_EQ(form.text("Name"), "");
     EXPECT_EQ(e2e::readClipboard("UTF8_STRING"), text) << "left for the user to paste";
     EXPECT_EQ(inserter->originalClipboardText()->text, text) << "no restore is pending";
   }
@@ -145,10 +143,9 @@ TEST_F(PasteIntoApplications, AStoppedApplicationGetsNothingAndTheTextStays) {
     const auto target = frontmost(form.pid());
     ASSERT_TRUE(target) << "the form is not the frontmost application";
     ASSERT_EQ(::kill(form.pid(), SIGSTOP), 0);
-    expectLeftOnClipboard(*target, form, "geheim-4711");
+    expectLeftOnClipboard(*target, "geheim-4711");
     ASSERT_EQ(::kill(form.pid(), SIGCONT), 0);
-    QTest::qWait(kSettleMs);
-    EXPECT_EQ(form.text("Name"), "") << "typed into once it ran again";
+    EXPECT_TRUE(e2e::nothingElseArrives(form)) << "typed into once it ran again";
   }
 }
 
@@ -182,15 +179,19 @@ TEST_F(PasteIntoApplications, AProtectedValueLeftForAStoppedApplicationGoesAfter
   ASSERT_EQ(::kill(form.pid(), SIGSTOP), 0);
   e2e::UserClipboard user;
   ASSERT_TRUE(user.copy(pasteboard));
-  inserter->insert("12/345/67890", true, *target, true, 0, kNotice);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !notices.empty(); }, kTimeoutMs));
+  // In virtual time: the stopped form cannot answer, however long the polls last.
+  testing::ManualScheduler virtualTime;
+  Inserter holding(ClipboardSwap(pasteboard), *keys, workspace, virtualTime);
+  holding.setOnNotice([this](const std::string& notice) { notices.push_back(notice); });
+  holding.insert("12/345/67890", true, *target, true, 0, kNotice);
+  virtualTime.advance(1);  // the paste's first pause and its unanswered polls
   ASSERT_THAT(notices, ElementsAre(::testing::HasSubstr("30 Sekunden")));
-  QTest::qWait(29000);
+  virtualTime.advance(29);
   EXPECT_EQ(e2e::readClipboard("UTF8_STRING"), "12/345/67890") << "gone before 30 s";
+  virtualTime.advance(1);
   EXPECT_TRUE(user.isBack(pasteboard));
   ASSERT_EQ(::kill(form.pid(), SIGCONT), 0);
-  QTest::qWait(kSettleMs);
-  EXPECT_EQ(form.text("Name"), "") << "typed into once it ran again";
+  EXPECT_TRUE(e2e::nothingElseArrives(form)) << "typed into once it ran again";
 }
 
 // Ctrl+V types Latin "v": on a keyboard map without it, the stroke goes through a spare
@@ -227,7 +228,8 @@ TEST_F(PasteIntoApplications, AKeyboardWithoutLatinVAndNoSpareKeyLeavesTheTextWi
   ASSERT_TRUE(target) << "the form is not the frontmost application";
   ASSERT_TRUE(map.useLayout("ru"));
   ASSERT_TRUE(map.useUpSpareKeycodes());
-  expectLeftOnClipboard(*target, form, "geheim-4711");
+  expectLeftOnClipboard(*target, "geheim-4711");
+  EXPECT_TRUE(e2e::nothingElseArrives(form));
 }
 
 }  // namespace

@@ -100,7 +100,12 @@ TEST_F(PanelEndToEnd, ThePanelSitsBelowTheFieldOnTheSecondScreenAndCancelsOnceWh
   probe.activate(*formWindow);
   EXPECT_TRUE(QTest::qWaitFor([&] { return cancels == 1; }, kTimeoutMs));
   EXPECT_TRUE(formState([](const auto& state) { return state.active; }));
-  QTest::qWait(300);
+  // Once no window of ours has the focus, and every event the server sent us is handled,
+  // the panel has nothing more to lose.
+  EXPECT_TRUE(
+      QTest::qWaitFor([] { return QGuiApplication::focusWindow() == nullptr; }, kTimeoutMs));
+  QGuiApplication::sync();
+  QCoreApplication::processEvents();
   EXPECT_EQ(cancels, 1) << "once; the hidden panel's loss of the keyboard is no cancel";
   EXPECT_FALSE(controller->isVisible());
 }
@@ -126,7 +131,9 @@ TEST_F(PanelEndToEnd, AToastLeavesTheKeyboardWithTheFormAndGoesAway) {
   const auto window = shown->winId();
   const QPoint expected(640 - shown->width() / 2, 1080 - 80 - shown->height());
   EXPECT_TRUE(QTest::qWaitFor([&] { return probe.rootPosition(window) == expected; }, kTimeoutMs));
-  QTest::qWait(300);
+  // The toast is no window the window manager handles: the keyboard could only go to it by
+  // a request of ours, and the server has handled all of them after this.
+  QGuiApplication::sync();
   EXPECT_TRUE(formState([](const auto& state) { return state.active && state.focus == "Name"; }))
       << "the form keeps the keyboard";
   EXPECT_FALSE(probe.hasFocus(window));
@@ -175,7 +182,7 @@ TEST_F(PanelEndToEnd, TheViewsNamesAndHintsAreReadableThroughTheAccessibilityBus
     const bool searchField = std::any_of(texts.begin(), texts.end(), [](const std::string& text) {
       return text.starts_with("AXText") && text.find("|Snippet suchen|") != std::string::npos;
     });
-    return searchField && contains(texts, "|IBAN, DE89 3704|Einfügen mit Strg+1");
+    return searchField && contains(texts, "|IBAN|DE89 3704, Einfügen mit Strg+1");
   })) <<
       [&] {
         std::string all;
@@ -184,7 +191,7 @@ TEST_F(PanelEndToEnd, TheViewsNamesAndHintsAreReadableThroughTheAccessibilityBus
         }
         return all;
       }();
-  EXPECT_TRUE(contains(texts, "|Name, Erika|Einfügen mit Strg+2"));
+  EXPECT_TRUE(contains(texts, "|Name|Erika, Einfügen mit Strg+2"));
   EXPECT_TRUE(contains(texts, "Ohne Bedienungshilfen landet der Wert nur in der Zwischenablage."));
   fixture.kill();
   fixture.waitForFinished();

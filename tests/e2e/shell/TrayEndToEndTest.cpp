@@ -1,8 +1,10 @@
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,17 +40,28 @@ class TrayEndToEndTest : public ::testing::Test {
     return QIcon(pixmap);
   }
 
-  // Clicks the middle of a rectangle in global coordinates.
-  void click(QPoint point) {
-    probe.movePointer(point);
+  // Clicks at `where` (global coordinates, asked again while waiting) once a window of
+  // ours is there to take the click: Qt counts a window as shown once it has asked for
+  // it, the click reaches it only once the server shows it, and the tray may still be
+  // placing the icon.
+  void click(const std::function<QPoint()>& where) {
+    const auto ours = static_cast<unsigned long>(QCoreApplication::applicationPid());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          probe.movePointer(where());
+          return probe.processUnderPointer() == ours;
+        },
+        kTimeoutMs))
+        << "no window of ours under the pointer";
     probe.pressButton();
     probe.releaseButton();
   }
 
   void clickItem(QMenu& menu, const QString& title) {
     for (QAction* action : menu.actions()) {
-      if (action->text() == title) {
-        click(menu.mapToGlobal(menu.actionGeometry(action).center()));
+      // The keys follow the title after a tab.
+      if (action->text().section(u'\t', 0, 0) == title) {
+        click([&] { return menu.mapToGlobal(menu.actionGeometry(action).center()); });
         return;
       }
     }
@@ -79,7 +92,7 @@ TEST_F(TrayEndToEndTest, WithATrayHostTheIconAppearsAndItsMenuTriggersAnItem) {
       << "the icon was not embedded";
   EXPECT_FALSE(tray.popUpWhereNoTray());
 
-  click(tray.trayIcon().geometry().center());
+  click([&] { return tray.trayIcon().geometry().center(); });
   ASSERT_TRUE(QTest::qWaitFor([&] { return tray.menu().isVisible(); }, kTimeoutMs));
   clickItem(tray.menu(), QStringLiteral("Einstellungen …"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !calls.empty(); }, kTimeoutMs));

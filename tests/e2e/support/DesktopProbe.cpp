@@ -139,6 +139,46 @@ bool DesktopProbe::hasFocus(unsigned long window) const {
   return false;
 }
 
+std::vector<QImage> DesktopProbe::windowIcons(unsigned long window) const {
+  // Width, height, then that many ARGB pixels, for each image. Large enough for 512².
+  constexpr long kMostItems = 1L << 20;
+  Atom actualType = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long remaining = 0;
+  unsigned char* raw = nullptr;
+  x11::ErrorTrap trap(connection_->get());
+  const int status = XGetWindowProperty(
+      connection_->get(), window, connection_->atom("_NET_WM_ICON"), 0, kMostItems, False,
+      XA_CARDINAL, &actualType, &format, &count, &remaining, &raw);
+  const x11::XPointer<unsigned char> data(raw);
+  std::vector<QImage> images;
+  if (trap.sync() || status != Success || actualType != XA_CARDINAL || format != 32 || !data) {
+    return images;
+  }
+  // Xlib hands 32-bit items over as longs.
+  const auto* items = reinterpret_cast<const unsigned long*>(data.get());
+  std::size_t at = 0;
+  while (at + 2 <= count) {
+    const unsigned long width = items[at];
+    const unsigned long height = items[at + 1];
+    at += 2;
+    if (width == 0 || height == 0 || width * height > count - at) {
+      break;
+    }
+    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);
+    for (unsigned long y = 0; y < height; ++y) {
+      for (unsigned long x = 0; x < width; ++x) {
+        image.setPixel(static_cast<int>(x), static_cast<int>(y),
+                       static_cast<QRgb>(items[at + y * width + x] & 0xFFFFFFFFUL));
+      }
+    }
+    at += width * height;
+    images.push_back(std::move(image));
+  }
+  return images;
+}
+
 std::optional<unsigned long> DesktopProbe::windowTitled(const std::string& title) const {
   for (const unsigned long window :
        connection_->longs(connection_->root(), connection_->atom("_NET_CLIENT_LIST"), XA_WINDOW)) {
@@ -373,6 +413,34 @@ bool DesktopProbe::isNumLockOn() const {
 void DesktopProbe::movePointer(QPoint point) const {
   XTestFakeMotionEvent(connection_->get(), -1, point.x(), point.y(), CurrentTime);
   XSync(connection_->get(), False);
+}
+
+std::optional<unsigned long> DesktopProbe::processUnderPointer() const {
+  Display* display = connection_->get();
+  std::vector<Window> path{connection_->root()};
+  for (;;) {
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int x = 0;
+    int y = 0;
+    unsigned int mask = 0;
+    x11::ErrorTrap trap(display);
+    const Bool found =
+        XQueryPointer(display, path.back(), &root, &child, &rootX, &rootY, &x, &y, &mask);
+    if (trap.sync() || !found || child == None) {
+      break;
+    }
+    path.push_back(child);
+  }
+  for (auto window = path.rbegin(); window != path.rend(); ++window) {
+    const auto pid = connection_->longs(*window, connection_->atom("_NET_WM_PID"), XA_CARDINAL);
+    if (!pid.empty()) {
+      return pid.front();
+    }
+  }
+  return std::nullopt;
 }
 
 void DesktopProbe::pressButton() const {

@@ -5,6 +5,7 @@
 // client's grabs, the monitor layout. Kept apart from the tests because Xlib's macros
 // collide with GoogleTest's names.
 
+#include <QImage>
 #include <QRect>
 #include <initializer_list>
 #include <memory>
@@ -34,6 +35,9 @@ class DesktopProbe {
   unsigned long focusedWindow() const;
   // Whether `window` or one of its descendants has the keyboard focus.
   bool hasFocus(unsigned long window) const;
+  // The images of the window's _NET_WM_ICON, in the order it lists them; empty when it
+  // has none.
+  std::vector<QImage> windowIcons(unsigned long window) const;
   // The top-level client window titled `title` (WM_NAME or _NET_WM_NAME), if any.
   std::optional<unsigned long> windowTitled(const std::string& title) const;
   // The title of the top-level client window that holds the keyboard focus, if any.
@@ -75,6 +79,9 @@ class DesktopProbe {
   bool isNumLockOn() const;
   // Moves the mouse pointer to root coordinates.
   void movePointer(QPoint point) const;
+  // The process whose window a click at the pointer reaches: the _NET_WM_PID of the
+  // deepest window under the pointer, or of its nearest ancestor that has one.
+  std::optional<unsigned long> processUnderPointer() const;
   // The left mouse button, through XTest.
   void pressButton() const;
   void releaseButton() const;

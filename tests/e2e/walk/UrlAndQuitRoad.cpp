@@ -43,8 +43,8 @@ class UrlAndQuitRoad : public WalkRoad {
 
 TEST_F(UrlAndQuitRoad, OpenChooseAndCloseByURLThenSIGTERMSavesUnsavedEdits) {
   ASSERT_EQ(program.laterStart({"textorra://open?query=Grussformel"}), 0);
-  ASSERT_TRUE(waitForText("Grussformel, Mit freundlichen Gruessen"));
-  EXPECT_TRUE(waitForNoText("Ort, Koeln")) << "the query filters the picker";
+  ASSERT_TRUE(waitForText("Mit freundlichen Gruessen, Einfügen mit Strg+1"));
+  EXPECT_TRUE(waitForNoText("Koeln")) << "the query filters the picker";
   ASSERT_EQ(program.laterStart({"textorra://choose?n=1"}), 0);
   EXPECT_TRUE(fieldHolds("Name", "Mit freundlichen Gruessen"));
   EXPECT_TRUE(within(kWaitMs, [] {

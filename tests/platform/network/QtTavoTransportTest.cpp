@@ -210,9 +210,10 @@ TEST_F(QtTavoTransportTest, ConnectionRefused) {
     LoopbackServer closed;  // its port is free again once it is gone
     url = closed.url("/v1/systemone");
   }
+  // The user reads why in German, not in Qt's words.
   const TavoError error = askFails(url);
-  EXPECT_EQ(error.kind(), TavoError::Kind::network);
-  EXPECT_FALSE(error.text().empty());
+  EXPECT_EQ(error, TavoError::network("der Server nimmt keine Verbindung an"));
+  EXPECT_EQ(error.userMessage(), "Keine Verbindung: der Server nimmt keine Verbindung an");
 }
 
 // A server that reads each request whole and closes the connection without answering.
@@ -275,7 +276,7 @@ class ClosingServer {
 TEST_F(QtTavoTransportTest, AConnectionClosedWithoutAnAnswerIsANetworkFailureNotARetry) {
   ClosingServer closing;
   const TavoError error = askFails(closing.url());
-  EXPECT_EQ(error, TavoError::network("Connection closed")) << "Qt's words, untranslated here";
+  EXPECT_EQ(error, TavoError::network("der Server hat die Verbindung beendet"));
   // Time for a second attempt to arrive, were one made.
   QElapsedTimer waited;
   waited.start();

@@ -64,16 +64,20 @@ class BusWithoutServices {
   pid_t pid_ = 0;
 };
 
+// The message is the user's: German, not the words of GLib or D-Bus.
 void expectEveryOperationFails() {
+  constexpr const char* unreachable = "Kein Schlüsselbund-Dienst erreichbar.";
   SecretServiceKeychain keychain;
   const auto read = keychain.read("org.textorra.Textorra", "typesafe-api-key");
   EXPECT_EQ(read.result, KeychainRead::Result::failed);
   EXPECT_NE(read.status.code, 0);
-  EXPECT_FALSE(read.status.message.empty());
+  EXPECT_EQ(read.status.message, unreachable);
   const auto saved = keychain.save("org.textorra.Textorra", "typesafe-api-key", "key");
   EXPECT_NE(saved.code, 0);
-  EXPECT_FALSE(saved.message.empty());
-  EXPECT_NE(keychain.remove("org.textorra.Textorra", "typesafe-api-key").code, 0);
+  EXPECT_EQ(saved.message, unreachable);
+  const auto removed = keychain.remove("org.textorra.Textorra", "typesafe-api-key");
+  EXPECT_NE(removed.code, 0);
+  EXPECT_EQ(removed.message, unreachable);
 }
 
 // Each case changes the process's session bus; ctest runs every case in a process of its

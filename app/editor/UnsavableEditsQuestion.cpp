@@ -1,0 +1,81 @@
+#include "app/editor/UnsavableEditsQuestion.h"
+
+#include <QPushButton>
+#include <utility>
+
+namespace textorra::app::editor {
+namespace {
+
+// Named one by one up to this many; more are counted.
+constexpr std::size_t kNamedTitles = 3;
+
+QString quoted(const std::string& title) {
+  const QString shown = QString::fromStdString(title).trimmed();
+  return QStringLiteral("„%1“").arg(shown.isEmpty() ? QStringLiteral("Ohne Titel") : shown);
+}
+
+}  // namespace
+
+QString unsavableEditsDetail(const std::vector<std::string>& titles, const std::string& reason) {
+  QString what;
+  if (titles.empty()) {
+    what = QStringLiteral("Änderungen an den Gruppen");
+  } else if (titles.size() <= kNamedTitles) {
+    for (std::size_t index = 0; index < titles.size(); ++index) {
+      if (index > 0) {
+        what += index + 1 == titles.size() ? QStringLiteral(" und ") : QStringLiteral(", ");
+      }
+      what += quoted(titles[index]);
+    }
+  } else {
+    for (std::size_t index = 0; index + 1 < kNamedTitles; ++index) {
+      what += (index > 0 ? QStringLiteral(", ") : QString()) + quoted(titles[index]);
+    }
+    const std::size_t rest = titles.size() - (kNamedTitles - 1);
+    what += QStringLiteral(" und %1 weitere Einträge").arg(rest);
+  }
+  return QStringLiteral(
+             "Nicht gespeichert: %1.\nGrund: %2\n\nMit „Trotzdem beenden“ werden die "
+             "Änderungen in einer eigenen Datei abgelegt, soweit das noch geht; der "
+             "nächste Start sagt, wo sie liegen.")
+      .arg(what, QString::fromStdString(reason));
+}
+
+QMessageBox* askAboutUnsavable(const EditorModel& model, QWidget* parent,
+                               std::function<void(UnsavableAnswer)> answered) {
+  if (!model.isDirty()) {
+    return nullptr;
+  }
+  const EditorSaveStatus& status = model.saveStatus();
+  const std::string reason = status.kind == EditorSaveStatus::Kind::failed
+                                 ? status.message
+                                 : "Das Speichern ist nicht gelungen.";
+  const QString question = QStringLiteral("Änderungen lassen sich nicht speichern");
+  auto* box =
+      new QMessageBox(QMessageBox::Warning, question, question, QMessageBox::NoButton, parent);
+  box->setObjectName(QStringLiteral("unsavableEditsQuestion"));
+  box->setInformativeText(unsavableEditsDetail(model.unsavedTitles(), reason));
+  QPushButton* back = box->addButton(QStringLiteral("Zurück"), QMessageBox::RejectRole);
+  QPushButton* quit =
+      box->addButton(QStringLiteral("Trotzdem beenden"), QMessageBox::DestructiveRole);
+  box->setDefaultButton(back);
+  box->setEscapeButton(back);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(
+      box, &QMessageBox::buttonClicked, box,
+      [quit, answered = std::move(answered)](QAbstractButton* clicked) {
+        answered(clicked == quit ? UnsavableAnswer::quitAnyway : UnsavableAnswer::back);
+      });
+  if (parent != nullptr) {
+    box->open();  // window-modal over the editor
+  } else {
+    // Asked from the tray with no window open: a window of its own, in front.
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
+    box->raise();
+    box->activateWindow();
+  }
+  return box;
+}
+
+}  // namespace textorra::app::editor

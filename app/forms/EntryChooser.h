@@ -1,0 +1,19 @@
+#pragma once
+
+// The entry chooser of a form-fill row. Its accessible name is its own ("Name:
+// Firmenadresse"), with the entry it shows as its value: Qt's combo box reads the shown
+// entry as its name on Linux and drops the accessible name, so forty choosers of a form
+// would read only as their entries.
+
+#include <QComboBox>
+
+namespace textorra {
+
+class EntryChooser final : public QComboBox {
+  Q_OBJECT
+
+ public:
+  explicit EntryChooser(QWidget* parent);
+};
+
+}  // namespace textorra

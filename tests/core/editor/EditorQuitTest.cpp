@@ -1,0 +1,164 @@
+// Edits that cannot be saved at quit: kept next to snippets.json, else in the session's
+// folder in memory, else marked as lost; the next start tells where they are or why they
+// are gone, once.
+
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/snippets/SnippetParser.h"
+#include "tests/core/editor/EditorFixture.h"
+
+namespace textorra::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::UnorderedElementsAre;
+
+class EditorQuitTest : public EditorTest {
+ protected:
+  // Nothing can be written into `folder` any more, not even by root: a file stands in its
+  // place. Undone by `unblock`.
+  void block(const fs::path& folder) {
+    if (fs::exists(folder)) {
+      fs::rename(folder, fs::path(folder.string() + ".away"));
+    }
+    fs::create_directories(folder.parent_path());
+    ASSERT_FALSE(files::writeAtomically(folder, "kein Ordner", std::nullopt));
+  }
+  void unblock(const fs::path& folder) {
+    fs::remove(folder);
+    if (fs::exists(fs::path(folder.string() + ".away"))) {
+      fs::rename(fs::path(folder.string() + ".away"), folder);
+    }
+  }
+  void mark(std::string_view prefix, int error) {
+    ASSERT_FALSE(files::writeAtomically(
+        file.parent_path() / (std::string(prefix) + std::to_string(error)), "", std::nullopt));
+  }
+
+  const fs::path session = temp / "run" / "textorra";
+};
+
+TEST_F(EditorQuitTest, WhenTheFolderOfTheFileTakesNothingTheEditsWaitInTheSessionFolder) {
+  open();
+  setSecret("pin", "4711");
+  model->loadSecretIfNeeded("pin");
+  model->update("pin", [](Snippet& snippet) { snippet.value = "neu-geheim"; });
+  setValue("iban", "lokal");
+  model->setUnsavedFallbackFolder(session);
+  block(file.parent_path());
+
+  EXPECT_EQ(model->finishEditingBeforeQuit(), EditorModel::QuitOutcome::keptInSession);
+  const fs::path kept = session / "snippets.unsaved.json";
+  ASSERT_TRUE(fs::exists(kept));
+  EXPECT_EQ(fs::status(kept).permissions() & fs::perms::mask, files::kOwnerOnly);
+  const std::string bytes = files::readAll(kept).bytes.value();
+  EXPECT_THAT(bytes, Not(HasSubstr("geheim")));
+  EXPECT_EQ(SnippetParser::parse(bytes).snippets.front().value, "lokal");
+
+  // The next start of the session says where they are, and that they last only as long.
+  EditorModel nextStart(*store);
+  nextStart.setUnsavedFallbackFolder(session);
+  EXPECT_THAT(nextStart.unsavedEditsFiles(), ElementsAre(kept));
+  EXPECT_THAT(nextStart.unsavedEditsNotice().value_or(""), HasSubstr(kept.string()));
+  EXPECT_THAT(nextStart.unsavedEditsNotice().value_or(""), HasSubstr("bis zum Abmelden"));
+  EXPECT_FALSE(nextStart.lostEditsReason());
+  nextStart.unsavedEditsNoticeTold();
+  EditorModel thirdStart(*store);
+  thirdStart.setUnsavedFallbackFolder(session);
+  EXPECT_THAT(thirdStart.unsavedEditsFiles(), IsEmpty()) << "told once";
+  unblock(file.parent_path());
+}
+
+TEST_F(EditorQuitTest, WhenNothingCanBeWrittenTheQuitSaysSo) {
+  open();
+  setValue("iban", "lokal");
+  model->setUnsavedFallbackFolder(session);
+  block(file.parent_path());
+  block(session);
+
+  EXPECT_EQ(model->finishEditingBeforeQuit(), EditorModel::QuitOutcome::lost);
+  unblock(session);
+  unblock(file.parent_path());
+  EXPECT_FALSE(fs::exists(session / "snippets.unsaved.json"));
+  EXPECT_FALSE(fs::exists(file.parent_path() / "snippets.unsaved.json"));
+}
+
+struct Mark {
+  const char* name;
+  std::string_view prefix;
+  bool copyStillThere;   // the session's copy, with its note
+  const char* toldPart;  // in the notice the next start gives
+  bool lost;
+};
+
+void PrintTo(const Mark& mark, std::ostream* out) {
+  *out << mark.name;
+}
+
+class QuitMarks : public EditorQuitTest, public ::testing::WithParamInterface<Mark> {};
+
+// What a quit on a full disk leaves: an empty mark beside snippets.json, which the next
+// start reads, tells once and removes.
+TEST_P(QuitMarks, AreToldOnceAtTheNextStart) {
+  const Mark& param = GetParam();
+  open();
+  mark(param.prefix, ENOSPC);
+  if (param.copyStillThere) {
+    fs::create_directories(session);
+    ASSERT_FALSE(files::writeAtomically(session / "snippets.unsaved.json", "{}", std::nullopt));
+    ASSERT_FALSE(files::writeAtomically(session / std::string(EditorModel::unsavedNoteFileName),
+                                        "snippets.unsaved.json\n", std::nullopt));
+  }
+
+  EditorModel nextStart(*store);
+  nextStart.setUnsavedFallbackFolder(session);
+  EXPECT_EQ(nextStart.lostEditsReason().has_value(), param.lost);
+  EXPECT_THAT(nextStart.unsavedEditsNotice().value_or(""), HasSubstr(param.toldPart));
+  if (param.lost) {
+    EXPECT_THAT(*nextStart.lostEditsReason(), HasSubstr("Kein Speicherplatz mehr frei."));
+  }
+  nextStart.unsavedEditsNoticeTold();
+  EXPECT_TRUE(nextStart.unsavedEditsNotice()) << "this run still shows it until dismissed";
+  nextStart.dismissUnsavedEditsNotice();
+  EXPECT_FALSE(nextStart.unsavedEditsNotice());
+
+  EditorModel thirdStart(*store);
+  thirdStart.setUnsavedFallbackFolder(session);
+  EXPECT_FALSE(thirdStart.unsavedEditsNotice()) << "told once";
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_THAT(left, ElementsAre("snippets.json"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EditorQuitTest, QuitMarks,
+    ::testing::Values(
+        Mark{"NothingWritten", EditorModel::lostEditsMarkPrefix, false,
+             "ließen sich Änderungen nicht sichern und sind verloren: Kein Speicherplatz", true},
+        Mark{"SessionCopyGoneWithTheSession", EditorModel::sessionEditsMarkPrefix, false,
+             "Die Ersatzkopie lag im Arbeitsspeicher der Sitzung", true},
+        Mark{"SessionCopyStillThere", EditorModel::sessionEditsMarkPrefix, true,
+             "snippets.unsaved.json", false}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(EditorQuitTest, UnsavedTitlesNameChangedNewAndDeletedEntries) {
+  open();
+  EXPECT_THAT(model->unsavedTitles(), IsEmpty());
+  setValue("iban", "lokal");
+  setTitle(model->addSnippet(), "Telefon");
+  model->deleteSnippets({"waise"});
+  model->renameGroup("bank", "Bank");
+  EXPECT_THAT(model->unsavedTitles(), UnorderedElementsAre("IBAN", "Telefon", "Waise"));
+}
+
+}  // namespace
+}  // namespace textorra::testing
