@@ -41,8 +41,8 @@ FormContext rechnungsadresse(bool nameFilled) {
       field("f8", "Bemerkungen", std::nullopt, "Zahlung", "AXTextArea"),
   };
   fields[0].hasValue = nameFilled;
-  return FormContext::capped("Form-fixture.py", "org.textorra.FormFixture", "Rechnungsadresse",
-                             std::nullopt, std::move(fields), false);
+  return FormContext::capped("Firefox", "org.mozilla.firefox", "Rechnungsadresse",
+                             "shop.example.de", std::move(fields), false);
 }
 
 std::vector<Snippet> formEntries() {

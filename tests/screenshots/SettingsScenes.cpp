@@ -1,13 +1,17 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "app/settings/AdvancedTab.h"
 #include "app/settings/GeneralSettings.h"
+#include "app/settings/PrivacyTab.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/settings/TavoSettingsView.h"
 #include "core/store/InMemorySecretStore.h"
 #include "core/store/KeychainStore.h"
+#include "platform/accessibility/fake/FakeAccessibility.h"
 #include "platform/input/fake/FakeHotkeyRegistrar.h"
 #include "platform/system/linux/GnomeSystemShortcuts.h"
+#include "tests/app/settings/SettingsFakes.h"
 #include "tests/screenshots/SceneLists.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/ManualScheduler.h"
@@ -33,9 +37,9 @@ class ScenePermissions final : public SettingsPermissions {
   Signal<bool> changed_;
 };
 
-// The settings window over fakes it owns: the picker's default chord collides with the
-// desktop's input-source switch, another program holds the fill-form chord, the sample
-// entries are loaded.
+// The settings window with its four tabs over fakes it owns: the picker's default chord
+// collides with the desktop's input-source switch, another program holds the fill-form
+// chord, the sample entries are loaded.
 class SettingsScene final : public QWidget {
  public:
   enum class Tab { general, assistantWithoutKey, assistantWithKey };
@@ -54,8 +58,15 @@ class SettingsScene final : public QWidget {
     auto general = std::make_unique<GeneralSettings>(app::GeneralSettingsServices{
         center_, *hotkeys_, [this] { return platform::systemShortcutMap(desktop_); }, permissions_,
         loginItem_, store_, [] {}, [] {}});
-    auto window = std::make_unique<SettingsWindow>(SettingsWindow::Tabs{
-        std::move(general), std::make_unique<TavoSettingsView>(model_), nullptr, nullptr});
+    auto privacy = std::make_unique<app::PrivacyTab>(
+        app::PrivacyTabInputs{settings_, browserPermissions_, applications_,
+                              app::testing::observe(sensitiveInFile_), [] {}});
+    auto advanced = std::make_unique<app::AdvancedTab>(
+        app::AdvancedTabInputs{settings_, app::testing::observe(hasContext_), [] {},
+                               app::testing::observe(hasFormContext_), [] {}});
+    auto window = std::make_unique<SettingsWindow>(
+        SettingsWindow::Tabs{std::move(general), std::make_unique<TavoSettingsView>(model_),
+                             std::move(privacy), std::move(advanced)});
     window->tabs().setCurrentIndex(tab == Tab::general ? 0 : 1);
     if (tab == Tab::assistantWithKey) {
       model_.refresh();
@@ -86,6 +97,13 @@ class SettingsScene final : public QWidget {
   testing::FakeKeychainBackend keychain_;
   testing::ManualClock clock_{scheduler_, 819191700.0};
   TavoSettingsModel model_{settings_, keychain_, clock_, "Europe/Berlin"};
+  platform::FakeAccessibility ax_;
+  app::testing::AnswerProbe probe_;
+  app::Permissions browserPermissions_{ax_, probe_};
+  app::testing::FakeApplications applications_{{}};
+  Property<std::size_t> sensitiveInFile_{0};
+  Property<bool> hasContext_{false};
+  Property<bool> hasFormContext_{false};
 };
 
 }  // namespace
