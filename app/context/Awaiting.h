@@ -92,16 +92,24 @@ class CallbackAwaitable {
   std::shared_ptr<State> state_;
 };
 
+// Runs `work` on `executor` and hands its result to `deliver` on the main thread, never
+// inside this call. The work must not touch main-thread state; `executor` and `scheduler`
+// must outlive it.
+template <class R, class Work, class Deliver>
+void runOffMainThread(Executor& executor, Scheduler& scheduler, Work work, Deliver deliver) {
+  executor.execute([&scheduler, work = std::move(work), deliver = std::move(deliver)] {
+    auto result = std::make_shared<R>(work());
+    scheduler.post([deliver, result] { deliver(std::move(*result)); });
+  });
+}
+
 // Runs `work` on `executor` and goes on with its result on the main thread. The work
 // must not touch main-thread state.
 template <class R>
 CallbackAwaitable<R> awaitOffMainThread(Executor& executor, Scheduler& scheduler,
                                         std::function<R()> work) {
   return CallbackAwaitable<R>([&executor, &scheduler, work = std::move(work)](auto deliver) {
-    executor.execute([&scheduler, work, deliver] {
-      auto result = std::make_shared<R>(work());
-      scheduler.post([deliver, result] { deliver(std::move(*result)); });
-    });
+    runOffMainThread<R>(executor, scheduler, work, std::move(deliver));
   });
 }
 

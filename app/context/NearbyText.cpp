@@ -17,6 +17,10 @@ constexpr std::string_view kSeparator = " · ";
 // What every element visited is asked for, and what a static text is asked for besides.
 const std::vector<std::string_view> kElementAttributes{"AXRole", "AXChildren"};
 const std::vector<std::string_view> kTextAttributes{"AXValue", "AXTitle", "AXDescription"};
+// An ancestor is asked for its parent too: the next ancestor.
+const std::vector<std::string_view> kAncestorAttributes{"AXRole", "AXChildren", "AXParent"};
+// The children of the deepest level walked are never visited.
+const std::vector<std::string_view> kDeepestAttributes{"AXRole"};
 
 bool isTextRole(const std::optional<std::string>& role) {
   return role == "AXStaticText" || role == "AXHeading";
@@ -69,10 +73,11 @@ std::optional<std::string> NearbyText::around(const AXElement& focused) {
     if (overBudget()) {
       break;
     }
-    const auto parent = reader_.element(current, "AXParent");
+    const auto parent = step == 0 && focusedParent_ ? focusedParent_ : parentOf(current);
     if (!parent) {
       break;
     }
+    readAhead(*parent, step + 1 < mostAncestors);
     Counts counts{};
     collectTexts(*parent, 0, counts);
     previous_ = parent;
@@ -116,7 +121,105 @@ void NearbyText::collectTexts(const AXElement& element, int depth, Counts& count
     }
     return;
   }
+  const ReadAhead* known = readAheadOf(element);
+  if (known != nullptr) {
+    collectRead(element, known->values, known->text ? &*known->text : nullptr, depth, counts);
+    return;
+  }
   collectRead(element, reader_.read(element, kElementAttributes), nullptr, depth, counts);
+}
+
+void NearbyText::readAhead(const AXElement& root, bool withParent) {
+  readAhead_.clear();
+  std::vector<AXElement> level{root};
+  int room = mostVisited - visited_;
+  for (int depth = 0; depth <= deepestLevel && !level.empty() && room > 0 && !overBudget();
+       ++depth) {
+    if (static_cast<int>(level.size()) > room) {
+      level.resize(static_cast<std::size_t>(room));
+    }
+    room -= static_cast<int>(level.size());
+    const auto& attributes = depth == deepestLevel      ? kDeepestAttributes
+                             : depth == 0 && withParent ? kAncestorAttributes
+                                                        : kElementAttributes;
+    std::vector<AttributeValues> values = reader_.read(level, attributes);
+    std::vector<AXElement> next;
+    std::vector<AXElement> texted;
+    std::vector<std::size_t> textedAt;
+    for (std::size_t i = 0; i < level.size(); ++i) {
+      if (isTextRole(values[i].string("AXRole"))) {
+        texted.push_back(level[i]);
+        textedAt.push_back(readAhead_.size());
+      }
+      if (depth < deepestLevel) {
+        for (const AXElement& child : values[i].children()) {
+          if (!(previous_ && child == *previous_)) {
+            next.push_back(child);
+          }
+        }
+      }
+      readAhead_.push_back({level[i], std::move(values[i]), std::nullopt});
+    }
+    std::vector<std::optional<std::string>> texts = reader_.firstTexts(texted, kTextAttributes);
+    for (std::size_t t = 0; t < texts.size(); ++t) {
+      readAhead_[textedAt[t]].text = std::move(texts[t]);
+    }
+    level = std::move(next);
+  }
+}
+
+const NearbyText::ReadAhead* NearbyText::readAheadOf(const AXElement& element) const {
+  const auto found = std::find_if(readAhead_.begin(), readAhead_.end(),
+                                  [&](const ReadAhead& known) { return known.element == element; });
+  return found == readAhead_.end() ? nullptr : &*found;
+}
+
+std::optional<AXElement> NearbyText::parentOf(const AXElement& element) {
+  const ReadAhead* known = readAheadOf(element);
+  if (known != nullptr && known->values.has("AXParent")) {
+    return known->values.element("AXParent");
+  }
+  return reader_.element(element, "AXParent");
+}
+
+std::vector<AttributeValues> NearbyText::valuesOf(const std::vector<AXElement>& elements) {
+  std::vector<AttributeValues> values(elements.size());
+  std::vector<AXElement> missing;
+  std::vector<std::size_t> missingAt;
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (const ReadAhead* known = readAheadOf(elements[i])) {
+      values[i] = known->values;
+    } else {
+      missing.push_back(elements[i]);
+      missingAt.push_back(i);
+    }
+  }
+  std::vector<AttributeValues> read = reader_.read(missing, kElementAttributes);
+  for (std::size_t m = 0; m < read.size(); ++m) {
+    values[missingAt[m]] = std::move(read[m]);
+  }
+  return values;
+}
+
+std::vector<std::optional<std::string>> NearbyText::textsOf(
+    const std::vector<AXElement>& elements) {
+  std::vector<std::optional<std::string>> texts(elements.size());
+  std::vector<AXElement> missing;
+  std::vector<std::size_t> missingAt;
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    const ReadAhead* known = readAheadOf(elements[i]);
+    if (known != nullptr && known->text) {
+      texts[i] = *known->text;
+    } else {
+      missing.push_back(elements[i]);
+      missingAt.push_back(i);
+    }
+  }
+  std::vector<std::optional<std::string>> read = reader_.firstTexts(missing, kTextAttributes);
+  for (std::size_t m = 0; m < read.size(); ++m) {
+    texts[missingAt[m]] = std::move(read[m]);
+  }
+  return texts;
 }
 
 void NearbyText::collectRead(const AXElement& element, const AttributeValues& values,
@@ -125,8 +228,7 @@ void NearbyText::collectRead(const AXElement& element, const AttributeValues& va
   ++counts[static_cast<std::size_t>(depth)];
   if (isTextRole(values.string("AXRole"))) {
     // Only static texts and headings are asked for their texts, never a field.
-    auto own =
-        text != nullptr ? *text : std::move(reader_.firstTexts({element}, kTextAttributes).front());
+    auto own = text != nullptr ? *text : std::move(textsOf({element}).front());
     if (own) {
       parts_.push_back(std::move(*own));
     }
@@ -146,15 +248,14 @@ void NearbyText::collectRead(const AXElement& element, const AttributeValues& va
       toRead.push_back(child);
     }
   }
-  const std::vector<AttributeValues> read = reader_.read(toRead, kElementAttributes);
+  const std::vector<AttributeValues> read = valuesOf(toRead);
   std::vector<AXElement> texted;
   for (std::size_t i = 0; i < read.size(); ++i) {
     if (isTextRole(read[i].string("AXRole"))) {
       texted.push_back(toRead[i]);
     }
   }
-  const std::vector<std::optional<std::string>> textsRead =
-      reader_.firstTexts(texted, kTextAttributes);
+  const std::vector<std::optional<std::string>> textsRead = textsOf(texted);
   std::size_t next = 0;
   std::size_t nextText = 0;
   for (const AXElement& child : children) {
@@ -175,8 +276,10 @@ void NearbyText::collectRead(const AXElement& element, const AttributeValues& va
 }
 
 std::optional<std::string> NearbyText::fieldTextAroundCursor(const AXElement& field) {
+  // The parent comes along for the walk over the ancestors that follows.
   const AttributeValues cursor =
-      reader_.read(field, {"AXSelectedTextRange", "AXNumberOfCharacters"});
+      reader_.read(field, {"AXSelectedTextRange", "AXNumberOfCharacters", "AXParent"});
+  focusedParent_ = cursor.element("AXParent");
   const auto selection = cursor.range("AXSelectedTextRange");
   if (const auto count = cursor.integer("AXNumberOfCharacters")) {
     std::optional<std::string> windowText;

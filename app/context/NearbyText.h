@@ -49,6 +49,23 @@ class NearbyText {
   bool mayVisit(int depth) const;
   bool overBudget() const;
 
+  // Reads the subtree of an ancestor ahead of its walk, level by level: each level is one
+  // request for the roles and children, and one for the texts, instead of one or two per
+  // element. The walk then takes what it needs from there and asks only for the rest.
+  // `withParent`: the root's parent is asked for too, as the next ancestor.
+  void readAhead(const platform::AXElement& root, bool withParent);
+  std::optional<platform::AXElement> parentOf(const platform::AXElement& element);
+  std::vector<AttributeValues> valuesOf(const std::vector<platform::AXElement>& elements);
+  std::vector<std::optional<std::string>> textsOf(const std::vector<platform::AXElement>& elements);
+
+  struct ReadAhead {
+    platform::AXElement element;
+    AttributeValues values;
+    // Read for static texts and headings only.
+    std::optional<std::optional<std::string>> text;
+  };
+  const ReadAhead* readAheadOf(const platform::AXElement& element) const;
+
   AttributeReader& reader_;
   const Clock& clock_;
   double started_;
@@ -58,6 +75,10 @@ class NearbyText {
   // before, whose texts are known already.
   std::optional<platform::AXElement> previous_;
   Counts previousCounts_{};
+  // The current ancestor's subtree as read ahead.
+  std::vector<ReadAhead> readAhead_;
+  // The focused field's parent, read with its caret.
+  std::optional<platform::AXElement> focusedParent_;
 };
 
 }  // namespace textorra::app

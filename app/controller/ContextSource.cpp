@@ -1,17 +1,16 @@
 #include "app/controller/ContextSource.h"
 
-#include <memory>
 #include <utility>
+
+#include "app/context/Awaiting.h"
 
 namespace textorra::app {
 
 void ReaderContextSource::read(const std::optional<platform::RunningApplication>& frontmost,
                                Deliver deliver) {
-  executor_.execute(
-      [&reader = reader_, &scheduler = scheduler_, frontmost, deliver = std::move(deliver)] {
-        auto reading = std::make_shared<ContextReading>(reader.read(frontmost));
-        scheduler.post([deliver, reading] { deliver(std::move(*reading)); });
-      });
+  runOffMainThread<ContextReading>(
+      executor_, scheduler_, [&reader = reader_, frontmost] { return reader.read(frontmost); },
+      std::move(deliver));
 }
 
 }  // namespace textorra::app

@@ -70,29 +70,17 @@ QIcon editorIcon(EditorIcon icon) {
 }
 
 QColor warningColour(const QPalette& palette) {
-  return TextStyles::legible(lightness(palette.color(QPalette::Window)) < 0.5
+  return textStyles::legible(lightness(palette.color(QPalette::Window)) < 0.5
                                  ? QColor(0xff, 0xa2, 0x3a)
                                  : QColor(0xb3, 0x56, 0x00),
                              palette);
 }
 
-QColor secondaryColour(const QPalette& palette) {
-  return TextStyles::secondary(palette);
-}
-
-void setTextColour(QWidget& widget, const QColor& colour) {
-  QPalette palette = widget.palette();
-  palette.setColor(QPalette::WindowText, colour);
-  palette.setColor(QPalette::Text, colour);
-  palette.setColor(QPalette::ButtonText, colour);
-  widget.setPalette(palette);
-}
-
 QFont calloutFont(const QFont& base) {
-  return TextStyles::callout(base);
+  return textStyles::callout(base);
 }
 QFont captionFont(const QFont& base) {
-  return TextStyles::caption(base);
+  return textStyles::caption(base);
 }
 
 QFont monospaceFont(const QFont& base) {

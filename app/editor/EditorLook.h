@@ -33,10 +33,6 @@ QIcon editorIcon(EditorIcon icon);
 
 // Orange that stays readable on the palette's window colour.
 QColor warningColour(const QPalette& palette);
-// Secondary text: the palette's placeholder colour, as far as legibility allows.
-QColor secondaryColour(const QPalette& palette);
-// Sets a widget's text colour through its palette.
-void setTextColour(QWidget& widget, const QColor& colour);
 
 // The application font one ("callout") or two ("caption") points smaller, never below the
 // desktop's small font.

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/editor/DetailForm.h"
+#include "app/editor/DetailColumn.h"
 #include "app/editor/EditorLook.h"
 #include "app/editor/EmptyListNotice.h"
 #include "app/editor/EntryList.h"

@@ -7,6 +7,7 @@
 
 #include "app/editor/EditorLook.h"
 #include "app/editor/ModelBridge.h"
+#include "app/shell/TextStyles.h"
 #include "core/matching/TextNormalizer.h"
 
 namespace textorra::app::editor {
@@ -64,7 +65,7 @@ EmptyListNotice::EmptyListNotice(ModelBridge& bridge, QWidget* parent)
   detail_->setWordWrap(true);
   detail_->setAlignment(Qt::AlignCenter);
   detail_->setFont(calloutFont(detail_->font()));
-  setTextColour(*detail_, secondaryColour(palette()));
+  textStyles::setTextColor(*detail_, textStyles::secondary(palette()));
 
   newEntry_ =
       new QPushButton(editorIcon(EditorIcon::newEntry), QStringLiteral("Neuer Eintrag"), this);

@@ -10,6 +10,7 @@
 #include "app/editor/EditorLook.h"
 #include "app/editor/EntryListModel.h"
 #include "app/editor/ModelBridge.h"
+#include "app/shell/TextStyles.h"
 
 namespace textorra::app::editor {
 
@@ -46,7 +47,7 @@ class EntryRowDelegate : public QStyledItemDelegate {
         titleMetrics.elidedText(index.data().toString(), Qt::ElideRight, area.width()));
     painter->setFont(caption);
     painter->setPen(selected ? option.palette.color(QPalette::HighlightedText)
-                             : secondaryColour(option.palette));
+                             : textStyles::secondary(option.palette));
     const QRect subtitleRect(area.left(), titleRect.bottom() + 3, area.width(),
                              captionMetrics.height());
     painter->drawText(subtitleRect, Qt::AlignLeft | Qt::AlignVCenter,

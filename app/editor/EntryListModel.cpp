@@ -3,22 +3,17 @@
 #include <QMimeData>
 #include <algorithm>
 
+#include "app/shell/QtText.h"
 #include "app/shell/ValuePreview.h"
 
 namespace textorra::app::editor {
 
-namespace {
-QString qs(const std::string& text) {
-  return QString::fromStdString(text);
-}
-}  // namespace
-
 std::string entrySubtitle(const EditorModel& model, const Snippet& snippet) {
   // Bounded: the row is painted again and again, whatever the length of the value.
-  const std::string firstLine = ValuePreview::firstMaskedLine(snippet).value_or("");
+  const std::string firstLine = valuePreview::firstMaskedLine(snippet).value_or("");
   if (model.filter().kind == GroupFilter::Kind::all) {
     if (const auto group = model.groupTitle(snippet.group)) {
-      return ValuePreview::bounded(*group) + " · " + firstLine;
+      return valuePreview::bounded(*group) + " · " + firstLine;
     }
   }
   return firstLine;
@@ -62,7 +57,7 @@ void EntryListModel::refresh() {
   rowByID_.clear();
   rowByID_.reserve(static_cast<qsizetype>(rows_.size()));
   for (std::size_t row = 0; row < rows_.size(); ++row) {
-    rowByID_.insert(qs(rows_[row]->id), static_cast<int>(row));
+    rowByID_.insert(toQString(rows_[row]->id), static_cast<int>(row));
   }
   endResetModel();
 }
@@ -75,7 +70,7 @@ std::string EntryListModel::idAt(int row) const {
 }
 
 int EntryListModel::rowOf(const std::string& id) const {
-  return rowByID_.value(qs(id), -1);
+  return rowByID_.value(toQString(id), -1);
 }
 
 int EntryListModel::rowCount(const QModelIndex& parent) const {
@@ -92,11 +87,11 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole:
       // Only the empty string counts as untitled; blanks are shown as they are.
       return snippet.title.empty() ? QStringLiteral("Ohne Titel")
-                                   : qs(ValuePreview::bounded(snippet.title));
+                                   : toQString(valuePreview::bounded(snippet.title));
     case subtitleRole:
-      return qs(entrySubtitle(model_, snippet));
+      return toQString(entrySubtitle(model_, snippet));
     case idRole:
-      return qs(snippet.id);
+      return toQString(snippet.id);
     default:
       return {};
   }
@@ -120,7 +115,7 @@ QMimeData* EntryListModel::mimeData(const QModelIndexList& indexes) const {
   QStringList ids;
   for (const QModelIndex& index : sorted) {
     if (index.isValid() && index.row() < rowCount()) {
-      ids.append(qs(rows_[static_cast<std::size_t>(index.row())]->id));
+      ids.append(toQString(rows_[static_cast<std::size_t>(index.row())]->id));
     }
   }
   auto* data = new QMimeData;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/editor/EditorLook.h"
+#include "app/shell/TextStyles.h"
 
 namespace textorra::app::editor {
 
@@ -38,7 +39,7 @@ GroupNameDialog::GroupNameDialog(Purpose purpose, const QString& name, QWidget* 
                  this);
   explanation->setWordWrap(true);
   explanation->setFont(calloutFont(explanation->font()));
-  setTextColour(*explanation, secondaryColour(palette()));
+  textStyles::setTextColor(*explanation, textStyles::secondary(palette()));
 
   name_ = new QLineEdit(name, this);
   name_->setObjectName(QStringLiteral("groupNameField"));

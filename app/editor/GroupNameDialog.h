@@ -22,7 +22,6 @@ class GroupNameDialog : public QDialog {
 
   QString name() const;
   void setName(const QString& name);
-  QPushButton& confirmButton() const { return *confirm_; }
 
  private:
   QLineEdit* name_;

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <utility>
 
+#include "app/editor/EditorQuestion.h"
 #include "app/editor/EditorWindow.h"
 #include "app/editor/UnsavableEditsQuestion.h"
 #include "app/shell/AppWindows.h"
@@ -32,23 +33,12 @@ QMessageBox* askAboutHeldBack(const EditorModel& model, QWidget* parent,
                                     "verloren."));
   QPushButton* back = box->addButton(QStringLiteral("Zurück zum Eintrag"), QMessageBox::RejectRole);
   QPushButton* discard = box->addButton(QStringLiteral("Verwerfen"), QMessageBox::DestructiveRole);
-  box->setDefaultButton(back);
-  box->setEscapeButton(back);
-  box->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(
       box, &QMessageBox::buttonClicked, box,
       [discard, answered = std::move(answered)](QAbstractButton* clicked) {
         answered(clicked == discard ? HeldBackAnswer::discard : HeldBackAnswer::backToEntry);
       });
-  if (parent != nullptr) {
-    box->open();  // window-modal over the editor
-  } else {
-    // Asked from the tray with no window open: a window of its own, in front.
-    box->setWindowModality(Qt::ApplicationModal);
-    box->show();
-    box->raise();
-    box->activateWindow();
-  }
+  askWithSafeDefault(*box, *back, parent);
   return box;
 }
 

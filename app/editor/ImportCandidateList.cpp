@@ -8,6 +8,7 @@
 
 #include "app/editor/EditorLook.h"
 #include "app/shell/Brand.h"
+#include "app/shell/QtText.h"
 #include "app/shell/TextStyles.h"
 
 namespace textorra::app::editor {
@@ -20,10 +21,6 @@ constexpr int markSpacing = 6;
 constexpr int checkSpacing = 8;
 constexpr int checkSize = 16;
 constexpr int leftInset = 12;
-
-QString qt(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 QFont titleFont(const QFont& base) {
   QFont font = base;
@@ -50,7 +47,7 @@ void paintMark(QPainter& painter, const QRect& rect, const QString& text, const 
   const QRectF outline = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
   QPainterPath capsule;
   capsule.addRoundedRect(outline, outline.height() / 2, outline.height() / 2);
-  painter.setPen(QPen(TextStyles::withOpacity(colour, 0.5), 1));
+  painter.setPen(QPen(textStyles::withOpacity(colour, 0.5), 1));
   painter.setBrush(Qt::NoBrush);
   painter.drawPath(capsule);
   painter.setFont(font);
@@ -65,12 +62,12 @@ void paintCheck(QPainter& painter, const QRect& rect, bool on, const QPalette& p
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
-  const QColor brand = Color::brand(palette);
+  const QColor brand = colors::brand(palette);
   if (on) {
     painter.setPen(QPen(brand, 1));
     painter.setBrush(brand);
   } else {
-    painter.setPen(QPen(TextStyles::secondary(palette), 1));
+    painter.setPen(QPen(textStyles::secondary(palette), 1));
     painter.setBrush(palette.color(QPalette::Base));
   }
   painter.drawRoundedRect(box, 3.5, 3.5);
@@ -122,7 +119,7 @@ class CandidateRowDelegate : public QStyledItemDelegate {
 
     QList<std::pair<QString, QColor>> marks;
     if (index.data(ImportCandidateRows::duplicateRole).toBool()) {
-      marks.append({QStringLiteral("schon vorhanden"), secondaryColour(palette)});
+      marks.append({QStringLiteral("schon vorhanden"), textStyles::secondary(palette)});
     }
     if (index.data(ImportCandidateRows::macrosRole).toBool()) {
       marks.append({QStringLiteral("Makros prüfen"), warningColour(palette)});
@@ -150,7 +147,7 @@ class CandidateRowDelegate : public QStyledItemDelegate {
     }
 
     painter->setFont(caption);
-    painter->setPen(TextStyles::secondary(palette));
+    painter->setPen(textStyles::secondary(palette));
     const QRect valueRect(area.left(), titleRect.bottom() + 1 + lineSpacing, area.width(),
                           captionMetrics.height());
     painter->drawText(
@@ -159,7 +156,7 @@ class CandidateRowDelegate : public QStyledItemDelegate {
                                   Qt::ElideRight, area.width()));
     const QString abbreviation = index.data(ImportCandidateRows::abbreviationRole).toString();
     if (!abbreviation.isEmpty()) {
-      painter->setPen(TextStyles::tertiary(palette));
+      painter->setPen(textStyles::tertiary(palette));
       const QRect abbreviationRect(area.left(), valueRect.bottom() + 1 + lineSpacing, area.width(),
                                    captionMetrics.height());
       painter->drawText(abbreviationRect, Qt::AlignLeft | Qt::AlignVCenter,
@@ -231,7 +228,7 @@ QVariant ImportCandidateRows::data(const QModelIndex& index, int role) const {
       sheet_.request().candidates[static_cast<std::size_t>(index.row())];
   switch (role) {
     case Qt::DisplayRole:
-      return qt(candidate.title);
+      return toQString(candidate.title);
     case Qt::CheckStateRole:
       return sheet_.isTicked(candidate.id) ? Qt::Checked : Qt::Unchecked;
     case Qt::AccessibleDescriptionRole: {
@@ -242,16 +239,16 @@ QVariant ImportCandidateRows::data(const QModelIndex& index, int role) const {
       if (candidate.hasUntranslatedMacros) {
         parts << QStringLiteral("Makros prüfen");
       }
-      parts << qt(valuePreview(candidate));
+      parts << toQString(valuePreview(candidate));
       if (const auto line = abbreviationLine(candidate)) {
-        parts << qt(*line);
+        parts << toQString(*line);
       }
       return parts.join(QStringLiteral(", "));
     }
     case valueRole:
-      return qt(valuePreview(candidate));
+      return toQString(valuePreview(candidate));
     case abbreviationRole:
-      return qt(abbreviationLine(candidate).value_or(""));
+      return toQString(abbreviationLine(candidate).value_or(""));
     case duplicateRole:
       return sheet_.isDuplicate(candidate);
     case macrosRole:

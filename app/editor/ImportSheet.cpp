@@ -12,6 +12,7 @@
 #include "app/editor/ImportCandidateList.h"
 #include "app/shell/Brand.h"
 #include "app/shell/Ornaments.h"
+#include "app/shell/QtText.h"
 #include "app/shell/SignalBridge.h"
 #include "app/shell/TextStyles.h"
 
@@ -19,23 +20,19 @@ namespace textorra::app::editor {
 
 namespace {
 
-QString qt(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
 QLabel* wrappedLabel(const QString& text, const QFont& font, const QColor& colour,
                      QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setWordWrap(true);
   label->setFont(font);
-  setTextColour(*label, colour);
+  textStyles::setTextColor(*label, colour);
   return label;
 }
 
 // The tick boxes and the default button in the brand colour.
 void tint(QWidget& widget) {
   QPalette palette = widget.palette();
-  const QColor brand = Color::brand(palette);
+  const QColor brand = colors::brand(palette);
   palette.setColor(QPalette::Highlight, brand);
   // The dark palette's brand colour is light: dark text reads on it, white does not.
   palette.setColor(QPalette::HighlightedText,
@@ -76,19 +73,19 @@ QWidget* ImportSheet::makeHeading() {
   auto* layout = new QVBoxLayout(heading);
   layout->setContentsMargins(16, 16, 16, 16);
   layout->setSpacing(4);
-  QFont titleFont = TextStyles::title3(font());
+  QFont titleFont = textStyles::title3(font());
   titleFont.setWeight(QFont::DemiBold);
-  auto* title =
-      wrappedLabel(qt(sheet_.heading()), titleFont, palette().color(QPalette::WindowText), heading);
+  auto* title = wrappedLabel(toQString(sheet_.heading()), titleFont,
+                             palette().color(QPalette::WindowText), heading);
   title->setObjectName(QStringLiteral("importHeading"));
   layout->addWidget(title);
   layout->addWidget(wrappedLabel(
       QStringLiteral("Häkchen setzen, was übernommen werden soll. Einträge, deren Wert schon "
                      "vorhanden ist, sind abgewählt."),
-      font(), TextStyles::secondary(palette()), heading));
+      font(), textStyles::secondary(palette()), heading));
   if (const auto hint = sheet_.columnsHint()) {
-    auto* columns =
-        wrappedLabel(qt(*hint), captionFont(font()), TextStyles::secondary(palette()), heading);
+    auto* columns = wrappedLabel(toQString(*hint), captionFont(font()),
+                                 textStyles::secondary(palette()), heading);
     columns->setObjectName(QStringLiteral("importColumnsHint"));
     layout->addWidget(columns);
   }
@@ -109,14 +106,14 @@ QWidget* ImportSheet::makeContent() {
   icon->setPixmap(editorIcon(EditorIcon::allEntries).pixmap(48, 48));
   icon->setAlignment(Qt::AlignCenter);
   layout->addWidget(icon);
-  QFont titleFont = TextStyles::title3(font());
+  QFont titleFont = textStyles::title3(font());
   titleFont.setWeight(QFont::DemiBold);
   auto* title = wrappedLabel(QStringLiteral("Keine Einträge gefunden"), titleFont,
                              palette().color(QPalette::WindowText), empty);
   title->setAlignment(Qt::AlignCenter);
   layout->addWidget(title);
   auto* description = wrappedLabel(QStringLiteral("Die Quelle enthält keine Einträge mit Inhalt."),
-                                   font(), TextStyles::secondary(palette()), empty);
+                                   font(), textStyles::secondary(palette()), empty);
   description->setAlignment(Qt::AlignCenter);
   layout->addWidget(description);
   layout->addStretch(1);
@@ -142,7 +139,7 @@ QWidget* ImportSheet::makeFooter() {
     }
   });
 
-  groupName_ = new QLineEdit(qt(sheet_.newGroupTitle()), footer);
+  groupName_ = new QLineEdit(toQString(sheet_.newGroupTitle()), footer);
   groupName_->setObjectName(QStringLiteral("importGroupName"));
   groupName_->setPlaceholderText(QStringLiteral("Name der Gruppe"));
   groupName_->setAccessibleName(QStringLiteral("Name der Gruppe"));
@@ -175,7 +172,7 @@ void ImportSheet::fillTargets() {
   const QSignalBlocker quiet(target_);
   target_->clear();
   for (std::size_t index = 0; index < targets_.size(); ++index) {
-    target_->addItem(qt(targets_[index].title));
+    target_->addItem(toQString(targets_[index].title));
     if (targets_[index].target == sheet_.target()) {
       target_->setCurrentIndex(static_cast<int>(index));
     }
@@ -191,7 +188,7 @@ void ImportSheet::documentChanged() {
 
 void ImportSheet::refreshFooter() {
   groupName_->setVisible(sheet_.asksForGroupName());
-  import_->setText(qt(sheet_.importButtonTitle()));
+  import_->setText(toQString(sheet_.importButtonTitle()));
   import_->setEnabled(sheet_.canImport());
 }
 

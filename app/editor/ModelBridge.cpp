@@ -2,26 +2,24 @@
 
 #include <QMetaObject>
 
+#include "app/shell/SignalBridge.h"
+
 namespace textorra::app::editor {
 
 ModelBridge::ModelBridge(EditorModel& model, SnippetStore& store, QObject* parent)
     : QObject(parent), model_(model), store_(store) {
-  connections_.push_back(model.documentChanged().connect(
-      [this](const EditorDocument&) { mark(document | saveState); }));
-  connections_.push_back(
-      model.filterChanged().connect([this](const GroupFilter&) { mark(filter); }));
-  connections_.push_back(model.queryChanged().connect([this](const std::string&) { mark(query); }));
-  connections_.push_back(
-      model.selectionChanged().connect([this](const std::set<std::string>&) { mark(selection); }));
-  connections_.push_back(
-      model.saveStatusChanged().connect([this](const EditorSaveStatus&) { mark(saveState); }));
-  connections_.push_back(
-      model.hasExternalChangeChanged().connect([this](const bool&) { mark(saveState); }));
+  const auto follow = [this](auto& signal, unsigned pending) {
+    connect(bridge(signal, this), &SignalBridge::changed, this, [this, pending] { mark(pending); });
+  };
+  follow(model.documentChanged(), document | saveState);
+  follow(model.filterChanged(), filter);
+  follow(model.queryChanged(), query);
+  follow(model.selectionChanged(), selection);
+  follow(model.saveStatusChanged(), saveState);
+  follow(model.hasExternalChangeChanged(), saveState);
   // The revision is the model's to follow; the window only shows the file's state.
-  connections_.push_back(store.warningsChanged().connect(
-      [this](const std::vector<std::string>&) { mark(saveState); }));
-  connections_.push_back(store.lastErrorChanged().connect(
-      [this](const std::optional<SnippetFileError>&) { mark(saveState); }));
+  follow(store.warningsChanged(), saveState);
+  follow(store.lastErrorChanged(), saveState);
 }
 
 void ModelBridge::mark(unsigned pending) {

@@ -1,9 +1,10 @@
 #pragma once
 
-// Turns the editor model's and the store's change notifications into Qt signals. One
-// operation of the model may notify several values in a row (a new id moves the
-// selection before the document has the entry), so the views hear about the changes once
-// the operation is over, on the next turn of the event loop, each kind once.
+// Gathers the editor model's and the store's change notifications (each crossing to Qt by
+// a SignalBridge) into a few Qt signals. One operation of the model may notify several
+// values in a row (a new id moves the selection before the document has the entry), so
+// the views hear about the changes once the operation is over, on the next turn of the
+// event loop, each kind once.
 
 #include <QObject>
 
@@ -47,7 +48,6 @@ class ModelBridge : public QObject {
   SnippetStore& store_;
   unsigned pending_ = 0;
   bool flushQueued_ = false;
-  std::vector<Connection> connections_;
 };
 
 }  // namespace textorra::app::editor

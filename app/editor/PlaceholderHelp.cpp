@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/editor/EditorLook.h"
+#include "app/shell/TextStyles.h"
 
 namespace textorra::app::editor {
 
@@ -44,7 +45,7 @@ PlaceholderHelp::PlaceholderHelp(std::function<void(const std::string&)> insert,
   line->setTextFormat(Qt::PlainText);
   line->setWordWrap(true);
   line->setFont(calloutFont(line->font()));
-  setTextColour(*line, secondaryColour(palette()));
+  textStyles::setTextColor(*line, textStyles::secondary(palette()));
 
   std::vector<std::pair<QPushButton*, QLabel*>> rows;
   auto* grid = new QGridLayout;
@@ -58,13 +59,13 @@ PlaceholderHelp::PlaceholderHelp(std::function<void(const std::string&)> insert,
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(monospaceFont(button->font()));
     button->setStyleSheet(QStringLiteral("text-align: left; padding: 0;"));
-    setTextColour(*button, palette().color(QPalette::Link));
+    textStyles::setTextColor(*button, palette().color(QPalette::Link));
     const std::string value = item.token;
     connect(button, &QPushButton::clicked, this, [insert, value] { insert(value); });
     auto* meaning = new QLabel(QString::fromStdString(item.meaning), this);
     meaning->setTextFormat(Qt::PlainText);
     meaning->setWordWrap(true);
-    setTextColour(*meaning, secondaryColour(palette()));
+    textStyles::setTextColor(*meaning, textStyles::secondary(palette()));
     rows.emplace_back(button, meaning);
     grid->addWidget(button, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
     grid->addWidget(meaning, row, 1, Qt::AlignLeft | Qt::AlignVCenter);

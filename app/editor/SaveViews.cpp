@@ -9,14 +9,12 @@
 #include "app/editor/EditorLook.h"
 #include "app/editor/ModelBridge.h"
 #include "app/shell/Ornaments.h"
+#include "app/shell/QtText.h"
+#include "app/shell/TextStyles.h"
 
 namespace textorra::app::editor {
 
 namespace {
-QString qs(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
 QPushButton* smallButton(const QString& text, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
   button->setFont(calloutFont(button->font()));
@@ -57,7 +55,7 @@ SaveBanner::SaveBanner(ModelBridge& bridge, DesktopFiles& files, QWidget* parent
   headline.setBold(true);
   title_->setFont(headline);
   title_->setWordWrap(true);
-  setTextColour(*title_, warningColour(this->palette()));
+  textStyles::setTextColor(*title_, warningColour(this->palette()));
   detail_ = new QLabel(this);
   detail_->setObjectName(QStringLiteral("saveProblemDetail"));
   detail_->setFont(calloutFont(detail_->font()));
@@ -106,8 +104,8 @@ void SaveBanner::refresh() {
   if (!problem) {
     return;
   }
-  title_->setText(qs(problem->title));
-  detail_->setText(qs(problem->detail));
+  title_->setText(toQString(problem->title));
+  detail_->setText(toQString(problem->detail));
   reload_->setVisible(problem->offersReload);
 }
 
@@ -125,7 +123,7 @@ SaveStatusBar::SaveStatusBar(ModelBridge& bridge, DesktopFiles& files, QWidget* 
   open->setFlat(true);
   open->setCursor(Qt::PointingHandCursor);
   open->setFont(calloutFont(open->font()));
-  setTextColour(*open, palette().color(QPalette::Link));
+  textStyles::setTextColor(*open, palette().color(QPalette::Link));
   connect(open, &QPushButton::clicked, this,
           [this, &files] { files.open(bridge_.store().fileURL()); });
 
@@ -170,20 +168,20 @@ void SaveStatusBar::showNotice(const QString& text) {
 void SaveStatusBar::refresh() {
   const SaveInputs inputs = currentSaveInputs(bridge_);
   const SaveState state = saveState(inputs);
-  text_->setText(qs(saveStateText(inputs)));
+  text_->setText(toQString(saveStateText(inputs)));
   switch (state) {
     case SaveState::problem:
       icon_->setPixmap(editorIcon(EditorIcon::warning).pixmap(16, 16));
-      setTextColour(*text_, warningColour(palette()));
+      textStyles::setTextColor(*text_, warningColour(palette()));
       break;
     case SaveState::saving:
     case SaveState::waitingForTitle:
       icon_->setPixmap(editorIcon(EditorIcon::saving).pixmap(16, 16));
-      setTextColour(*text_, secondaryColour(palette()));
+      textStyles::setTextColor(*text_, textStyles::secondary(palette()));
       break;
     case SaveState::saved:
       icon_->setPixmap(editorIcon(EditorIcon::saved).pixmap(16, 16));
-      setTextColour(*text_, secondaryColour(palette()));
+      textStyles::setTextColor(*text_, textStyles::secondary(palette()));
       break;
   }
 }

@@ -15,6 +15,7 @@
 #include "app/editor/EntryListModel.h"
 #include "app/editor/GroupListModel.h"
 #include "app/editor/ModelBridge.h"
+#include "app/shell/TextStyles.h"
 
 namespace textorra::app::editor {
 
@@ -32,7 +33,7 @@ class GroupRowDelegate : public QStyledItemDelegate {
       QFont font = captionFont(option.font);
       font.setBold(true);
       painter->setFont(font);
-      painter->setPen(secondaryColour(option.palette));
+      painter->setPen(textStyles::secondary(option.palette));
       painter->drawText(option.rect.adjusted(6, 0, -6, -2), Qt::AlignLeft | Qt::AlignBottom,
                         index.data().toString());
       painter->restore();
@@ -47,7 +48,7 @@ class GroupRowDelegate : public QStyledItemDelegate {
     painter->save();
     const bool selected = option.state & QStyle::State_Selected;
     painter->setPen(selected ? option.palette.color(QPalette::HighlightedText)
-                             : secondaryColour(option.palette));
+                             : textStyles::secondary(option.palette));
     painter->setFont(digits);
     painter->drawText(QRect(option.rect.right() - countWidth, option.rect.top(), countWidth - 6,
                             option.rect.height()),
@@ -167,7 +168,7 @@ Sidebar::Sidebar(ModelBridge& bridge, QWidget* parent)
   newGroup_->setIcon(editorIcon(EditorIcon::newEntry));
   newGroup_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   newGroup_->setAutoRaise(true);
-  setTextColour(*newGroup_, secondaryColour(palette()));
+  textStyles::setTextColor(*newGroup_, textStyles::secondary(palette()));
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 6);

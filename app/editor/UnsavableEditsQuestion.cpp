@@ -3,6 +3,8 @@
 #include <QPushButton>
 #include <utility>
 
+#include "app/editor/EditorQuestion.h"
+
 namespace textorra::app::editor {
 namespace {
 
@@ -58,23 +60,12 @@ QMessageBox* askAboutUnsavable(const EditorModel& model, QWidget* parent,
   QPushButton* back = box->addButton(QStringLiteral("Zurück"), QMessageBox::RejectRole);
   QPushButton* quit =
       box->addButton(QStringLiteral("Trotzdem beenden"), QMessageBox::DestructiveRole);
-  box->setDefaultButton(back);
-  box->setEscapeButton(back);
-  box->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(
       box, &QMessageBox::buttonClicked, box,
       [quit, answered = std::move(answered)](QAbstractButton* clicked) {
         answered(clicked == quit ? UnsavableAnswer::quitAnyway : UnsavableAnswer::back);
       });
-  if (parent != nullptr) {
-    box->open();  // window-modal over the editor
-  } else {
-    // Asked from the tray with no window open: a window of its own, in front.
-    box->setWindowModality(Qt::ApplicationModal);
-    box->show();
-    box->raise();
-    box->activateWindow();
-  }
+  askWithSafeDefault(*box, *back, parent);
   return box;
 }
 

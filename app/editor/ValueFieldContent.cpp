@@ -45,7 +45,7 @@ ValueFieldContent valueFieldContent(const std::string& value) {
   if (isEditable(value)) {
     return {value, std::nullopt};
   }
-  return {ValuePreview::bounded(value, kShownBeginningLength),
+  return {valuePreview::bounded(value, kShownBeginningLength),
           "Dieser Wert ist zu lang, um ihn hier zu bearbeiten (" + sizeText(value.size()) +
               "). Zu sehen ist nur sein Anfang; gespeichert bleibt er vollständig."};
 }

@@ -21,7 +21,7 @@ QVariant EntryChoices::data(const QModelIndex& index, int role) const {
     return {};
   }
   if (index.row() == 0) {
-    return QString::fromUtf8(FormFillTexts::noEntry);
+    return QString::fromUtf8(formFillTexts::noEntry);
   }
   return QString::fromStdString(
       snippets_[static_cast<std::size_t>(index.row() - 1)].snippet().title);

@@ -14,7 +14,7 @@ FormFillPanel::FormFillPanel(std::shared_ptr<FormFillModel> model, FormFillModel
     : panel_(std::make_unique<platform::KeyPanel>(kSize)),
       window_(std::make_unique<KeyPanelWindow>(*panel_)),
       positioner_(*window_, screens, std::move(returnKeyboard)) {
-  panel_->setWindowTitle(QString::fromUtf8(FormFillTexts::windowTitle));
+  panel_->setWindowTitle(QString::fromUtf8(formFillTexts::windowTitle));
   panel_->setMinimumSize(static_cast<int>(std::lround(kMinimumSize.width)),
                          static_cast<int>(std::lround(kMinimumSize.height)));
   panel_->setContent(new FormFillView(std::move(model), std::move(resolve), std::move(callbacks)));

@@ -16,6 +16,7 @@
 #include "app/panel/PanelIcons.h"
 #include "app/panel/PanelTexts.h"
 #include "app/shell/Brand.h"
+#include "app/shell/QtText.h"
 #include "app/shell/TextStyles.h"
 
 namespace textorra {
@@ -25,19 +26,6 @@ namespace {
 constexpr int kChooserWidth = 200;
 constexpr int kBadgeWidth = 64;
 constexpr int kSymbolSize = 12;
-
-QString qt(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
-void setTextColour(QWidget* widget, const QColor& colour) {
-  if (widget->palette().color(QPalette::WindowText) == colour) {
-    return;
-  }
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  widget->setPalette(palette);
-}
 
 }  // namespace
 
@@ -73,7 +61,7 @@ FormFillRowView::FormFillRowView(EntryChoices& choices,
   warningSymbol_->setVisible(false);
   detailLine->addWidget(warningSymbol_);
   detail_->setObjectName(QStringLiteral("detail"));
-  detail_->setFont(TextStyles::caption(font()));
+  detail_->setFont(textStyles::caption(font()));
   // An empty detail keeps its line, so rows do not change height as entries change.
   detail_->setMinimumHeight(std::max(detail_->fontMetrics().height(), kSymbolSize));
   detailLine->addWidget(detail_, 1);
@@ -81,7 +69,7 @@ FormFillRowView::FormFillRowView(EntryChoices& choices,
   layout->addLayout(texts, 1);
 
   chooser_->setObjectName(QStringLiteral("chooser"));
-  chooser_->setAccessibleDescription(QString::fromUtf8(FormFillTexts::chooserLabel));
+  chooser_->setAccessibleDescription(QString::fromUtf8(formFillTexts::chooserLabel));
   chooser_->setFixedWidth(kChooserWidth);
   // Measuring every title for the size hint would read thousands of entries per row.
   chooser_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -113,7 +101,7 @@ QWidget* FormFillRowView::makeBadge() {
 }
 
 void FormFillRowView::setRow(const FormFillRow& row, const std::optional<std::string>& error) {
-  const QString name = qt(FormFillTexts::fieldName(row.field));
+  const QString name = toQString(formFillTexts::fieldName(row.field));
   name_->setText(name);
   usableName_ = row.field.hasUsableText();
   tick_->setChecked(row.isSelected);
@@ -121,8 +109,9 @@ void FormFillRowView::setRow(const FormFillRow& row, const std::optional<std::st
   tick_->setAccessibleName(name);
   hasError_ = error.has_value();
   warningSymbol_->setVisible(hasError_);
-  detail_->setText(error ? qt(*error)
-                         : qt(FormFillTexts::detail(row.field, choices_.snippet(row.snippetID))));
+  detail_->setText(
+      error ? toQString(*error)
+            : toQString(formFillTexts::detail(row.field, choices_.snippet(row.snippetID))));
   const int choice = choices_.rowOf(row.snippetID);
   if (chooser_->currentIndex() != choice) {
     chooser_->setCurrentIndex(choice);
@@ -136,24 +125,24 @@ void FormFillRowView::setRow(const FormFillRow& row, const std::optional<std::st
 }
 
 void FormFillRowView::showBadge(const FormFillRow& row) {
-  const FormFillTexts::Badge badge = FormFillTexts::badge(row);
-  tavoBadge_ = badge.kind == FormFillTexts::Badge::Kind::tavo;
+  const formFillTexts::Badge badge = formFillTexts::badge(row);
+  tavoBadge_ = badge.kind == formFillTexts::Badge::Kind::tavo;
   badgeSymbol_->setVisible(tavoBadge_);
   switch (badge.kind) {
-    case FormFillTexts::Badge::Kind::tavo: {
-      QFont font = TextStyles::caption(this->font());
+    case formFillTexts::Badge::Kind::tavo: {
+      QFont font = textStyles::caption(this->font());
       font.setWeight(QFont::Medium);
       badgeText_->setFont(font);
-      badgeText_->setText(qt(FormFillTexts::badgeText(badge.percent)));
-      badge_->setAccessibleName(qt(PanelTexts::badgeAccessibleName(badge.percent)));
+      badgeText_->setText(toQString(formFillTexts::badgeText(badge.percent)));
+      badge_->setAccessibleName(toQString(panelTexts::badgeAccessibleName(badge.percent)));
       break;
     }
-    case FormFillTexts::Badge::Kind::keyword:
-      badgeText_->setFont(TextStyles::caption(font()));
-      badgeText_->setText(QString::fromUtf8(FormFillTexts::keywordBadge));
+    case formFillTexts::Badge::Kind::keyword:
+      badgeText_->setFont(textStyles::caption(font()));
+      badgeText_->setText(QString::fromUtf8(formFillTexts::keywordBadge));
       badge_->setAccessibleName(badgeText_->text());
       break;
-    case FormFillTexts::Badge::Kind::none:
+    case formFillTexts::Badge::Kind::none:
       badgeText_->clear();
       badge_->setAccessibleName({});
       break;
@@ -163,17 +152,17 @@ void FormFillRowView::showBadge(const FormFillRow& row) {
 
 void FormFillRowView::showColours() {
   const QPalette& base = palette();
-  setTextColour(name_,
-                usableName_ ? base.color(QPalette::WindowText) : TextStyles::secondary(base));
-  const QColor warning = Color::warning(base);
-  setTextColour(detail_, hasError_ ? warning : TextStyles::secondary(base));
+  textStyles::setTextColor(
+      *name_, usableName_ ? base.color(QPalette::WindowText) : textStyles::secondary(base));
+  const QColor warning = colors::warning(base);
+  textStyles::setTextColor(*detail_, hasError_ ? warning : textStyles::secondary(base));
   if (hasError_) {
-    warningSymbol_->setPixmap(PanelIcons::warning(warning).pixmap(kSymbolSize, kSymbolSize));
+    warningSymbol_->setPixmap(panelIcons::warning(warning).pixmap(kSymbolSize, kSymbolSize));
   }
-  const QColor brand = Color::brand(base);
-  setTextColour(badgeText_,
-                tavoBadge_ ? TextStyles::legible(brand, base) : TextStyles::secondary(base));
-  badgeSymbol_->setPixmap(PanelIcons::sparkles(brand).pixmap(kSymbolSize, kSymbolSize));
+  const QColor brand = colors::brand(base);
+  textStyles::setTextColor(
+      *badgeText_, tavoBadge_ ? textStyles::legible(brand, base) : textStyles::secondary(base));
+  badgeSymbol_->setPixmap(panelIcons::sparkles(brand).pixmap(kSymbolSize, kSymbolSize));
 }
 
 void FormFillRowView::changeEvent(QEvent* event) {

@@ -29,11 +29,11 @@ std::string count(std::size_t number, const char* one, const char* many) {
 
 }  // namespace
 
-std::string FormFillTexts::title(std::size_t rowCount, const std::string& appName) {
+std::string formFillTexts::title(std::size_t rowCount, const std::string& appName) {
   return count(rowCount, "Feld in ", "Felder in ") + appName;
 }
 
-std::string FormFillTexts::subtitle(const FormContext& form, const TavoStatus& status) {
+std::string formFillTexts::subtitle(const FormContext& form, const TavoStatus& status) {
   std::vector<std::string> parts;
   // An empty host or title says nothing: the other one, or nothing, stands in its place.
   if (form.urlHost && !form.urlHost->empty()) {
@@ -61,11 +61,11 @@ std::string FormFillTexts::subtitle(const FormContext& form, const TavoStatus& s
   return joined(parts);
 }
 
-std::string FormFillTexts::fillButton(std::size_t fillableCount) {
+std::string formFillTexts::fillButton(std::size_t fillableCount) {
   return count(fillableCount, "Feld ausfüllen", "Felder ausfüllen");
 }
 
-std::string FormFillTexts::fieldName(const FormField& field) {
+std::string formFillTexts::fieldName(const FormField& field) {
   if (field.label) {
     return *field.label;
   }
@@ -75,18 +75,18 @@ std::string FormFillTexts::fieldName(const FormField& field) {
   return "Feld ohne Beschriftung";
 }
 
-std::string FormFillTexts::detail(const FormField& field, const Snippet* snippet) {
+std::string formFillTexts::detail(const FormField& field, const Snippet* snippet) {
   return joined({field.section.value_or(""), field.hasValue ? "hat schon Inhalt" : "",
-                 snippet != nullptr ? PanelTexts::detailLine(std::nullopt, *snippet) : ""});
+                 snippet != nullptr ? panelTexts::detailLine(std::nullopt, *snippet) : ""});
 }
 
-FormFillTexts::Badge FormFillTexts::badge(const FormFillRow& row) {
+formFillTexts::Badge formFillTexts::badge(const FormFillRow& row) {
   switch (row.source) {
     case FormFillRow::Source::tavo: {
       if (!row.probability) {
         return {};
       }
-      const auto percent = PanelTexts::badgePercent(*row.probability);
+      const auto percent = panelTexts::badgePercent(*row.probability);
       if (!percent || *percent < 0 || *percent > 100) {
         return {};
       }
@@ -100,7 +100,7 @@ FormFillTexts::Badge FormFillTexts::badge(const FormFillRow& row) {
   return {};
 }
 
-std::string FormFillTexts::badgeText(std::int64_t percent) {
+std::string formFillTexts::badgeText(std::int64_t percent) {
   return std::to_string(percent) + " %";
 }
 

@@ -23,6 +23,7 @@
 #include "app/panel/TavoStatusView.h"
 #include "app/shell/Brand.h"
 #include "app/shell/Ornaments.h"
+#include "app/shell/QtText.h"
 #include "app/shell/SignalBridge.h"
 #include "app/shell/TextStyles.h"
 
@@ -32,16 +33,6 @@ namespace {
 
 // The question fields take at most this much height; more questions scroll.
 constexpr int kMaxQuestionsHeight = 150;
-
-void useSecondaryText(QWidget* widget) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, TextStyles::secondary(palette));
-  widget->setPalette(palette);
-}
-
-QString qt(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 // The card under the rows: the base colour on a light window; on a dark one a shade
 // lighter than the window, so that tick boxes, which are drawn in the base colour, stand
@@ -62,11 +53,11 @@ class InsetList final : public QWidget {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card =
         QRectF(rect()).adjusted(kInset + 0.5, kInset + 0.5, -kInset - 0.5, -kInset - 0.5);
-    painter.setPen(TextStyles::withOpacity(palette().color(QPalette::Mid), 0.6));
+    painter.setPen(textStyles::withOpacity(palette().color(QPalette::Mid), 0.6));
     painter.setBrush(cardColour(palette()));
     painter.drawRoundedRect(card, 8, 8);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(TextStyles::withOpacity(palette().color(QPalette::Mid), 0.5));
+    painter.setPen(textStyles::withOpacity(palette().color(QPalette::Mid), 0.5));
     bool first = true;
     for (const QObject* child : children()) {
       const auto* row = qobject_cast<const FormFillRowView*>(child);
@@ -95,8 +86,8 @@ FormFillView::FormFillView(std::shared_ptr<FormFillModel> model, FormFillModel::
       callbacks_(std::move(callbacks)),
       choices_(new EntryChoices(model_->snippets(), this)) {
   setObjectName(QStringLiteral("formFillPanel"));
-  setAccessibleName(QString::fromUtf8(FormFillTexts::windowTitle));
-  setPalette(Color::tinted(palette()));
+  setAccessibleName(QString::fromUtf8(formFillTexts::windowTitle));
+  setPalette(colors::tinted(palette()));
   auto* layout = new QVBoxLayout(this);
   // Room for the border that stands in for the rounded edge a compositor would draw.
   layout->setContentsMargins(1, 1, 1, 1);
@@ -145,14 +136,14 @@ QWidget* FormFillView::makeHeader() {
   texts->setSpacing(2);
   title_ = new ElidingLabel(header);
   title_->setObjectName(QStringLiteral("title"));
-  QFont titleFont = TextStyles::title3(font());
+  QFont titleFont = textStyles::title3(font());
   titleFont.setWeight(QFont::DemiBold);
   title_->setFont(titleFont);
   texts->addWidget(title_);
   subtitle_ = new ElidingLabel(header);
   subtitle_->setObjectName(QStringLiteral("subtitle"));
-  subtitle_->setFont(TextStyles::caption(font()));
-  useSecondaryText(subtitle_);
+  subtitle_->setFont(textStyles::caption(font()));
+  textStyles::makeSecondary(*subtitle_);
   texts->addWidget(subtitle_);
   layout->addLayout(texts, 1);
   status_ = new TavoStatusView(header);
@@ -186,8 +177,8 @@ QWidget* FormFillView::makeQuestions() {
   auto* layout = new QVBoxLayout(questions_);
   layout->setContentsMargins(16, 16, 16, 16);
   layout->setSpacing(8);
-  auto* heading = new QLabel(QString::fromUtf8(FormFillTexts::questionsHeading), questions_);
-  QFont headingFont = TextStyles::callout(font());
+  auto* heading = new QLabel(QString::fromUtf8(formFillTexts::questionsHeading), questions_);
+  QFont headingFont = textStyles::callout(font());
   headingFont.setWeight(QFont::DemiBold);
   heading->setFont(headingFont);
   layout->addWidget(heading);
@@ -215,13 +206,13 @@ QWidget* FormFillView::makeFooter() {
   auto* layout = new QHBoxLayout(footer);
   layout->setContentsMargins(12, 12, 12, 12);
   layout->setSpacing(8);
-  auto* note = new QLabel(QString::fromUtf8(FormFillTexts::footerNote), footer);
+  auto* note = new QLabel(QString::fromUtf8(formFillTexts::footerNote), footer);
   note->setObjectName(QStringLiteral("note"));
-  note->setFont(TextStyles::caption(font()));
+  note->setFont(textStyles::caption(font()));
   note->setWordWrap(true);
-  useSecondaryText(note);
+  textStyles::makeSecondary(*note);
   layout->addWidget(note, 1);
-  cancel_ = new QPushButton(QString::fromUtf8(FormFillTexts::cancel), footer);
+  cancel_ = new QPushButton(QString::fromUtf8(formFillTexts::cancel), footer);
   cancel_->setObjectName(QStringLiteral("cancel"));
   // A focused button takes Return for itself, as buttons do on this desktop.
   cancel_->setAutoDefault(true);
@@ -230,7 +221,7 @@ QWidget* FormFillView::makeFooter() {
   fill_ = new QPushButton(footer);
   fill_->setObjectName(QStringLiteral("fill"));
   fill_->setAutoDefault(true);
-  fill_->setPalette(Color::prominent(fill_->palette()));
+  fill_->setPalette(colors::prominent(fill_->palette()));
   connect(fill_, &QPushButton::clicked, this, &FormFillView::submit);
   layout->addWidget(fill_);
   return footer;
@@ -248,7 +239,7 @@ void FormFillView::showRows() {
   const auto& rows = model_->rows();
   bool same = rows.size() == rows_.size();
   for (std::size_t index = 0; same && index < rows.size(); ++index) {
-    same = rows_[index]->objectName() == qt("row:" + rows[index].id());
+    same = rows_[index]->objectName() == toQString("row:" + rows[index].id());
   }
   if (!same) {
     // The old rows may be running their own signal handlers right now: they go later.
@@ -266,7 +257,7 @@ void FormFillView::showRows() {
             model_->choose(snippetID, fieldID);
           },
           [this, fieldID](bool selected) { model_->setSelected(selected, fieldID); }, list);
-      view->setObjectName(qt("row:" + fieldID));
+      view->setObjectName(toQString("row:" + fieldID));
       rowsLayout_->insertWidget(rowsLayout_->count() - 1, view);
       rows_.push_back(view);
     }
@@ -284,8 +275,8 @@ void FormFillView::showRows() {
 
 void FormFillView::showHeader() {
   const FormContext& form = model_->form();
-  title_->setText(qt(FormFillTexts::title(model_->rows().size(), form.appName)));
-  subtitle_->setText(qt(FormFillTexts::subtitle(form, model_->tavoStatus())));
+  title_->setText(toQString(formFillTexts::title(model_->rows().size(), form.appName)));
+  subtitle_->setText(toQString(formFillTexts::subtitle(form, model_->tavoStatus())));
   status_->setStatus(model_->tavoStatus());
 }
 
@@ -304,7 +295,7 @@ void FormFillView::showQuestions() {
 
 void FormFillView::showFillButton() {
   const std::size_t fillable = model_->fillableCount();
-  fill_->setText(qt(FormFillTexts::fillButton(fillable)));
+  fill_->setText(toQString(formFillTexts::fillButton(fillable)));
   fill_->setEnabled(fillable > 0);
 }
 

@@ -111,8 +111,8 @@ struct ApplicationRoot::Essentials {
   std::unique_ptr<platform::X11HotkeyRegistrar> hotkeys;
 };
 
-struct ApplicationRoot::Parts {
-  explicit Parts(Essentials found) : essentials(std::move(found)) {}
+struct ApplicationRoot::Components {
+  explicit Components(Essentials found) : essentials(std::move(found)) {}
 
   Essentials essentials;
   // The backends, first: everything below holds references to them.
@@ -200,7 +200,7 @@ struct ApplicationRoot::Parts {
   std::unique_ptr<TrayMenu> tray;
   std::vector<Connection> trayRefreshes;
 
-  ~Parts() {
+  ~Components() {
     trayRefreshes.clear();
     tray.reset();
     windowsOwner.reset();
@@ -218,14 +218,14 @@ struct ApplicationRoot::Parts {
   void relaunch();
 };
 
-void ApplicationRoot::Parts::relaunch() {
+void ApplicationRoot::Components::relaunch() {
   if (!Permissions::relaunch(QCoreApplication::applicationFilePath().toStdString(), getpid(),
                              [] { QCoreApplication::quit(); })) {
     toast.show(kRelaunchFailed);
   }
 }
 
-TrayMenuInputs ApplicationRoot::Parts::trayInputs() {
+TrayMenuInputs ApplicationRoot::Components::trayInputs() {
   Permissions& permissions = controller.permissions();
   TrayMenuInputs inputs;
   inputs.openPanelShortcut = controller.hotkey().description(platform::ShortcutName::openPanel);
@@ -242,7 +242,7 @@ TrayMenuInputs ApplicationRoot::Parts::trayInputs() {
   return inputs;
 }
 
-TrayMenuActions ApplicationRoot::Parts::trayActions() {
+TrayMenuActions ApplicationRoot::Components::trayActions() {
   TrayMenuActions actions;
   actions.togglePanel = [this] { controller.togglePanel(); };
   actions.openFormFill = [this] { urlTarget.openFormFill(); };
@@ -261,7 +261,7 @@ TrayMenuActions ApplicationRoot::Parts::trayActions() {
   return actions;
 }
 
-void ApplicationRoot::Parts::registerWindows() {
+void ApplicationRoot::Components::registerWindows() {
   windows.add("editor", [this]() -> std::unique_ptr<QWidget> {
     auto window = std::make_unique<editor::EditorWindow>(
         controller.editorModel(), controller.store(), scheduler, desktopFiles);
@@ -374,56 +374,60 @@ std::unique_ptr<ApplicationRoot> ApplicationRoot::make(std::string& problem) {
 }
 
 ApplicationRoot::ApplicationRoot(Essentials essentials)
-    : parts_(std::make_unique<Parts>(std::move(essentials))) {
-  parts_->controller.permissions().setAccessibilitySettingsOpener(
-      [&parts = *parts_] { parts.desktopSettings.openAccessibilitySettings(); });
-  parts_->registerWindows();
+    : components_(std::make_unique<Components>(std::move(essentials))) {
+  components_->controller.permissions().setAccessibilitySettingsOpener(
+      [&components = *components_] { components.desktopSettings.openAccessibilitySettings(); });
+  components_->registerWindows();
 }
 
 ApplicationRoot::~ApplicationRoot() = default;
 
 void ApplicationRoot::start() {
-  Parts& parts = *parts_;
-  parts.tray = std::make_unique<TrayMenu>(
-      BrandMark::menuBarImage(QApplication::palette()), [&parts] { return parts.trayInputs(); },
-      [&parts] {
-        parts.controller.permissions().refreshAccessibility();
-        parts.controller.permissions().refreshBrowsers();
+  Components& components = *components_;
+  components.tray = std::make_unique<TrayMenu>(
+      brandMark::menuBarImage(QApplication::palette()),
+      [&components] { return components.trayInputs(); },
+      [&components] {
+        components.controller.permissions().refreshAccessibility();
+        components.controller.permissions().refreshBrowsers();
       },
-      parts.trayActions());
-  const auto refresh = [&parts](const auto&) { parts.tray->refresh(); };
-  parts.trayRefreshes.push_back(parts.controller.hotkey().changed().connect(refresh));
-  parts.trayRefreshes.push_back(parts.controller.store().lastErrorChanged().connect(refresh));
-  parts.trayRefreshes.push_back(parts.controller.store().warningsChanged().connect(refresh));
-  parts.trayRefreshes.push_back(
-      parts.controller.permissions().accessibilityGrantedChanged().connect(refresh));
-  parts.trayRefreshes.push_back(
-      parts.controller.permissions().browserStatusChanged().connect(refresh));
-  parts.tray->show();
+      components.trayActions());
+  const auto refresh = [&components](const auto&) { components.tray->refresh(); };
+  components.trayRefreshes.push_back(components.controller.hotkey().changed().connect(refresh));
+  components.trayRefreshes.push_back(
+      components.controller.store().lastErrorChanged().connect(refresh));
+  components.trayRefreshes.push_back(
+      components.controller.store().warningsChanged().connect(refresh));
+  components.trayRefreshes.push_back(
+      components.controller.permissions().accessibilityGrantedChanged().connect(refresh));
+  components.trayRefreshes.push_back(
+      components.controller.permissions().browserStatusChanged().connect(refresh));
+  components.tray->show();
   // When the disk of snippets.json takes nothing at quit, the edits wait in the session's
   // folder in memory.
   std::string noSessionFolder;
   if (const auto session = instanceFolder(files::processEnvironment, noSessionFolder)) {
-    parts.controller.editorModel().setUnsavedFallbackFolder(*session / "textorra");
+    components.controller.editorModel().setUnsavedFallbackFolder(*session / "textorra");
   }
-  editor::announceUnsavedEdits(parts.controller.editorModel(),
-                               [&parts](const std::string& message) { parts.toast.show(message); });
-  if (onboardingOpensAtStart(parts.controller.settings())) {
-    parts.windows.showOnboarding();
+  editor::announceUnsavedEdits(
+      components.controller.editorModel(),
+      [&components](const std::string& message) { components.toast.show(message); });
+  if (onboardingOpensAtStart(components.controller.settings())) {
+    components.windows.showOnboarding();
   }
 }
 
 void ApplicationRoot::dispatch(const std::vector<std::string>& urls) {
-  parts_->urlCommands.dispatch(urls);
+  components_->urlCommands.dispatch(urls);
 }
 
 bool ApplicationRoot::finishBackgroundWork(std::chrono::milliseconds bound) {
-  return parts_->executor.waitUntilIdle(bound);
+  return components_->executor.waitUntilIdle(bound);
 }
 
 void ApplicationRoot::activate() {
-  if (parts_->tray) {
-    parts_->tray->popUpWhereNoTray();
+  if (components_->tray) {
+    components_->tray->popUpWhereNoTray();
   }
 }
 

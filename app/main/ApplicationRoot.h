@@ -34,10 +34,10 @@ class ApplicationRoot {
 
  private:
   struct Essentials;
-  struct Parts;
+  struct Components;
   explicit ApplicationRoot(Essentials essentials);
 
-  std::unique_ptr<Parts> parts_;
+  std::unique_ptr<Components> components_;
 };
 
 }  // namespace textorra::app

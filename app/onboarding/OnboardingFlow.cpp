@@ -115,11 +115,11 @@ OnboardingFlow::AccessibilityState OnboardingFlow::accessibilityState() const {
 std::string_view OnboardingFlow::nextTitle() const {
   switch (step_) {
     case OnboardingStep::accessibility:
-      return OnboardingTexts::next;
+      return onboardingTexts::next;
     case OnboardingStep::tavo:
-      return isDone(step_) ? OnboardingTexts::next : OnboardingTexts::nextWithoutTavo;
+      return isDone(step_) ? onboardingTexts::next : onboardingTexts::nextWithoutTavo;
     case OnboardingStep::browser:
-      return isDone(step_) ? OnboardingTexts::next : OnboardingTexts::nextWithoutBrowser;
+      return isDone(step_) ? onboardingTexts::next : onboardingTexts::nextWithoutBrowser;
     case OnboardingStep::start:
       return {};
   }

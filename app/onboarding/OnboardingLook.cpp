@@ -41,35 +41,33 @@ QFont resized(const QFont& base, double points, QFont::Weight weight) {
 
 }  // namespace
 
-QColor OnboardingLook::success(const QPalette& palette) {
-  return TextStyles::legible(isDark(palette) ? QColor(94, 201, 112) : QColor(30, 138, 58), palette);
+QColor onboardingLook::success(const QPalette& palette) {
+  return textStyles::legible(isDark(palette) ? QColor(94, 201, 112) : QColor(30, 138, 58), palette);
 }
 
-QColor OnboardingLook::sidebarBackground(const QPalette& palette) {
+QColor onboardingLook::sidebarBackground(const QPalette& palette) {
   return blend(palette.color(QPalette::Window), palette.color(QPalette::WindowText), 0.05);
 }
 
-QFont OnboardingLook::title2(const QFont& base) {
+QFont onboardingLook::title2(const QFont& base) {
   return resized(base, 4, QFont::DemiBold);
 }
 
-QFont OnboardingLook::headline(const QFont& base) {
+QFont onboardingLook::headline(const QFont& base) {
   return resized(base, 0, QFont::Bold);
 }
 
-void OnboardingLook::makeProminent(QPushButton& button) {
-  button.setPalette(Color::prominent(button.palette()));
+void onboardingLook::makeProminent(QPushButton& button) {
+  button.setPalette(colors::prominent(button.palette()));
   button.setDefault(true);
 }
 
-void OnboardingLook::makeSecondary(QLabel& label, const QFont& font) {
+void onboardingLook::makeSecondary(QLabel& label, const QFont& font) {
   label.setFont(font);
-  QPalette palette = label.palette();
-  palette.setColor(QPalette::WindowText, TextStyles::secondary(palette));
-  label.setPalette(palette);
+  textStyles::makeSecondary(label);
 }
 
-QIcon OnboardingLook::checkmarkCircle(const QColor& color) {
+QIcon onboardingLook::checkmarkCircle(const QColor& color) {
   return paintedIcon([color](QPainter& painter) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
@@ -84,7 +82,7 @@ QIcon OnboardingLook::checkmarkCircle(const QColor& color) {
   });
 }
 
-QIcon OnboardingLook::currentCircle(const QColor& color) {
+QIcon onboardingLook::currentCircle(const QColor& color) {
   return paintedIcon([color](QPainter& painter) {
     painter.setPen(stroke(color, 1.4));
     painter.drawEllipse(QRectF(1.7, 1.7, 12.6, 12.6));
@@ -94,14 +92,14 @@ QIcon OnboardingLook::currentCircle(const QColor& color) {
   });
 }
 
-QIcon OnboardingLook::openCircle(const QColor& color) {
+QIcon onboardingLook::openCircle(const QColor& color) {
   return paintedIcon([color](QPainter& painter) {
     painter.setPen(stroke(color, 1.4));
     painter.drawEllipse(QRectF(1.7, 1.7, 12.6, 12.6));
   });
 }
 
-QIcon OnboardingLook::gift(const QColor& color) {
+QIcon onboardingLook::gift(const QColor& color) {
   return paintedIcon([color](QPainter& painter) {
     painter.setPen(stroke(color, 1.3));
     painter.drawRoundedRect(QRectF(2.5, 7, 11, 7.5), 1, 1);
@@ -116,7 +114,7 @@ QIcon OnboardingLook::gift(const QColor& color) {
   });
 }
 
-QIcon OnboardingLook::information(const QColor& color) {
+QIcon onboardingLook::information(const QColor& color) {
   return QIcon::fromTheme(QStringLiteral("dialog-information"),
                           paintedIcon([color](QPainter& painter) {
                             painter.setPen(stroke(color, 1.4));

@@ -23,7 +23,7 @@ namespace textorra::app {
 
 namespace {
 
-namespace Texts = OnboardingTexts;
+namespace Texts = onboardingTexts;
 
 QString qtext(std::string_view value) {
   return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
@@ -38,7 +38,7 @@ QLabel* wrapping(const QString& content, QWidget* parent) {
 
 QLabel* secondary(const QString& content, const QFont& font, QWidget* parent) {
   auto* label = wrapping(content, parent);
-  OnboardingLook::makeSecondary(*label, font);
+  onboardingLook::makeSecondary(*label, font);
   return label;
 }
 
@@ -54,7 +54,7 @@ StepPage stepPage(std::string_view heading, const QString& explanation, int spac
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(spacing);
   auto* title = new QLabel(qtext(heading), page);
-  title->setFont(OnboardingLook::title2(page->font()));
+  title->setFont(onboardingLook::title2(page->font()));
   title->setWordWrap(true);
   title->setAccessibleName(title->text());
   layout->addWidget(title);
@@ -68,14 +68,12 @@ QWidget* grantedLabel(QWidget* parent) {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(6);
-  const QColor green = OnboardingLook::success(row->palette());
+  const QColor green = onboardingLook::success(row->palette());
   auto* icon = new QLabel(row);
-  icon->setPixmap(OnboardingLook::checkmarkCircle(green).pixmap(16, 16));
+  icon->setPixmap(onboardingLook::checkmarkCircle(green).pixmap(16, 16));
   layout->addWidget(icon);
   auto* label = new QLabel(qtext(Texts::granted), row);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, green);
-  label->setPalette(palette);
+  textStyles::setTextColor(*label, green);
   layout->addWidget(label);
   layout->addStretch();
   return row;
@@ -83,7 +81,7 @@ QWidget* grantedLabel(QWidget* parent) {
 
 QPushButton* prominentButton(std::string_view title, QWidget* parent) {
   auto* button = new QPushButton(qtext(title), parent);
-  OnboardingLook::makeProminent(*button);
+  onboardingLook::makeProminent(*button);
   // Only the footer's button answers Return.
   button->setDefault(false);
   return button;
@@ -119,7 +117,7 @@ class FormBox final : public QFrame {
 
 // The offer's background.
 QColor offerTint(const QColor& brand) {
-  return TextStyles::withOpacity(brand, 0.08);
+  return textStyles::withOpacity(brand, 0.08);
 }
 
 // The assistant's offer on a light tint of the brand colour.
@@ -129,27 +127,27 @@ class OfferBox final : public QWidget {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(12);
-    const QColor brand = Color::brand(palette());
+    const QColor brand = colors::brand(palette());
     auto* gift = new QLabel(this);
-    const int size = OnboardingLook::title2(font()).pointSizeF() > 0
-                         ? QFontMetrics(OnboardingLook::title2(font())).height()
+    const int size = onboardingLook::title2(font()).pointSizeF() > 0
+                         ? QFontMetrics(onboardingLook::title2(font())).height()
                          : 22;
-    gift->setPixmap(OnboardingLook::gift(brand).pixmap(size, size));
+    gift->setPixmap(onboardingLook::gift(brand).pixmap(size, size));
     layout->addWidget(gift, 0, Qt::AlignTop);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(6);
     auto* title = new QLabel(qtext(Texts::offerTitle), this);
-    title->setFont(OnboardingLook::headline(font()));
+    title->setFont(onboardingLook::headline(font()));
     texts->addWidget(title);
-    texts->addWidget(secondary(qtext(Texts::offerText), TextStyles::callout(font()), this));
+    texts->addWidget(secondary(qtext(Texts::offerText), textStyles::callout(font()), this));
     auto* link = new QLabel(this);
-    QFont linkFont = TextStyles::callout(font());
+    QFont linkFont = textStyles::callout(font());
     linkFont.setWeight(QFont::Medium);
     link->setFont(linkFont);
     // Rich text takes a link's colour from the markup, not from the label's palette.
-    const QColor linkColour = TextStyles::readableOn(
-        brand, Contrast::over(offerTint(brand), palette().color(QPalette::Window)), palette());
+    const QColor linkColour = textStyles::readableOn(
+        brand, contrast::over(offerTint(brand), palette().color(QPalette::Window)), palette());
     link->setText(QStringLiteral("<a href=\"%1\" style=\"color: %3\">%2</a>")
                       .arg(qtext(Texts::keyPage), qtext(Texts::offerLink).toHtmlEscaped(),
                            linkColour.name()));
@@ -167,7 +165,7 @@ class OfferBox final : public QWidget {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(offerTint(Color::brand(palette())));
+    painter.setBrush(offerTint(colors::brand(palette())));
     painter.drawRoundedRect(QRectF(rect()), 10, 10);
   }
 };
@@ -200,7 +198,7 @@ OnboardingStepContent makeAccessibilityStep(OnboardingFlow& flow) {
   QObject::connect(ask, &QPushButton::clicked, askBlock, [&flow] { flow.requestAccessibility(); });
   askLayout->addWidget(ask, 0, Qt::AlignLeft);
   askLayout->addWidget(secondary(qtext(Texts::allowAccessibilityHint),
-                                 TextStyles::callout(page.widget->font()), askBlock));
+                                 textStyles::callout(page.widget->font()), askBlock));
   page.layout->addWidget(askBlock);
   page.layout->addStretch();
 
@@ -271,7 +269,7 @@ OnboardingStepContent makeStartStep(const OnboardingViews& views, bool showsExam
   page.layout->addWidget(form);
   if (showsExamplesHint) {
     page.layout->addWidget(secondary(qtext(Texts::examplesHint),
-                                     TextStyles::callout(page.widget->font()), page.widget));
+                                     textStyles::callout(page.widget->font()), page.widget));
   }
   page.layout->addStretch();
   return {page.widget, [] {}};

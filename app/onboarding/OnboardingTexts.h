@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace textorra::app::OnboardingTexts {
+namespace textorra::app::onboardingTexts {
 
 inline constexpr std::string_view windowTitle = "Willkommen bei Textorra";
 inline constexpr std::string_view brand = "Textorra";
@@ -73,4 +73,4 @@ inline constexpr std::string_view nextWithoutBrowser = "Ohne Browser-Zugriff wei
 inline constexpr std::string_view editEntries = "Einträge bearbeiten …";
 inline constexpr std::string_view done = "Fertig";
 
-}  // namespace textorra::app::OnboardingTexts
+}  // namespace textorra::app::onboardingTexts

@@ -20,7 +20,7 @@
 
 namespace textorra::app {
 
-namespace Texts = OnboardingTexts;
+namespace Texts = onboardingTexts;
 
 namespace {
 
@@ -74,7 +74,7 @@ class OnboardingStepRow final : public QAbstractButton {
     texts->addWidget(title_);
     if (isOptional(step)) {
       auto* second = new QLabel(qtext(Texts::optional), this);
-      OnboardingLook::makeSecondary(*second, TextStyles::caption(font()));
+      onboardingLook::makeSecondary(*second, textStyles::caption(font()));
       texts->addWidget(second);
       setAccessibleDescription(second->text());
     }
@@ -89,13 +89,13 @@ class OnboardingStepRow final : public QAbstractButton {
     QIcon icon;
     switch (mark) {
       case Mark::done:
-        icon = OnboardingLook::checkmarkCircle(OnboardingLook::success(palette()));
+        icon = onboardingLook::checkmarkCircle(onboardingLook::success(palette()));
         break;
       case Mark::current:
-        icon = OnboardingLook::currentCircle(Color::brand(palette()));
+        icon = onboardingLook::currentCircle(colors::brand(palette()));
         break;
       case Mark::open:
-        icon = OnboardingLook::openCircle(TextStyles::secondary(palette()));
+        icon = onboardingLook::openCircle(textStyles::secondary(palette()));
         break;
     }
     mark_->setPixmap(icon.pixmap(16, 16));
@@ -170,7 +170,7 @@ QWidget* OnboardingWindow::makeSidebar() {
   auto* sidebar = new QWidget(this);
   sidebar->setFixedWidth(210);
   QPalette palette = sidebar->palette();
-  palette.setColor(QPalette::Window, OnboardingLook::sidebarBackground(palette));
+  palette.setColor(QPalette::Window, onboardingLook::sidebarBackground(palette));
   sidebar->setPalette(palette);
   sidebar->setAutoFillBackground(true);
   auto* layout = new QVBoxLayout(sidebar);
@@ -182,17 +182,18 @@ QWidget* OnboardingWindow::makeSidebar() {
   header->setSpacing(10);
   auto* mark = new QLabel(sidebar);
   mark->setPixmap(QPixmap::fromImage(
-      BrandMark::image(BrandMark::menuBarSize, Color::brand(sidebar->palette()))));
-  mark->setAccessibleName(QString::fromUtf8(BrandMark::accessibleName));
+      brandMark::image(brandMark::menuBarSize, colors::brand(sidebar->palette()))));
+  mark->setAccessibleName(QString::fromUtf8(brandMark::accessibleName));
   header->addWidget(mark, 0, Qt::AlignVCenter);
   auto* name = new QLabel(qtext(Texts::brand), sidebar);
-  name->setFont(OnboardingLook::headline(font()));
+  name->setFont(onboardingLook::headline(font()));
   header->addWidget(name, 1, Qt::AlignVCenter);
   layout->addLayout(header);
   layout->addSpacing(8);
 
   for (const OnboardingStep step : kOnboardingSteps) {
     auto* row = new OnboardingStepRow(step, sidebar);
+    row->setObjectName(QStringLiteral("step-%1").arg(static_cast<qint64>(step)));
     connect(row, &QAbstractButton::clicked, this, [this, step] { flow_.select(step); });
     rows_[indexOf(step)] = row;
     layout->addWidget(row);
@@ -204,11 +205,12 @@ QWidget* OnboardingWindow::makeSidebar() {
   noTray->setContentsMargins(0, 0, 0, 0);
   noTray->setSpacing(6);
   auto* info = new QLabel(noTrayRow_);
-  info->setPixmap(OnboardingLook::information(TextStyles::secondary(palette)).pixmap(14, 14));
+  info->setPixmap(onboardingLook::information(textStyles::secondary(palette)).pixmap(14, 14));
   noTray->addWidget(info, 0, Qt::AlignTop);
   noTrayHint_ = new QLabel(qtext(Texts::noTrayHint), noTrayRow_);
+  noTrayHint_->setObjectName(QStringLiteral("noTrayHint"));
   noTrayHint_->setWordWrap(true);
-  OnboardingLook::makeSecondary(*noTrayHint_, TextStyles::callout(font()));
+  onboardingLook::makeSecondary(*noTrayHint_, textStyles::callout(font()));
   noTray->addWidget(noTrayHint_, 1);
   noTrayRow_->hide();
   layout->addWidget(noTrayRow_);
@@ -220,10 +222,12 @@ QWidget* OnboardingWindow::makeFooter() {
   auto* layout = new QHBoxLayout(footer);
   layout->setContentsMargins(16, 16, 16, 16);
   back_ = new QPushButton(qtext(Texts::back), footer);
+  back_->setObjectName(QStringLiteral("backButton"));
   connect(back_, &QPushButton::clicked, this, [this] { flow_.back(); });
   layout->addWidget(back_);
   layout->addStretch(1);
   edit_ = new QPushButton(qtext(Texts::editEntries), footer);
+  edit_->setObjectName(QStringLiteral("editEntriesButton"));
   connect(edit_, &QPushButton::clicked, this, [this] {
     if (services_.showEditor) {
       services_.showEditor();
@@ -231,25 +235,19 @@ QWidget* OnboardingWindow::makeFooter() {
   });
   layout->addWidget(edit_);
   next_ = new QPushButton(footer);
-  OnboardingLook::makeProminent(*next_);
+  next_->setObjectName(QStringLiteral("nextButton"));
+  onboardingLook::makeProminent(*next_);
   connect(next_, &QPushButton::clicked, this, [this] { flow_.next(); });
   layout->addWidget(next_);
   done_ = new QPushButton(qtext(Texts::done), footer);
-  OnboardingLook::makeProminent(*done_);
+  done_->setObjectName(QStringLiteral("doneButton"));
+  onboardingLook::makeProminent(*done_);
   connect(done_, &QPushButton::clicked, this, [this] {
     flow_.finish();
     close();
   });
   layout->addWidget(done_);
   return footer;
-}
-
-QAbstractButton& OnboardingWindow::stepRow(OnboardingStep step) {
-  return *rows_[indexOf(step)];
-}
-
-QWidget* OnboardingWindow::content() const {
-  return content_.widget;
 }
 
 void OnboardingWindow::showStep() {
@@ -272,9 +270,10 @@ void OnboardingWindow::showStep() {
       break;
     case OnboardingStep::start:
       content_ = makeStartStep(
-          views_, services_.hasGroup && services_.hasGroup(OnboardingTexts::examplesGroup));
+          views_, services_.hasGroup && services_.hasGroup(onboardingTexts::examplesGroup));
       break;
   }
+  content_.widget->setObjectName(QStringLiteral("stepContent"));
   auto* inset = new QWidget;
   auto* insetLayout = new QVBoxLayout(inset);
   insetLayout->setContentsMargins(28, 28, 28, 28);

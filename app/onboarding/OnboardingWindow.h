@@ -61,15 +61,6 @@ class OnboardingWindow final : public QWidget {
   ~OnboardingWindow() override;
 
   const OnboardingFlow& flow() const { return flow_; }
-  QAbstractButton& stepRow(OnboardingStep step);
-  // The content of the step on screen.
-  QWidget* content() const;
-  QPushButton& backButton() { return *back_; }
-  QPushButton& nextButton() { return *next_; }
-  QPushButton& editButton() { return *edit_; }
-  QPushButton& doneButton() { return *done_; }
-  // Visible only where the desktop shows no tray.
-  QLabel& noTrayHint() { return *noTrayHint_; }
 
  protected:
   void showEvent(QShowEvent* event) override;

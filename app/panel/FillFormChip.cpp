@@ -20,11 +20,11 @@ constexpr int kSymbolGap = 5;
 }  // namespace
 
 FillFormChip::FillFormChip(QWidget* parent) : QAbstractButton(parent) {
-  QFont chipFont = TextStyles::caption(font());
+  QFont chipFont = textStyles::caption(font());
   chipFont.setWeight(QFont::Medium);
   setFont(chipFont);
-  setText(QString::fromUtf8(PanelTexts::fillFormChip));
-  setToolTip(QString::fromUtf8(PanelTexts::fillFormTooltip));
+  setText(QString::fromUtf8(panelTexts::fillFormChip));
+  setToolTip(QString::fromUtf8(panelTexts::fillFormTooltip));
   setAccessibleDescription(toolTip());
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
@@ -39,17 +39,17 @@ QSize FillFormChip::sizeHint() const {
 void FillFormChip::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QColor brand = Color::brand(palette());
+  const QColor brand = colors::brand(palette());
   const QRectF bounds = rect();
   QPainterPath capsule;
   capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
-  painter.fillPath(capsule, TextStyles::withOpacity(brand, isDown() ? 0.24 : 0.12));
+  painter.fillPath(capsule, textStyles::withOpacity(brand, isDown() ? 0.24 : 0.12));
   if (hasFocus()) {
     painter.setPen(QPen(brand, 1));
     painter.drawPath(capsule);
   }
   const QRect symbol(kHorizontal, (height() - kSymbol) / 2, kSymbol, kSymbol);
-  PanelIcons::form(brand).paint(&painter, symbol);
+  panelIcons::form(brand).paint(&painter, symbol);
   painter.setPen(brand);
   painter.drawText(rect().adjusted(kHorizontal + kSymbol + kSymbolGap, 0, -kHorizontal, 0),
                    Qt::AlignVCenter | Qt::AlignLeft, text());

@@ -38,7 +38,7 @@ std::string dateInWords(const placeholders::DateOffset& offset) {
 
 // The words for one placeholder; absent when expansion leaves it as written.
 std::optional<std::string> tokenInWords(std::string_view raw,
-                                        const PanelAccessibility::TitleLookup& titleOf) {
+                                        const panelAccessibility::TitleLookup& titleOf) {
   const placeholders::Token token = placeholders::readToken(raw);
   if (token.name == "cursor") {
     return "Cursor";
@@ -72,7 +72,7 @@ std::optional<std::string> tokenInWords(std::string_view raw,
 
 }  // namespace
 
-std::string PanelAccessibility::placeholdersInWords(std::string_view text,
+std::string panelAccessibility::placeholdersInWords(std::string_view text,
                                                     const TitleLookup& titleOf) {
   std::string result;
   // Words stand apart from the text they touch: "Nr.{{frage:X}}cd, " reads
@@ -94,16 +94,16 @@ std::string PanelAccessibility::placeholdersInWords(std::string_view text,
   return result;
 }
 
-std::string PanelAccessibility::rowDescription(const std::optional<std::string>& groupTitle,
+std::string panelAccessibility::rowDescription(const std::optional<std::string>& groupTitle,
                                                const Snippet& snippet,
                                                std::optional<std::int64_t> badgePercent,
                                                std::int64_t index, const TitleLookup& titleOf) {
   std::vector<std::string> parts;
-  std::string detail = groupTitle ? ValuePreview::bounded(*groupTitle) : std::string();
+  std::string detail = groupTitle ? valuePreview::bounded(*groupTitle) : std::string();
   // A protected value is read as it is shown, masked; its placeholders are not read out.
   std::optional<std::string> line = snippet.protection() == ProtectionLevel::normal
-                                        ? ValuePreview::firstLine(snippet.value)
-                                        : ValuePreview::firstMaskedLine(snippet);
+                                        ? valuePreview::firstLine(snippet.value)
+                                        : valuePreview::firstMaskedLine(snippet);
   if (line && snippet.protection() == ProtectionLevel::normal) {
     line = placeholdersInWords(*line, titleOf);
   }
@@ -114,9 +114,9 @@ std::string PanelAccessibility::rowDescription(const std::optional<std::string>&
     parts.push_back(std::move(detail));
   }
   if (badgePercent) {
-    parts.push_back(PanelTexts::badgeAccessibleName(*badgePercent));
+    parts.push_back(panelTexts::badgeAccessibleName(*badgePercent));
   }
-  if (auto hint = PanelTexts::accessibilityHint(index); !hint.empty()) {
+  if (auto hint = panelTexts::accessibilityHint(index); !hint.empty()) {
     parts.push_back(std::move(hint));
   }
   std::string result;

@@ -31,7 +31,7 @@ QPainterPath star(QPointF centre, double radius) {
 
 }  // namespace
 
-QIcon PanelIcons::search(const QColor& color) {
+QIcon panelIcons::search(const QColor& color) {
   return QIcon::fromTheme(QStringLiteral("edit-find"), paintedIcon([color](QPainter& painter) {
                             painter.setPen(stroke(color));
                             painter.drawEllipse(QRectF(2, 2, 8.5, 8.5));
@@ -39,7 +39,7 @@ QIcon PanelIcons::search(const QColor& color) {
                           }));
 }
 
-QIcon PanelIcons::warning(const QColor& color) {
+QIcon panelIcons::warning(const QColor& color) {
   return QIcon::fromTheme(QStringLiteral("dialog-warning"), paintedIcon([color](QPainter& painter) {
                             painter.setPen(stroke(color, 1.4));
                             QPainterPath triangle;
@@ -54,7 +54,7 @@ QIcon PanelIcons::warning(const QColor& color) {
                           }));
 }
 
-QIcon PanelIcons::lock(const QColor& color) {
+QIcon panelIcons::lock(const QColor& color) {
   return paintedIcon([color](QPainter& painter) {
     painter.setPen(stroke(color, 1.6));
     painter.drawArc(QRectF(4.5, 1.5, 7, 9), 0, 180 * 16);
@@ -66,7 +66,7 @@ QIcon PanelIcons::lock(const QColor& color) {
   });
 }
 
-QIcon PanelIcons::sparkles(const QColor& color) {
+QIcon panelIcons::sparkles(const QColor& color) {
   return paintedIcon([color](QPainter& painter) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
@@ -76,7 +76,7 @@ QIcon PanelIcons::sparkles(const QColor& color) {
   });
 }
 
-QIcon PanelIcons::form(const QColor& color) {
+QIcon panelIcons::form(const QColor& color) {
   return paintedIcon([color](QPainter& painter) {
     painter.setPen(stroke(color, 1.3));
     painter.drawRoundedRect(QRectF(1, 2, 14, 12), 2, 2);

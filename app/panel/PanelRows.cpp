@@ -31,29 +31,29 @@ QVariant PanelRows::data(const QModelIndex& index, int role) const {
   const Snippet& snippet = items[static_cast<std::size_t>(index.row())].snippet();
   const auto badge = [&]() -> std::optional<std::int64_t> {
     const auto found = model_.badges().find(snippet.id);
-    return found == model_.badges().end() ? std::nullopt : PanelTexts::badgePercent(found->second);
+    return found == model_.badges().end() ? std::nullopt : panelTexts::badgePercent(found->second);
   };
   switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-      return QString::fromStdString(ValuePreview::bounded(snippet.title));
+      return QString::fromStdString(valuePreview::bounded(snippet.title));
     case DetailRole:
-      return QString::fromStdString(PanelTexts::detailLine(model_.groupTitle(snippet), snippet));
+      return QString::fromStdString(panelTexts::detailLine(model_.groupTitle(snippet), snippet));
     case BadgeRole: {
       const auto percent = badge();
-      return percent ? QVariant(QString::fromStdString(PanelTexts::badgeText(*percent)))
+      return percent ? QVariant(QString::fromStdString(panelTexts::badgeText(*percent)))
                      : QVariant();
     }
     case ShortcutRole: {
-      const auto shortcut = PanelTexts::shortcutText(index.row());
+      const auto shortcut = panelTexts::shortcutText(index.row());
       return shortcut ? QVariant(QString::fromStdString(*shortcut)) : QVariant();
     }
     case SelectedRole:
       return model_.selectedIndex() == PanelModel::Row{index.row()};
     case Qt::AccessibleTextRole:
-      return QString::fromStdString(ValuePreview::bounded(snippet.title));
+      return QString::fromStdString(valuePreview::bounded(snippet.title));
     case Qt::AccessibleDescriptionRole:
-      return QString::fromStdString(PanelAccessibility::rowDescription(
+      return QString::fromStdString(panelAccessibility::rowDescription(
           model_.groupTitle(snippet), snippet, badge(), index.row(),
           [this](std::string_view id) { return titleOf(id); }));
     default:
@@ -65,7 +65,7 @@ std::optional<std::string> PanelRows::titleOf(std::string_view id) const {
   std::optional<std::string> title;
   model_.snippets().forEachPosition(id, [&](std::size_t position) {
     if (!title) {
-      title = ValuePreview::bounded(model_.snippets()[position].snippet().title);
+      title = valuePreview::bounded(model_.snippets()[position].snippet().title);
     }
   });
   return title;

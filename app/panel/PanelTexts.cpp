@@ -20,14 +20,14 @@ std::string trimmedBlanksAndTabs(const std::string& text) {
 
 }  // namespace
 
-std::string PanelTexts::detailLine(const std::optional<std::string>& groupTitle,
+std::string panelTexts::detailLine(const std::optional<std::string>& groupTitle,
                                    const Snippet& snippet) {
   // Bounded: the row is painted again and again, whatever the length of the value.
   std::vector<std::string> parts;
   if (groupTitle) {
-    parts.push_back(ValuePreview::bounded(*groupTitle));
+    parts.push_back(valuePreview::bounded(*groupTitle));
   }
-  if (auto line = ValuePreview::firstMaskedLine(snippet)) {
+  if (auto line = valuePreview::firstMaskedLine(snippet)) {
     parts.push_back(std::move(*line));
   }
   std::string result;
@@ -40,7 +40,7 @@ std::string PanelTexts::detailLine(const std::optional<std::string>& groupTitle,
   return result;
 }
 
-std::optional<std::int64_t> PanelTexts::badgePercent(double badge) {
+std::optional<std::int64_t> panelTexts::badgePercent(double badge) {
   const double hundredfold = badge * 100;
   // 2^63 is exactly representable; everything below it in magnitude fits.
   constexpr double limit = 9223372036854775808.0;
@@ -50,27 +50,27 @@ std::optional<std::int64_t> PanelTexts::badgePercent(double badge) {
   return static_cast<std::int64_t>(std::round(hundredfold));
 }
 
-std::string PanelTexts::badgeText(std::int64_t percent) {
+std::string panelTexts::badgeText(std::int64_t percent) {
   return "Tavo " + std::to_string(percent) + " %";
 }
 
-std::string PanelTexts::badgeAccessibleName(std::int64_t percent) {
+std::string panelTexts::badgeAccessibleName(std::int64_t percent) {
   return "Vorschlag von Tavo, " + std::to_string(percent) + " Prozent";
 }
 
-std::optional<std::string> PanelTexts::shortcutText(std::int64_t index) {
+std::optional<std::string> panelTexts::shortcutText(std::int64_t index) {
   if (index < 0 || index > 8) {
     return std::nullopt;
   }
   return "Strg+" + std::to_string(index + 1);
 }
 
-std::string PanelTexts::accessibilityHint(std::int64_t index) {
+std::string panelTexts::accessibilityHint(std::int64_t index) {
   const auto shortcut = shortcutText(index);
   return shortcut ? "Einfügen mit " + *shortcut : std::string();
 }
 
-PanelTexts::EmptyState PanelTexts::emptyState(const std::string& query) {
+panelTexts::EmptyState panelTexts::emptyState(const std::string& query) {
   const std::string trimmed = trimmedBlanksAndTabs(query);
   if (trimmed.empty()) {
     return {"Noch keine Einträge", "Ersten Eintrag anlegen …", ""};
@@ -79,7 +79,7 @@ PanelTexts::EmptyState PanelTexts::emptyState(const std::string& query) {
           trimmed};
 }
 
-std::string PanelTexts::questionHeading(const std::optional<Snippet>& snippet) {
+std::string panelTexts::questionHeading(const std::optional<Snippet>& snippet) {
   return "Angaben für „" + (snippet ? snippet->title : std::string()) + "“";
 }
 

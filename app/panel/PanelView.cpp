@@ -28,6 +28,7 @@
 #include "app/panel/TavoStatusView.h"
 #include "app/shell/Brand.h"
 #include "app/shell/Ornaments.h"
+#include "app/shell/QtText.h"
 #include "app/shell/SignalBridge.h"
 #include "app/shell/TextStyles.h"
 
@@ -41,16 +42,6 @@ QLabel* symbol(const QIcon& icon, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setPixmap(icon.pixmap(kSymbolSize, kSymbolSize));
   return label;
-}
-
-void useSecondaryText(QWidget* widget) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, TextStyles::secondary(palette));
-  widget->setPalette(palette);
-}
-
-QString qt(const std::string& text) {
-  return QString::fromStdString(text);
 }
 
 }  // namespace
@@ -149,12 +140,12 @@ QWidget* PanelView::makeSearchRow() {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(14, 14, 14, 14);
   layout->setSpacing(10);
-  layout->addWidget(symbol(PanelIcons::search(TextStyles::secondary(palette())), row));
+  layout->addWidget(symbol(panelIcons::search(textStyles::secondary(palette())), row));
   search_ = new QLineEdit(row);
   search_->setObjectName(QStringLiteral("search"));
-  search_->setPlaceholderText(QString::fromUtf8(PanelTexts::searchPlaceholder));
-  search_->setAccessibleName(QString::fromUtf8(PanelTexts::searchPlaceholder));
-  search_->setFont(TextStyles::title3(font()));
+  search_->setPlaceholderText(QString::fromUtf8(panelTexts::searchPlaceholder));
+  search_->setAccessibleName(QString::fromUtf8(panelTexts::searchPlaceholder));
+  search_->setFont(textStyles::title3(font()));
   search_->setFrame(false);
   QPalette plain = search_->palette();
   plain.setColor(QPalette::Base, Qt::transparent);
@@ -194,14 +185,14 @@ QWidget* PanelView::makeEmptyState() {
   emptyMessage_->setObjectName(QStringLiteral("emptyMessage"));
   emptyMessage_->setAlignment(Qt::AlignCenter);
   emptyMessage_->setWordWrap(true);
-  useSecondaryText(emptyMessage_);
+  textStyles::makeSecondary(*emptyMessage_);
   layout->addWidget(emptyMessage_);
   emptyButton_ = new QPushButton(box);
   emptyButton_->setObjectName(QStringLiteral("emptyButton"));
   emptyButton_->setAutoDefault(false);
   emptyButton_->setFocusPolicy(Qt::TabFocus);
   connect(emptyButton_, &QPushButton::clicked, this,
-          [this] { callbacks_.onCreate(PanelTexts::emptyState(model_.query()).newTitle); });
+          [this] { callbacks_.onCreate(panelTexts::emptyState(model_.query()).newTitle); });
   layout->addWidget(emptyButton_, 0, Qt::AlignHCenter);
   layout->addStretch(1);
   return box;
@@ -211,17 +202,17 @@ QWidget* PanelView::makeAccessibilityBar() {
   accessibilityBar_ = new QWidget(this);
   accessibilityBar_->setObjectName(QStringLiteral("accessibilityBar"));
   accessibilityBar_->setFixedHeight(kAccessibilityBarHeight);
-  accessibilityBar_->setFont(TextStyles::caption(font()));
+  accessibilityBar_->setFont(textStyles::caption(font()));
   auto* layout = new QHBoxLayout(accessibilityBar_);
   layout->setContentsMargins(12, 0, 12, 0);
   layout->setSpacing(8);
   layout->addWidget(
-      symbol(PanelIcons::warning(TextStyles::secondary(palette())), accessibilityBar_));
-  auto* text = new QLabel(QString::fromUtf8(PanelTexts::accessibilityWarning), accessibilityBar_);
-  useSecondaryText(text);
+      symbol(panelIcons::warning(textStyles::secondary(palette())), accessibilityBar_));
+  auto* text = new QLabel(QString::fromUtf8(panelTexts::accessibilityWarning), accessibilityBar_);
+  textStyles::makeSecondary(*text);
   layout->addWidget(text, 1);
   auto* allow =
-      new QPushButton(QString::fromUtf8(PanelTexts::allowAccessibility), accessibilityBar_);
+      new QPushButton(QString::fromUtf8(panelTexts::allowAccessibility), accessibilityBar_);
   allow->setObjectName(QStringLiteral("allowAccessibility"));
   allow->setAutoDefault(false);
   allow->setFocusPolicy(Qt::TabFocus);
@@ -249,7 +240,7 @@ void PanelView::makeShortcuts() {
   }
   createShortcut_ = shortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
   connect(createShortcut_, &QShortcut::activated, this,
-          [this] { callbacks_.onCreate(PanelTexts::emptyState(model_.query()).newTitle); });
+          [this] { callbacks_.onCreate(panelTexts::emptyState(model_.query()).newTitle); });
 }
 
 double PanelView::preferredHeight() const {
@@ -330,7 +321,7 @@ void PanelView::paintEvent(QPaintEvent* /*event*/) {
 }
 
 void PanelView::showQuery() {
-  const QString query = qt(model_.query());
+  const QString query = toQString(model_.query());
   if (search_->text() != query) {
     search_->setText(query);
   }
@@ -346,9 +337,9 @@ void PanelView::showRowsOrEmptyState() {
 }
 
 void PanelView::showEmptyStateTexts() {
-  const auto texts = PanelTexts::emptyState(model_.query());
-  emptyMessage_->setText(qt(texts.message));
-  emptyButton_->setText(qt(texts.button));
+  const auto texts = panelTexts::emptyState(model_.query());
+  emptyMessage_->setText(toQString(texts.message));
+  emptyButton_->setText(toQString(texts.button));
 }
 
 void PanelView::showFormHint() {

@@ -55,10 +55,8 @@ bool QuestionFields::setQuestions(const std::vector<std::string>& questions) {
     }
     if (options_.labelled) {
       auto* label = new QLabel(text, box_);
-      label->setFont(TextStyles::callout(font()));
-      QPalette secondary = label->palette();
-      secondary.setColor(QPalette::WindowText, TextStyles::secondary(palette()));
-      label->setPalette(secondary);
+      label->setFont(textStyles::callout(font()));
+      textStyles::setTextColor(*label, textStyles::secondary(palette()));
       label->setBuddy(field);
       auto* pair = new QVBoxLayout;
       pair->setSpacing(4);

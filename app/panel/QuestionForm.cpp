@@ -39,7 +39,7 @@ QuestionForm::QuestionForm(PanelModel& model, std::function<void()> onSubmit, QW
   setAutoFillBackground(false);
   layout_->setContentsMargins(20, 20, 20, 20);
   layout_->setSpacing(14);
-  QFont headingFont = TextStyles::title3(font());
+  QFont headingFont = textStyles::title3(font());
   headingFont.setWeight(QFont::DemiBold);
   heading_->setFont(headingFont);
   heading_->setWordWrap(true);
@@ -53,7 +53,7 @@ QuestionForm::QuestionForm(PanelModel& model, std::function<void()> onSubmit, QW
   auto* insert = new QPushButton(QStringLiteral("Einfügen"), this);
   insert->setObjectName(QStringLiteral("submitAnswers"));
   insert->setAutoDefault(false);
-  insert->setPalette(Color::prominent(insert->palette()));
+  insert->setPalette(colors::prominent(insert->palette()));
   buttons->addWidget(back);
   buttons->addStretch(1);
   buttons->addWidget(insert);
@@ -75,7 +75,7 @@ QuestionForm::QuestionForm(PanelModel& model, std::function<void()> onSubmit, QW
 }
 
 void QuestionForm::rebuild() {
-  heading_->setText(QString::fromStdString(PanelTexts::questionHeading(model_.questionSnippet())));
+  heading_->setText(QString::fromStdString(panelTexts::questionHeading(model_.questionSnippet())));
   const bool rebuilt = fields_->setQuestions(model_.questions());
   fields_->showAnswers(model_.answers());
   if (!rebuilt) {

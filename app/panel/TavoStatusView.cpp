@@ -21,13 +21,13 @@ constexpr int kDots = 8;
 QColor toneColor(TavoStatusLook::Tone tone, const QPalette& palette) {
   switch (tone) {
     case TavoStatusLook::Tone::brand:
-      return Color::brand(palette);
+      return colors::brand(palette);
     case TavoStatusLook::Tone::secondary:
-      return TextStyles::secondary(palette);
+      return textStyles::secondary(palette);
     case TavoStatusLook::Tone::tertiary:
-      return TextStyles::tertiary(palette);
+      return textStyles::tertiary(palette);
   }
-  return TextStyles::secondary(palette);
+  return textStyles::secondary(palette);
 }
 
 }  // namespace
@@ -79,8 +79,8 @@ QPixmap TavoStatusView::symbolPixmap(int symbol, const QColor& color) {
   auto found = symbols_.find(key);
   if (found == symbols_.end()) {
     const QIcon icon = symbol == static_cast<int>(TavoStatusLook::Symbol::lock)
-                           ? PanelIcons::lock(color)
-                           : PanelIcons::sparkles(color);
+                           ? panelIcons::lock(color)
+                           : panelIcons::sparkles(color);
     found = symbols_.emplace(key, icon.pixmap(kSymbolSize, kSymbolSize)).first;
   }
   return found->second;
@@ -95,11 +95,11 @@ void BusyIndicator::paintEvent(QPaintEvent* /*event*/) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.translate(width() / 2.0, height() / 2.0);
   painter.setPen(Qt::NoPen);
-  const QColor color = TextStyles::secondary(palette());
+  const QColor color = textStyles::secondary(palette());
   for (int dot = 0; dot < kDots; ++dot) {
     // The leading dot is darkest; the ones behind it fade.
     const int age = (step_ - dot + kDots) % kDots;
-    painter.setBrush(TextStyles::withOpacity(color, 1.0 - age * 0.11));
+    painter.setBrush(textStyles::withOpacity(color, 1.0 - age * 0.11));
     painter.save();
     painter.rotate(dot * 360.0 / kDots);
     painter.drawEllipse(QPointF(0, -5.5), 1.5, 1.5);

@@ -36,7 +36,7 @@ QWidget* AdvancedTab::makeThresholdSection() {
   auto* section = new GroupedSection(
       QStringLiteral("Wann Tavo vorauswählt"),
       QStringLiteral("Höhere Werte: seltener eine Vorauswahl, dafür fast nie eine falsche."), this);
-  using Field = ThresholdSlider::Field;
+  using Field = thresholdSlider::Field;
   addThresholdRow(section, 0, QStringLiteral("Vorauswahl, wenn Tavo sich sicher ist ab"),
                   Field::confidence);
   addThresholdRow(section, 1, QStringLiteral("Nur wenn das Feld eine feste Angabe erwartet ab"),
@@ -56,9 +56,9 @@ QWidget* AdvancedTab::makeThresholdSection() {
 }
 
 void AdvancedTab::addThresholdRow(GroupedSection* section, std::size_t index, const QString& title,
-                                  ThresholdSlider::Field field) {
+                                  thresholdSlider::Field field) {
   auto* slider = new QSlider(Qt::Horizontal, section);
-  slider->setRange(0, ThresholdSlider::kSteps);
+  slider->setRange(0, thresholdSlider::kSteps);
   slider->setSingleStep(1);
   slider->setPageStep(1);
   slider->setMinimumWidth(kSliderWidth);
@@ -85,17 +85,17 @@ void AdvancedTab::addThresholdRow(GroupedSection* section, std::size_t index, co
   // Only a movement of the slider writes; showing a stored value does not (see
   // showThresholds), so a value off the slider's steps is never rounded into the settings.
   connect(slider, &QSlider::valueChanged, this, [this, field](int position) {
-    inputs_.settings.thresholds.set(ThresholdSlider::with(*inputs_.settings.thresholds, field,
-                                                          ThresholdSlider::value(position)));
+    inputs_.settings.thresholds.set(thresholdSlider::with(*inputs_.settings.thresholds, field,
+                                                          thresholdSlider::value(position)));
   });
 }
 
 void AdvancedTab::showThresholds() {
   for (const auto& row : thresholdRows_) {
-    const double value = ThresholdSlider::get(*inputs_.settings.thresholds, row.field);
+    const double value = thresholdSlider::get(*inputs_.settings.thresholds, row.field);
     const QSignalBlocker blocker(row.slider);
-    row.slider->setValue(ThresholdSlider::position(value));
-    row.percent->setText(ThresholdSlider::percentText(value));
+    row.slider->setValue(thresholdSlider::position(value));
+    row.percent->setText(thresholdSlider::percentText(value));
   }
 }
 
@@ -135,10 +135,10 @@ QWidget* AdvancedTab::makeDiagnosticsSection() {
   QPushButton* form =
       makeCopyButton(section, QStringLiteral("Felder des letzten Formulars kopieren"),
                      inputs_.hasLastFormContext, inputs_.copyLastFormContext);
-  contextConnections_[0] = inputs_.hasLastContext.observe(
-      [this, context] { context->setEnabled(inputs_.hasLastContext.get()); });
-  contextConnections_[1] = inputs_.hasLastFormContext.observe(
-      [this, form] { form->setEnabled(inputs_.hasLastFormContext.get()); });
+  connect(bridge(inputs_.hasLastContext, this), &SignalBridge::changed, context,
+          [this, context] { context->setEnabled(inputs_.hasLastContext.get()); });
+  connect(bridge(inputs_.hasLastFormContext, this), &SignalBridge::changed, form,
+          [this, form] { form->setEnabled(inputs_.hasLastFormContext.get()); });
   return section;
 }
 

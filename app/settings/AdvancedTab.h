@@ -8,8 +8,8 @@
 #include <array>
 #include <functional>
 
-#include "app/settings/Observed.h"
 #include "app/settings/ThresholdSlider.h"
+#include "app/shell/SignalBridge.h"
 #include "core/services/AppSettings.h"
 
 class QLabel;
@@ -40,7 +40,7 @@ class AdvancedTab : public QWidget {
 
  private:
   struct ThresholdRow {
-    ThresholdSlider::Field field;
+    thresholdSlider::Field field;
     QSlider* slider;
     QLabel* percent;
   };
@@ -49,7 +49,7 @@ class AdvancedTab : public QWidget {
   QWidget* makeModelSection();
   QWidget* makeDiagnosticsSection();
   void addThresholdRow(GroupedSection* section, std::size_t index, const QString& title,
-                       ThresholdSlider::Field field);
+                       thresholdSlider::Field field);
   QPushButton* makeCopyButton(GroupedSection* section, const QString& title,
                               const Observed<bool>& available, const std::function<void()>& copy);
   void showThresholds();
@@ -58,7 +58,6 @@ class AdvancedTab : public QWidget {
   AdvancedTabInputs inputs_;
   std::array<ThresholdRow, 3> thresholdRows_{};
   QLineEdit* model_ = nullptr;
-  std::array<Connection, 2> contextConnections_;
 };
 
 }  // namespace textorra::app

@@ -28,7 +28,7 @@ BrowserAccessLook browserAccessLook(const AutomationStatus& status, bool asking)
 }
 
 QColor grantedColor(const QPalette& palette) {
-  return TextStyles::legible(palette.color(QPalette::Window).lightnessF() < 0.5
+  return textStyles::legible(palette.color(QPalette::Window).lightnessF() < 0.5
                                  ? QColor(48, 209, 88)
                                  : QColor(36, 138, 61),
                              palette);

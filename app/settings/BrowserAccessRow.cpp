@@ -76,7 +76,7 @@ void BrowserAccessRow::showStatusColour() {
   QPalette palette = status_->palette();
   palette.setColor(QPalette::Link, grantedColor(this->palette()));
   // The palette's own placeholder colour may be too faint to read.
-  palette.setColor(QPalette::PlaceholderText, TextStyles::secondary(this->palette()));
+  palette.setColor(QPalette::PlaceholderText, textStyles::secondary(this->palette()));
   status_->setPalette(palette);
 }
 

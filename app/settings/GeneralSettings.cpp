@@ -5,6 +5,7 @@
 
 #include "app/settings/SettingsLook.h"
 #include "app/shell/SignalBridge.h"
+#include "app/shell/TextStyles.h"
 
 namespace textorra::app {
 
@@ -29,7 +30,7 @@ GeneralSettings::GeneralSettings(GeneralSettingsServices services, QWidget* pare
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(20, 16, 20, 16);
 
-  auto insert = SettingsLook::addSection(
+  auto insert = settingsLook::addSection(
       *page, QStringLiteral("Einfügen"),
       QStringLiteral("Mit dem Tastenkürzel öffnet sich die Auswahl direkt am Feld, in dem dein "
                      "Cursor steht. „Formular füllen“ schlägt für alle Felder des Fensters "
@@ -47,6 +48,8 @@ GeneralSettings::GeneralSettings(GeneralSettingsServices services, QWidget* pare
       recorder(ShortcutName::openPanel, kOpenPanelTitle, ShortcutName::fillForm, kFillFormTitle);
   fillForm_ =
       recorder(ShortcutName::fillForm, kFillFormTitle, ShortcutName::openPanel, kOpenPanelTitle);
+  openPanel_->setObjectName(QStringLiteral("openPanelShortcut"));
+  fillForm_->setObjectName(QStringLiteral("fillFormShortcut"));
   insert.rows->addWidget(openPanel_);
   insert.rows->addWidget(fillForm_);
 
@@ -55,36 +58,39 @@ GeneralSettings::GeneralSettings(GeneralSettingsServices services, QWidget* pare
   auto* grantedLayout = new QHBoxLayout(grantedRow_);
   grantedLayout->setContentsMargins(0, 0, 0, 0);
   grantedLayout->setSpacing(4);
-  const QColor green = SettingsLook::success(palette());
+  const QColor green = settingsLook::success(palette());
   auto* check = new QLabel;
-  check->setPixmap(SettingsLook::checkmark(green).pixmap(16, 16));
+  check->setPixmap(settingsLook::checkmark(green).pixmap(16, 16));
   grantedLayout->addWidget(check);
   granted_ = new QLabel(QStringLiteral("Erlaubt"));
-  QPalette greenText = granted_->palette();
-  greenText.setColor(QPalette::WindowText, green);
-  granted_->setPalette(greenText);
+  granted_->setObjectName(QStringLiteral("accessibilityGranted"));
+  textStyles::setTextColor(*granted_, green);
   grantedLayout->addWidget(granted_);
   accessibility->addWidget(grantedRow_);
   allow_ = new QPushButton(QStringLiteral("Erlauben …"));
+  allow_->setObjectName(QStringLiteral("allowAccessibility"));
   accessibility->addWidget(allow_);
   connect(allow_, &QPushButton::clicked, this,
           [this] { services_.permissions.requestAccessibility(); });
   connect(bridge(services_.permissions.accessibilityGrantedChanged(), this), &SignalBridge::changed,
           this, &GeneralSettings::showAccessibility);
 
-  auto start = SettingsLook::addSection(*page, QStringLiteral("Start"));
+  auto start = settingsLook::addSection(*page, QStringLiteral("Start"));
   launchAtLogin_ = new LaunchAtLoginToggle(services_.loginItem);
   start.rows->addWidget(launchAtLogin_);
   // No updater exists here, so the row for automatic updates is absent.
   onboarding_ = new QPushButton(QStringLiteral("Einrichtung erneut zeigen …"));
+  onboarding_->setObjectName(QStringLiteral("showOnboardingButton"));
   start.rows->addWidget(onboarding_, 0, Qt::AlignLeft);
   connect(onboarding_, &QPushButton::clicked, this, [this] { services_.showOnboarding(); });
 
-  auto entries = SettingsLook::addSection(*page, QStringLiteral("Einträge"));
+  auto entries = settingsLook::addSection(*page, QStringLiteral("Einträge"));
   auto* countRow = new QHBoxLayout;
   counts_ = new QLabel;
+  counts_->setObjectName(QStringLiteral("entryCounts"));
   countRow->addWidget(counts_, 1);
   edit_ = new QPushButton(QStringLiteral("Bearbeiten …"));
+  edit_->setObjectName(QStringLiteral("editEntriesButton"));
   countRow->addWidget(edit_);
   entries.rows->addLayout(countRow);
   connect(edit_, &QPushButton::clicked, this, [this] { services_.showEditor(); });

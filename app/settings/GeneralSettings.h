@@ -37,15 +37,7 @@ class GeneralSettings final : public QWidget {
  public:
   explicit GeneralSettings(GeneralSettingsServices services, QWidget* parent = nullptr);
 
-  ShortcutRecorder& openPanelRecorder() { return *openPanel_; }
-  ShortcutRecorder& fillFormRecorder() { return *fillForm_; }
-  // "Erlaubt" while accessibility is granted, else the button "Erlauben …".
-  QLabel& accessibilityGranted() { return *granted_; }
-  QPushButton& allowAccessibility() { return *allow_; }
   LaunchAtLoginToggle& launchAtLogin() { return *launchAtLogin_; }
-  QPushButton& showOnboardingButton() { return *onboarding_; }
-  QLabel& counts() { return *counts_; }
-  QPushButton& editButton() { return *edit_; }
 
  protected:
   void showEvent(QShowEvent* event) override;

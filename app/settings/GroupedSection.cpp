@@ -27,7 +27,7 @@ void GroupedSection::addLabelledRow(QWidget* label, QWidget* content) {
 QLabel* captionLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setWordWrap(true);
-  label->setFont(TextStyles::caption(label->font()));
+  label->setFont(textStyles::caption(label->font()));
   // A role rather than a colour, so the text follows a change of the palette.
   label->setForegroundRole(QPalette::PlaceholderText);
   return label;

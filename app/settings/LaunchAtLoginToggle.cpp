@@ -15,8 +15,10 @@ LaunchAtLoginToggle::LaunchAtLoginToggle(const LoginItem& item, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
+  toggle_->setObjectName(QStringLiteral("launchAtLogin"));
   layout->addWidget(toggle_);
-  SettingsLook::makeWarning(*error_);
+  error_->setObjectName(QStringLiteral("launchAtLoginError"));
+  settingsLook::makeWarning(*error_);
   error_->hide();
   layout->addWidget(error_);
   reread();

@@ -18,10 +18,6 @@ class LaunchAtLoginToggle final : public QWidget {
   // `item` must outlive the row.
   explicit LaunchAtLoginToggle(const LoginItem& item, QWidget* parent = nullptr);
 
-  QCheckBox& toggle() { return *toggle_; }
-  // Visible only while a change failed.
-  QLabel& error() { return *error_; }
-
  protected:
   void showEvent(QShowEvent* event) override;
 

@@ -93,12 +93,12 @@ void PrivacyTab::showExcluded() {
     // symbol in the greyed colour of its text.
     item->setIcon(applicationIcon(row.icon, row.installed
                                                 ? list_->palette().color(QPalette::Text)
-                                                : TextStyles::secondary(list_->palette())));
+                                                : textStyles::secondary(list_->palette())));
     if (row.installed) {
       item->setToolTip(ids.join(QStringLiteral(", ")));
     } else {
       // Kept on the list for when it is installed; greyed with its id until then.
-      item->setForeground(TextStyles::secondary(list_->palette()));
+      item->setForeground(textStyles::secondary(list_->palette()));
       item->setToolTip(QStringLiteral("Nicht installiert: ") + ids.join(QStringLiteral(", ")));
       item->setData(Qt::AccessibleDescriptionRole, QStringLiteral("nicht installiert"));
     }
@@ -181,7 +181,8 @@ QWidget* PrivacyTab::makeMaskedSection() {
   auto* move = new QPushButton(QStringLiteral("In den Schlüsselbund …"), masked_);
   masked_->addLabelledRow(maskedCount_, move);
   connect(move, &QPushButton::clicked, this, [this] { inputs_.moveSensitiveToKeychain(); });
-  sensitiveConnection_ = inputs_.sensitiveInFile.observe([this] { showMasked(); });
+  connect(bridge(inputs_.sensitiveInFile, this), &SignalBridge::changed, this,
+          &PrivacyTab::showMasked);
   showMasked();
   return masked_;
 }

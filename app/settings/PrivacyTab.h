@@ -13,7 +13,7 @@
 #include "app/context/Permissions.h"
 #include "app/settings/ExcludedApps.h"
 #include "app/settings/InstalledApplications.h"
-#include "app/settings/Observed.h"
+#include "app/shell/SignalBridge.h"
 #include "core/services/AppSettings.h"
 
 class QLabel;
@@ -65,7 +65,6 @@ class PrivacyTab : public QWidget {
   std::map<std::string, BrowserAccessRow*> rowsByBrowser_;
   GroupedSection* masked_ = nullptr;
   QLabel* maskedCount_ = nullptr;
-  Connection sensitiveConnection_;
 };
 
 }  // namespace textorra::app

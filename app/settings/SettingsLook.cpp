@@ -20,9 +20,7 @@ bool isDark(const QPalette& palette) {
 
 void styleSecondary(QLabel& label, const QFont& font) {
   label.setFont(font);
-  QPalette palette = label.palette();
-  palette.setColor(QPalette::WindowText, TextStyles::secondary(palette));
-  label.setPalette(palette);
+  textStyles::makeSecondary(label);
   label.setWordWrap(true);
   label.setTextFormat(Qt::PlainText);
   label.setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
@@ -30,32 +28,32 @@ void styleSecondary(QLabel& label, const QFont& font) {
 
 }  // namespace
 
-QColor SettingsLook::warning(const QPalette& palette) {
-  return TextStyles::legible(isDark(palette) ? QColor(255, 166, 77) : QColor(184, 92, 0), palette);
+QColor settingsLook::warning(const QPalette& palette) {
+  return textStyles::legible(isDark(palette) ? QColor(255, 166, 77) : QColor(184, 92, 0), palette);
 }
 
-QColor SettingsLook::success(const QPalette& palette) {
-  return TextStyles::legible(isDark(palette) ? QColor(96, 214, 122) : QColor(30, 135, 60), palette);
+QColor settingsLook::success(const QPalette& palette) {
+  return textStyles::legible(isDark(palette) ? QColor(96, 214, 122) : QColor(30, 135, 60), palette);
 }
 
-QColor SettingsLook::destructive(const QPalette& palette) {
+QColor settingsLook::destructive(const QPalette& palette) {
   // Shown on buttons: it reads on the button colour too, which styles paint up to two fifths
   // lighter.
   const QColor red = isDark(palette) ? QColor(255, 120, 110) : QColor(192, 28, 40);
-  return Contrast::reaching(
-      TextStyles::legible(red, palette), palette.color(QPalette::ButtonText),
+  return contrast::reaching(
+      textStyles::legible(red, palette), palette.color(QPalette::ButtonText),
       {palette.color(QPalette::Button), palette.color(QPalette::Button).lighter(140)},
-      Contrast::kText);
+      contrast::kText);
 }
 
-void SettingsLook::makeDestructive(QWidget& button) {
+void settingsLook::makeDestructive(QWidget& button) {
   QPalette palette = button.palette();
   palette.setColor(QPalette::Active, QPalette::ButtonText, destructive(palette));
   palette.setColor(QPalette::Inactive, QPalette::ButtonText, destructive(palette));
   button.setPalette(palette);
 }
 
-QIcon SettingsLook::checkmark(const QColor& color) {
+QIcon settingsLook::checkmark(const QColor& color) {
   return paintedIcon([color](QPainter& painter) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
@@ -70,7 +68,7 @@ QIcon SettingsLook::checkmark(const QColor& color) {
   });
 }
 
-QIcon SettingsLook::gear(const QColor& color) {
+QIcon settingsLook::gear(const QColor& color) {
   return QIcon::fromTheme(
       QStringLiteral("preferences-system"), paintedIcon([color](QPainter& painter) {
         painter.setPen(QPen(color, 2.2, Qt::SolidLine, Qt::RoundCap));
@@ -85,7 +83,7 @@ QIcon SettingsLook::gear(const QColor& color) {
       }));
 }
 
-QIcon SettingsLook::sliders(const QColor& color) {
+QIcon settingsLook::sliders(const QColor& color) {
   return paintedIcon([color](QPainter& painter) {
     painter.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap));
     const double knobs[] = {10.5, 5.0, 8.5};
@@ -100,29 +98,27 @@ QIcon SettingsLook::sliders(const QColor& color) {
   });
 }
 
-QLabel* SettingsLook::captionLabel(const QString& text, QWidget* parent) {
+QLabel* settingsLook::captionLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
-  styleSecondary(*label, TextStyles::caption(label->font()));
+  styleSecondary(*label, textStyles::caption(label->font()));
   return label;
 }
 
-QLabel* SettingsLook::calloutLabel(const QString& text, QWidget* parent) {
+QLabel* settingsLook::calloutLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
-  styleSecondary(*label, TextStyles::callout(label->font()));
+  styleSecondary(*label, textStyles::callout(label->font()));
   return label;
 }
 
-void SettingsLook::makeWarning(QLabel& label) {
-  label.setFont(TextStyles::caption(label.font()));
-  QPalette palette = label.palette();
-  palette.setColor(QPalette::WindowText, warning(palette));
-  label.setPalette(palette);
+void settingsLook::makeWarning(QLabel& label) {
+  label.setFont(textStyles::caption(label.font()));
+  textStyles::setTextColor(label, warning(label.palette()));
   label.setWordWrap(true);
   label.setTextFormat(Qt::PlainText);
   label.setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
 }
 
-SettingsLook::Section SettingsLook::addSection(QVBoxLayout& page, const QString& header,
+settingsLook::Section settingsLook::addSection(QVBoxLayout& page, const QString& header,
                                                const QString& footer) {
   Section section;
   section.box = new QGroupBox(header);

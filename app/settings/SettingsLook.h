@@ -11,7 +11,7 @@
 #include <QString>
 #include <QVBoxLayout>
 
-namespace textorra::app::SettingsLook {
+namespace textorra::app::settingsLook {
 
 // Orange and green that stay readable on the palette's window colour.
 QColor warning(const QPalette& palette);
@@ -47,4 +47,4 @@ struct Section {
 };
 Section addSection(QVBoxLayout& page, const QString& header, const QString& footer = {});
 
-}  // namespace textorra::app::SettingsLook
+}  // namespace textorra::app::settingsLook

@@ -33,11 +33,12 @@ SettingsWindow::SettingsWindow(Tabs tabs, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(tabs_);
+  tabs_->setObjectName(QStringLiteral("settingsTabs"));
   tabs_->setDocumentMode(true);
 
   // The brand colour tints the selected tab and the window's highlights.
   QPalette tinted = palette();
-  tinted.setColor(QPalette::Highlight, Color::brand(tinted));
+  tinted.setColor(QPalette::Highlight, colors::brand(tinted));
   setPalette(tinted);
 
   const QColor symbol = palette().color(QPalette::WindowText);
@@ -46,10 +47,10 @@ SettingsWindow::SettingsWindow(Tabs tabs, QWidget* parent)
       tabs_->addTab(scrolled(std::move(tab)).release(), icon, title);
     }
   };
-  add(std::move(tabs.general), SettingsLook::gear(symbol), QStringLiteral("Allgemein"));
-  add(std::move(tabs.assistant), PanelIcons::sparkles(symbol), QStringLiteral("Tavo"));
-  add(std::move(tabs.privacy), PanelIcons::lock(symbol), QStringLiteral("Datenschutz"));
-  add(std::move(tabs.advanced), SettingsLook::sliders(symbol), QStringLiteral("Erweitert"));
+  add(std::move(tabs.general), settingsLook::gear(symbol), QStringLiteral("Allgemein"));
+  add(std::move(tabs.assistant), panelIcons::sparkles(symbol), QStringLiteral("Tavo"));
+  add(std::move(tabs.privacy), panelIcons::lock(symbol), QStringLiteral("Datenschutz"));
+  add(std::move(tabs.advanced), settingsLook::sliders(symbol), QStringLiteral("Erweitert"));
 }
 
 void SettingsWindow::keyPressEvent(QKeyEvent* event) {

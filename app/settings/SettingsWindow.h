@@ -28,8 +28,6 @@ class SettingsWindow final : public QWidget {
 
   explicit SettingsWindow(Tabs tabs, QWidget* parent = nullptr);
 
-  QTabWidget& tabs() { return *tabs_; }
-
  protected:
   // Reaches here only with the keys the focused control has no use for (a shortcut
   // being recorded takes them all).

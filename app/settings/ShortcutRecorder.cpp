@@ -27,6 +27,9 @@ ShortcutRecorder::ShortcutRecorder(const QString& title,
   auto* row = new QHBoxLayout;
   auto* titleLabel = new QLabel(title, this);
   row->addWidget(titleLabel, 1);
+  record_->setObjectName(QStringLiteral("recordButton"));
+  clear_->setObjectName(QStringLiteral("clearButton"));
+  warning_->setObjectName(QStringLiteral("shortcutWarning"));
   record_->setMinimumWidth(180);
   // The name stays the title; the description, kept to the shown text by refresh(), tells a
   // screen reader the chord.
@@ -46,10 +49,10 @@ ShortcutRecorder::ShortcutRecorder(const QString& title,
   auto* warningLayout = new QHBoxLayout(warningRow_);
   warningLayout->setContentsMargins(0, 0, 0, 0);
   warningLayout->setSpacing(6);
-  const QColor orange = SettingsLook::warning(palette());
-  warningIcon_->setPixmap(PanelIcons::warning(orange).pixmap(14, 14));
+  const QColor orange = settingsLook::warning(palette());
+  warningIcon_->setPixmap(panelIcons::warning(orange).pixmap(14, 14));
   warningLayout->addWidget(warningIcon_, 0, Qt::AlignTop);
-  SettingsLook::makeWarning(*warning_);
+  settingsLook::makeWarning(*warning_);
   warningLayout->addWidget(warning_, 1);
   layout->addWidget(warningRow_);
 

@@ -23,10 +23,6 @@ class ShortcutRecorder final : public QWidget {
   ~ShortcutRecorder() override;
 
   ShortcutRecording& recording() { return *recording_; }
-  QPushButton& recordButton() { return *record_; }
-  QToolButton& clearButton() { return *clear_; }
-  // Visible only while there is a warning.
-  QLabel& warning() { return *warning_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

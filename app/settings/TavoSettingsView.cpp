@@ -47,7 +47,7 @@ QString linkText(const QString& text, const char* url, const QColor& disabled, b
 
 QLabel* link(const QString& text, const char* url) {
   auto* label = new QLabel(linkText(text, url, {}, true));
-  label->setFont(TextStyles::callout(label->font()));
+  label->setFont(textStyles::callout(label->font()));
   label->setTextFormat(Qt::RichText);
   label->setOpenExternalLinks(true);
   // Reached by Tab and opened with Return like any other control.
@@ -55,12 +55,6 @@ QLabel* link(const QString& text, const char* url) {
   label->setFocusPolicy(Qt::StrongFocus);
   label->setAccessibleName(text);
   return label;
-}
-
-void setTextColor(QWidget& widget, const QColor& color) {
-  QPalette palette = widget.palette();
-  palette.setColor(QPalette::WindowText, color);
-  widget.setPalette(palette);
 }
 
 }  // namespace
@@ -71,8 +65,9 @@ TavoSettingsView::TavoSettingsView(TavoSettingsModel& model, QWidget* parent, Pl
   page->setContentsMargins(20, 16, 20, 16);
 
   // Consent.
-  auto consent = SettingsLook::addSection(*page, QStringLiteral("Einwilligung"));
-  consentText_ = SettingsLook::calloutLabel(kConsent);
+  auto consent = settingsLook::addSection(*page, QStringLiteral("Einwilligung"));
+  consentText_ = settingsLook::calloutLabel(kConsent);
+  consentText_->setObjectName(QStringLiteral("consentText"));
   consentText_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
   if (placement == Placement::settingsTab) {
     auto* scroll = new QScrollArea;
@@ -95,23 +90,27 @@ TavoSettingsView::TavoSettingsView(TavoSettingsModel& model, QWidget* parent, Pl
   auto* givenLayout = new QHBoxLayout(consentGivenRow_);
   givenLayout->setContentsMargins(0, 0, 0, 0);
   givenLayout->setSpacing(4);
-  const QColor green = SettingsLook::success(palette());
+  const QColor green = settingsLook::success(palette());
   auto* seal = new QLabel;
-  seal->setPixmap(SettingsLook::checkmark(green).pixmap(16, 16));
+  seal->setPixmap(settingsLook::checkmark(green).pixmap(16, 16));
   givenLayout->addWidget(seal);
   consentGiven_ = new QLabel;
-  setTextColor(*consentGiven_, green);
+  consentGiven_->setObjectName(QStringLiteral("consentGiven"));
+  textStyles::setTextColor(*consentGiven_, green);
   givenLayout->addWidget(consentGiven_);
   consentRow->addWidget(consentGivenRow_);
   noConsent_ = new QLabel(QStringLiteral("Ohne Einwilligung sendet Textorra nichts an Tavo."));
+  noConsent_->setObjectName(QStringLiteral("noConsent"));
   noConsent_->setWordWrap(true);
-  setTextColor(*noConsent_, TextStyles::secondary(palette()));
+  textStyles::setTextColor(*noConsent_, textStyles::secondary(palette()));
   consentRow->addWidget(noConsent_, 1);
   consentRow->addStretch(0);
   withdrawButton_ = new QPushButton(QStringLiteral("Widerrufen"));
-  SettingsLook::makeDestructive(*withdrawButton_);
+  withdrawButton_->setObjectName(QStringLiteral("withdrawButton"));
+  settingsLook::makeDestructive(*withdrawButton_);
   consentRow->addWidget(withdrawButton_);
   consentButton_ = new QPushButton(QStringLiteral("Ich willige ein"));
+  consentButton_->setObjectName(QStringLiteral("consentButton"));
   consentButton_->setDefault(placement == Placement::settingsTab);
   consentRow->addWidget(consentButton_);
   consent.rows->addLayout(consentRow);
@@ -119,15 +118,17 @@ TavoSettingsView::TavoSettingsView(TavoSettingsModel& model, QWidget* parent, Pl
   connect(withdrawButton_, &QPushButton::clicked, this, [this] { model_.withdrawConsent(); });
 
   // The key.
-  auto key = SettingsLook::addSection(
+  auto key = settingsLook::addSection(
       *page, QStringLiteral("TypeSafe-Schlüssel"),
       QStringLiteral("Der Schlüssel liegt im Schlüsselbund deines Computers. TypeSafe rechnet "
                      "die Nutzung direkt mit dir ab."));
   keySection_ = key.box;
+  keySection_->setObjectName(QStringLiteral("keySection"));
   auto* fieldRow = new QHBoxLayout;
   auto* fieldLabel = new QLabel(QStringLiteral("Schlüssel"));
   fieldRow->addWidget(fieldLabel);
   keyField_ = new QLineEdit;
+  keyField_->setObjectName(QStringLiteral("keyField"));
   keyField_->setEchoMode(QLineEdit::Password);
   keyField_->setAccessibleName(QStringLiteral("Schlüssel"));
   fieldLabel->setBuddy(keyField_);
@@ -135,12 +136,15 @@ TavoSettingsView::TavoSettingsView(TavoSettingsModel& model, QWidget* parent, Pl
   key.rows->addLayout(fieldRow);
   auto* buttons = new QHBoxLayout;
   saveButton_ = new QPushButton(QStringLiteral("Speichern"));
+  saveButton_->setObjectName(QStringLiteral("saveKeyButton"));
   buttons->addWidget(saveButton_);
   removeButton_ = new QPushButton(QStringLiteral("Entfernen"));
-  SettingsLook::makeDestructive(*removeButton_);
+  removeButton_->setObjectName(QStringLiteral("removeKeyButton"));
+  settingsLook::makeDestructive(*removeButton_);
   buttons->addWidget(removeButton_);
   buttons->addStretch(1);
-  status_ = SettingsLook::calloutLabel({});
+  status_ = settingsLook::calloutLabel({});
+  status_->setObjectName(QStringLiteral("keyStatus"));
   status_->setWordWrap(false);
   buttons->addWidget(status_);
   key.rows->addLayout(buttons);
@@ -152,9 +156,11 @@ TavoSettingsView::TavoSettingsView(TavoSettingsModel& model, QWidget* parent, Pl
   connect(removeButton_, &QPushButton::clicked, this, [this] { model_.remove(); });
 
   // The switch.
-  auto toggle = SettingsLook::addSection(*page, QString(), QStringLiteral(" "));
+  auto toggle = settingsLook::addSection(*page, QString(), QStringLiteral(" "));
   toggleHint_ = toggle.footer;
+  toggleHint_->setObjectName(QStringLiteral("suggestionsHint"));
   suggestions_ = new QCheckBox(QStringLiteral("Vorschläge mit Tavo"));
+  suggestions_->setObjectName(QStringLiteral("suggestionsToggle"));
   toggle.rows->addWidget(suggestions_);
   connect(suggestions_, &QCheckBox::clicked, this,
           [this](bool on) { model_.setSuggestionsEnabled(on); });
@@ -188,7 +194,7 @@ void TavoSettingsView::refresh() {
   consentButton_->setVisible(!consent);
 
   keySection_->setEnabled(consent);
-  keyLink_->setText(linkText(kKeyLinkText, kKeyPage, TextStyles::secondary(palette()), consent));
+  keyLink_->setText(linkText(kKeyLinkText, kKeyPage, textStyles::secondary(palette()), consent));
   keyField_->setPlaceholderText(
       model_.hasKey() ? kStoredKeyMask : QStringLiteral("Schlüssel aus der TypeSafe-Konsole"));
   saveButton_->setEnabled(TavoSettingsModel::canSave(keyField_->text().toStdString()));

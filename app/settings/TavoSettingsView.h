@@ -28,19 +28,6 @@ class TavoSettingsView final : public QWidget {
   explicit TavoSettingsView(TavoSettingsModel& model, QWidget* parent = nullptr,
                             Placement placement = Placement::settingsTab);
 
-  QLabel& consentText() { return *consentText_; }
-  QLabel& consentGiven() { return *consentGiven_; }
-  QLabel& noConsent() { return *noConsent_; }
-  QPushButton& consentButton() { return *consentButton_; }
-  QPushButton& withdrawButton() { return *withdrawButton_; }
-  QGroupBox& keySection() { return *keySection_; }
-  QLineEdit& keyField() { return *keyField_; }
-  QPushButton& saveButton() { return *saveButton_; }
-  QPushButton& removeButton() { return *removeButton_; }
-  QLabel& status() { return *status_; }
-  QCheckBox& suggestions() { return *suggestions_; }
-  QLabel& toggleHint() { return *toggleHint_; }
-
  protected:
   void showEvent(QShowEvent* event) override;
 

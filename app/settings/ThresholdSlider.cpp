@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace textorra::app::ThresholdSlider {
+namespace textorra::app::thresholdSlider {
 
 int position(double value) {
   if (!std::isfinite(value) || value <= 0) {
@@ -57,4 +57,4 @@ double get(const TavoThresholds& thresholds, Field field) {
   return thresholds.confidence;
 }
 
-}  // namespace textorra::app::ThresholdSlider
+}  // namespace textorra::app::thresholdSlider

@@ -8,7 +8,7 @@
 
 #include "core/matching/TavoThresholds.h"
 
-namespace textorra::app::ThresholdSlider {
+namespace textorra::app::thresholdSlider {
 
 // Slider positions 0 … 20 stand for 0.0 … 1.0.
 inline constexpr int kSteps = 20;
@@ -28,4 +28,4 @@ enum class Field { confidence, wantsStored, minProbability };
 TavoThresholds with(TavoThresholds thresholds, Field field, double value);
 double get(const TavoThresholds& thresholds, Field field);
 
-}  // namespace textorra::app::ThresholdSlider
+}  // namespace textorra::app::thresholdSlider

@@ -38,7 +38,7 @@ bool hasFocus(const QStyleOption& option) {
 // A button whose palette carries the brand fill: prominent buttons and chosen segments.
 bool isBrandFilled(const QStyleOption& option) {
   return (option.state & QStyle::State_Enabled) &&
-         option.palette.color(QPalette::Button) == Color::brand(option.palette);
+         option.palette.color(QPalette::Button) == colors::brand(option.palette);
 }
 
 // Filled flat, so that the fill is the brand colour itself and its text reads at 4.5:1;
@@ -68,10 +68,10 @@ bool isTextArea(const QWidget* widget) {
 
 }  // namespace
 
-QPalette AppLook::palette(QPalette desktop) {
-  const QColor accent = Color::brand(desktop);
-  const QColor onAccent = Color::onBrand(desktop);
-  const QColor placeholder = TextStyles::secondary(desktop);
+QPalette appLook::palette(QPalette desktop) {
+  const QColor accent = colors::brand(desktop);
+  const QColor onAccent = colors::onBrand(desktop);
+  const QColor placeholder = textStyles::secondary(desktop);
   for (const auto group : {QPalette::Active, QPalette::Inactive}) {
     desktop.setColor(group, QPalette::Highlight, accent);
     desktop.setColor(group, QPalette::HighlightedText, onAccent);
@@ -82,19 +82,19 @@ QPalette AppLook::palette(QPalette desktop) {
   return desktop;
 }
 
-QColor AppLook::controlBorder(const QPalette& palette) {
-  return Contrast::reaching(palette.color(QPalette::Mid), palette.color(QPalette::WindowText),
+QColor appLook::controlBorder(const QPalette& palette) {
+  return contrast::reaching(palette.color(QPalette::Mid), palette.color(QPalette::WindowText),
                             {palette.color(QPalette::Window), palette.color(QPalette::Base)},
-                            Contrast::kLargeTextAndBorders);
+                            contrast::kLargeTextAndBorders);
 }
 
-QColor AppLook::focusRing(const QPalette& palette) {
-  return Contrast::reaching(Color::brand(palette), palette.color(QPalette::WindowText),
+QColor appLook::focusRing(const QPalette& palette) {
+  return contrast::reaching(colors::brand(palette), palette.color(QPalette::WindowText),
                             {palette.color(QPalette::Window), palette.color(QPalette::Base)},
-                            Contrast::kLargeTextAndBorders);
+                            contrast::kLargeTextAndBorders);
 }
 
-void AppLook::install() {
+void appLook::install() {
   // The proxy wraps the style the application already made rather than letting QProxyStyle
   // make a second one now, after the start's environment was handed back. The application
   // owns the proxy, the proxy its base.
@@ -103,7 +103,7 @@ void AppLook::install() {
 
 void AppStyle::polish(QPalette& palette) {
   QProxyStyle::polish(palette);
-  palette = AppLook::palette(palette);
+  palette = appLook::palette(palette);
 }
 
 void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
@@ -116,7 +116,7 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
       }
       QProxyStyle::drawPrimitive(element, option, painter, widget);
       if (hasFocus(*option)) {
-        strokeRing(*painter, option->rect, AppLook::focusRing(option->palette), kRingWidth,
+        strokeRing(*painter, option->rect, appLook::focusRing(option->palette), kRingWidth,
                    kCornerRadius);
       }
       return;
@@ -125,7 +125,7 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
       if (qobject_cast<const QPushButton*>(widget) == nullptr) {
         const QColor ring = (option->state & State_Selected)
                                 ? option->palette.color(QPalette::HighlightedText)
-                                : AppLook::focusRing(option->palette);
+                                : appLook::focusRing(option->palette);
         strokeRing(*painter, option->rect, ring, kRingWidth, kCornerRadius);
       }
       return;
@@ -134,10 +134,10 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
       QProxyStyle::drawPrimitive(element, option, painter, widget);
       if (element == PE_FrameLineEdit || isTextArea(widget)) {
         if (hasFocus(*option)) {
-          strokeRing(*painter, option->rect, AppLook::focusRing(option->palette), kRingWidth,
+          strokeRing(*painter, option->rect, appLook::focusRing(option->palette), kRingWidth,
                      kCornerRadius);
         } else {
-          strokeRing(*painter, option->rect, AppLook::controlBorder(option->palette), 1,
+          strokeRing(*painter, option->rect, appLook::controlBorder(option->palette), 1,
                      kCornerRadius - 1);
         }
       }
@@ -145,14 +145,14 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     case PE_IndicatorCheckBox:
       QProxyStyle::drawPrimitive(element, option, painter, widget);
       strokeRing(*painter, QRectF(option->rect).adjusted(0, 0, -1, -1),
-                 AppLook::controlBorder(option->palette), 1, 1.5);
+                 appLook::controlBorder(option->palette), 1, 1.5);
       return;
     case PE_IndicatorRadioButton: {
       QProxyStyle::drawPrimitive(element, option, painter, widget);
       painter->save();
       painter->setRenderHint(QPainter::Antialiasing);
       painter->setBrush(Qt::NoBrush);
-      painter->setPen(QPen(AppLook::controlBorder(option->palette), 1));
+      painter->setPen(QPen(appLook::controlBorder(option->palette), 1));
       painter->drawEllipse(QRectF(option->rect).adjusted(0.5, 0.5, -1.5, -1.5));
       painter->restore();
       return;
@@ -168,7 +168,7 @@ void AppStyle::drawControl(ControlElement element, const QStyleOption* option, Q
   // The desktop's style may mark the current tab of a focused tab bar by nothing at all.
   if (element == CE_TabBarTab && hasFocus(*option)) {
     strokeRing(*painter, QRectF(option->rect).adjusted(1, 1, -1, -1),
-               AppLook::focusRing(option->palette), kRingWidth, kCornerRadius);
+               appLook::focusRing(option->palette), kRingWidth, kCornerRadius);
   }
 }
 
@@ -177,7 +177,7 @@ void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
   QProxyStyle::drawComplexControl(control, option, painter, widget);
   if ((control == CC_ComboBox || control == CC_SpinBox || control == CC_Slider) &&
       hasFocus(*option)) {
-    strokeRing(*painter, option->rect, AppLook::focusRing(option->palette), kRingWidth,
+    strokeRing(*painter, option->rect, appLook::focusRing(option->palette), kRingWidth,
                kCornerRadius);
   }
 }

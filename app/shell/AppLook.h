@@ -12,7 +12,7 @@ class QPainter;
 
 namespace textorra {
 
-namespace AppLook {
+namespace appLook {
 
 // `desktop` with the brand colour as highlight (selected rows, ticked boxes, links) and
 // text colours that read on it, and a readable placeholder colour.
@@ -25,7 +25,7 @@ QColor focusRing(const QPalette& palette);
 // application object exists.
 void install();
 
-}  // namespace AppLook
+}  // namespace appLook
 
 // The desktop's style with the application's look (see AppLook).
 class AppStyle final : public QProxyStyle {

@@ -8,16 +8,16 @@
 
 namespace textorra {
 
-QColor Color::brand(const QPalette& palette) {
+QColor colors::brand(const QPalette& palette) {
   return palette.color(QPalette::Window).lightness() < 128 ? brandDark : brandLight;
 }
 
-QColor Color::onBrand(const QPalette& palette) {
+QColor colors::onBrand(const QPalette& palette) {
   // The dark palette's brand colour is light: dark text reads on it, white does not.
   return brand(palette).lightness() > 160 ? QColor(20, 20, 20) : QColor(Qt::white);
 }
 
-QPalette Color::prominent(QPalette palette) {
+QPalette colors::prominent(QPalette palette) {
   const QColor fill = brand(palette);
   const QColor text = onBrand(palette);
   for (const auto group : {QPalette::Active, QPalette::Inactive}) {
@@ -27,7 +27,7 @@ QPalette Color::prominent(QPalette palette) {
   return palette;
 }
 
-QPalette Color::tinted(QPalette palette) {
+QPalette colors::tinted(QPalette palette) {
   const QColor tint = brand(palette);
   const QColor text = onBrand(palette);
   for (const auto group : {QPalette::Active, QPalette::Inactive}) {
@@ -37,12 +37,12 @@ QPalette Color::tinted(QPalette palette) {
   return palette;
 }
 
-QColor Color::warning(const QPalette& palette) {
-  return TextStyles::legible(
+QColor colors::warning(const QPalette& palette) {
+  return textStyles::legible(
       palette.color(QPalette::Window).lightness() < 128 ? warningDark : warningLight, palette);
 }
 
-void BrandMark::draw(QPainter& painter, const QRectF& rect, const QColor& color) {
+void brandMark::draw(QPainter& painter, const QRectF& rect, const QColor& color) {
   const double side = std::min(rect.width(), rect.height()) / 3.28;
   const double step = 1.14 * side;
   const double radius = 0.35 * side;
@@ -60,7 +60,7 @@ void BrandMark::draw(QPainter& painter, const QRectF& rect, const QColor& color)
   painter.restore();
 }
 
-QImage BrandMark::image(int size, const QColor& color) {
+QImage brandMark::image(int size, const QColor& color) {
   QImage result(size, size, QImage::Format_ARGB32_Premultiplied);
   result.fill(Qt::transparent);
   QPainter painter(&result);
@@ -68,18 +68,18 @@ QImage BrandMark::image(int size, const QColor& color) {
   return result;
 }
 
-QIcon BrandMark::menuBarImage(const QPalette& palette) {
+QIcon brandMark::menuBarImage(const QPalette& palette) {
   QIcon icon;
   for (const int size : {16, menuBarSize, 22, 24, 32, 48, 64}) {
-    icon.addPixmap(QPixmap::fromImage(image(size, Color::brand(palette))));
+    icon.addPixmap(QPixmap::fromImage(image(size, colors::brand(palette))));
   }
   return icon;
 }
 
-QIcon BrandMark::windowIcon() {
+QIcon brandMark::windowIcon() {
   QIcon icon;
   for (const int size : windowIconSizes) {
-    icon.addPixmap(QPixmap::fromImage(image(size, Color::brandLight)));
+    icon.addPixmap(QPixmap::fromImage(image(size, colors::brandLight)));
   }
   return icon;
 }

@@ -12,7 +12,7 @@ class QPainter;
 
 namespace textorra {
 
-namespace Color {
+namespace colors {
 
 // The brand colour for a palette: the dark variant when the palette's window colour is
 // dark, the light variant otherwise.
@@ -35,9 +35,9 @@ QColor warning(const QPalette& palette);
 inline const QColor warningLight{184, 84, 0};
 inline const QColor warningDark{255, 159, 10};
 
-}  // namespace Color
+}  // namespace colors
 
-namespace BrandMark {
+namespace brandMark {
 
 // What screen readers call the mark.
 inline constexpr const char* accessibleName = "Textorra";
@@ -55,6 +55,6 @@ QIcon menuBarImage(const QPalette& palette);
 QIcon windowIcon();
 inline constexpr int windowIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
-}  // namespace BrandMark
+}  // namespace brandMark
 
 }  // namespace textorra

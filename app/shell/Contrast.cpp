@@ -22,30 +22,30 @@ QColor mix(const QColor& from, const QColor& to, double share) {
 
 bool reachesAll(const QColor& color, std::initializer_list<QColor> backgrounds, double minimum) {
   return std::all_of(backgrounds.begin(), backgrounds.end(), [&](const QColor& background) {
-    return Contrast::ratio(Contrast::over(color, background), background) >= minimum;
+    return contrast::ratio(contrast::over(color, background), background) >= minimum;
   });
 }
 
 }  // namespace
 
-double Contrast::luminance(const QColor& color) {
+double contrast::luminance(const QColor& color) {
   const QColor rgb = color.toRgb();
   return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
 }
 
-double Contrast::ratio(const QColor& first, const QColor& second) {
+double contrast::ratio(const QColor& first, const QColor& second) {
   const double a = luminance(first);
   const double b = luminance(second);
   return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-QColor Contrast::over(const QColor& top, const QColor& bottom) {
+QColor contrast::over(const QColor& top, const QColor& bottom) {
   const QColor opaque(top.red(), top.green(), top.blue());
   const QColor below(bottom.red(), bottom.green(), bottom.blue());
   return mix(below, opaque, top.alphaF());
 }
 
-QColor Contrast::reaching(const QColor& from, const QColor& towards,
+QColor contrast::reaching(const QColor& from, const QColor& towards,
                           std::initializer_list<QColor> backgrounds, double minimum) {
   constexpr int kSteps = 64;
   for (int step = 0; step <= kSteps; ++step) {

@@ -8,7 +8,9 @@
 #include <QFont>
 #include <QPalette>
 
-namespace textorra::TextStyles {
+class QWidget;
+
+namespace textorra::textStyles {
 
 // The desktop's small font size in points: its smallest readable font where it names one
 // smaller than the application font, else the application font one point smaller. No text
@@ -38,4 +40,10 @@ QColor readableOn(const QColor& color, const QColor& background, const QPalette&
 // `color` with `opacity` (0 to 1).
 QColor withOpacity(QColor color, double opacity);
 
-}  // namespace textorra::TextStyles
+// How a widget's text gets a colour of its own, secondary, warning or link alike: through
+// its palette's text roles.
+void setTextColor(QWidget& widget, const QColor& color);
+// Secondary text on `widget`, in the secondary colour of its own palette.
+void makeSecondary(QWidget& widget);
+
+}  // namespace textorra::textStyles

@@ -23,8 +23,4 @@ void ToastPresenter::show(const std::string& message) {
   });
 }
 
-bool ToastPresenter::isShowing() const {
-  return state_->current != nullptr;
-}
-
 }  // namespace textorra

@@ -31,7 +31,6 @@ class ToastPresenter {
   ToastPresenter& operator=(const ToastPresenter&) = delete;
 
   void show(const std::string& message);
-  bool isShowing() const;
 
  private:
   struct State {

@@ -31,7 +31,7 @@ ToastWindow::ToastWindow(const QString& message)
   setObjectName(QStringLiteral("toast"));
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAccessibleName(message);
-  setFont(TextStyles::callout(font()));
+  setFont(textStyles::callout(font()));
   const QFontMetrics metrics(font());
   const QSize text = metrics.size(Qt::TextSingleLine, message);
   setWindowTitle(message);

@@ -38,11 +38,11 @@ std::string cutWithEllipsis(std::string_view head, std::size_t wholeSize) {
 
 }  // namespace
 
-std::string ValuePreview::bounded(std::string_view text, std::size_t length) {
+std::string valuePreview::bounded(std::string_view text, std::size_t length) {
   return cutWithEllipsis(firstCharacters(text, length), text.size());
 }
 
-std::optional<std::string> ValuePreview::firstLine(std::string_view text) {
+std::optional<std::string> valuePreview::firstLine(std::string_view text) {
   const std::size_t start = text.find_first_not_of('\n');
   if (start == std::string_view::npos) {
     return std::nullopt;
@@ -58,7 +58,7 @@ std::optional<std::string> ValuePreview::firstLine(std::string_view text) {
   return cutWithEllipsis(head, rest.size());
 }
 
-std::string ValuePreview::maskedValue(const Snippet& snippet) {
+std::string valuePreview::maskedValue(const Snippet& snippet) {
   if (snippet.storage == SnippetStorage::keychain) {
     return snippet.maskedValue();
   }
@@ -81,7 +81,7 @@ std::string ValuePreview::maskedValue(const Snippet& snippet) {
   return snippet.maskedValue();
 }
 
-std::optional<std::string> ValuePreview::firstMaskedLine(const Snippet& snippet) {
+std::optional<std::string> valuePreview::firstMaskedLine(const Snippet& snippet) {
   if (snippet.storage == SnippetStorage::file && !snippet.sensitive) {
     return firstLine(snippet.value);
   }

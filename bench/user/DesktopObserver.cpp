@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -37,6 +38,62 @@ struct DesktopObserver::Connection {
   Window root = 0;
   Atom wmPid = 0;
   Atom traySelection = 0;
+  Atom wmName = 0;
+  Atom utf8String = 0;
+  Atom clientList = 0;
+  Atom activeWindow = 0;
+
+  // The window's _NET_WM_NAME; none when it has none.
+  std::optional<std::string> titleOf(Window window) const {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* raw = nullptr;
+    if (XGetWindowProperty(display.get(), window, wmName, 0, 256, False, utf8String, &type, &format,
+                           &count, &remaining, &raw) != Success) {
+      return std::nullopt;
+    }
+    const std::unique_ptr<unsigned char, XFreer> data(raw);
+    if (type != utf8String || format != 8 || !data) {
+      return std::nullopt;
+    }
+    return std::string(reinterpret_cast<const char*>(data.get()), count);
+  }
+
+  // The title of `window` or of the nearest ancestor that has one.
+  std::optional<std::string> owningTitle(Window window) const {
+    for (int depth = 0; window != 0 && window != root && depth < 32; ++depth) {
+      if (auto title = titleOf(window)) {
+        return title;
+      }
+      const auto parent = parentOf(window);
+      if (!parent) {
+        return std::nullopt;
+      }
+      window = *parent;
+    }
+    return std::nullopt;
+  }
+
+  // The window manager's managed windows (_NET_CLIENT_LIST).
+  std::vector<Window> clients() const {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* raw = nullptr;
+    if (XGetWindowProperty(display.get(), root, clientList, 0, 4096, False, XA_WINDOW, &type,
+                           &format, &count, &remaining, &raw) != Success) {
+      return {};
+    }
+    const std::unique_ptr<unsigned char, XFreer> data(raw);
+    if (type != XA_WINDOW || format != 32 || !data) {
+      return {};
+    }
+    const auto* windows = reinterpret_cast<const unsigned long*>(data.get());
+    return std::vector<Window>(windows, windows + count);
+  }
 
   std::optional<pid_t> pidOf(Window window) const {
     Atom type = 0;
@@ -136,6 +193,10 @@ DesktopObserver::DesktopObserver() : connection_(std::make_unique<Connection>())
   XSetErrorHandler(ignoreErrors);
   connection_->root = DefaultRootWindow(display);
   connection_->wmPid = XInternAtom(display, "_NET_WM_PID", False);
+  connection_->wmName = XInternAtom(display, "_NET_WM_NAME", False);
+  connection_->utf8String = XInternAtom(display, "UTF8_STRING", False);
+  connection_->clientList = XInternAtom(display, "_NET_CLIENT_LIST", False);
+  connection_->activeWindow = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
   const std::string tray = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display));
   connection_->traySelection = XInternAtom(display, tray.c_str(), False);
 }
@@ -171,6 +232,52 @@ std::optional<Clock::time_point> DesktopObserver::waitForFocus(pid_t pid,
     }
     if (lastIsTarget) {
       return seen;
+    }
+    std::this_thread::sleep_for(kFocusPoll);
+  }
+  return std::nullopt;
+}
+
+bool DesktopObserver::activate(pid_t pid) {
+  Display* display = connection_->display.get();
+  for (const Window client : connection_->clients()) {
+    if (connection_->pidOf(client) != pid || !connection_->isViewable(client)) {
+      continue;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = client;
+    event.xclient.message_type = connection_->activeWindow;
+    event.xclient.format = 32;
+    // Source 2: a pager, which the window manager obeys without second thoughts.
+    event.xclient.data.l[0] = 2;
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, connection_->root, False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XFlush(display);
+    return true;
+  }
+  return false;
+}
+
+void DesktopObserver::clearFocusedField() {
+  Clock::time_point pressed;
+  connection_->tap(XK_Control_L, XK_a, pressed);
+  connection_->tap(std::nullopt, XK_BackSpace, pressed);
+}
+
+std::optional<Clock::time_point> DesktopObserver::waitForFocusedTitle(const std::string& prefix,
+                                                                      Clock::time_point deadline) {
+  while (Clock::now() < deadline) {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(connection_->display.get(), &focus, &revert);
+    if (focus != None && focus != PointerRoot) {
+      const auto title = connection_->owningTitle(focus);
+      const Clock::time_point seen = Clock::now();
+      if (title && title->starts_with(prefix)) {
+        return seen;
+      }
     }
     std::this_thread::sleep_for(kFocusPoll);
   }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <sys/types.h>
 
@@ -32,6 +33,16 @@ class DesktopObserver {
   // Polls the keyboard focus until a window of `pid` has it; the moment that was seen, or
   // none by `deadline`.
   std::optional<Clock::time_point> waitForFocus(pid_t pid, Clock::time_point deadline);
+
+  // Asks the window manager to give the keyboard to the top-level window of `pid`; false
+  // when that process has none.
+  bool activate(pid_t pid);
+  // Selects all in the focused field and deletes it (Ctrl+A, BackSpace).
+  void clearFocusedField();
+  // Polls the title of the focused top-level window until it starts with `prefix`; the
+  // moment that was seen, or none by `deadline`.
+  std::optional<Clock::time_point> waitForFocusedTitle(const std::string& prefix,
+                                                       Clock::time_point deadline);
 
   // Whether a tray host holds the system tray selection of the screen.
   bool hasTrayHost();

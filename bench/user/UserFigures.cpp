@@ -2,13 +2,17 @@
 // session (scripts/with-desktop, or scripts/bench-user which builds and runs it there):
 //
 //   bench_user_figures [--program PATH] [--runs N] [--insertions N] [--entries N]
-//                      [--assistant-key]
+//                      [--assistant-key] [--firefox-insertions N]
 //
 // Each run starts textorra with a private home holding a snippet file of 10,000 entries
 // and a tray host running, waits for its tray icon, then inserts into the GTK form's
 // "Name" field 100 times: Ctrl+Space opens the picker, Return inserts its first row. It
 // prints the median and 95th percentile of every figure beside its target, and never
 // fails on a figure: only a session where the measuring itself cannot work ends with 1.
+// After the form's insertions (and the memory they leave), each run inserts 20 times
+// (--firefox-insertions) into the "Name" field of a web page that Firefox ESR shows from
+// a loopback server; the page writes the field's value into its title on every change,
+// which the window manager's title property shows outside.
 //
 // What each figure runs between:
 // - start: the program is spawned → its tray icon window has been moved into the tray
@@ -57,6 +61,7 @@
 #include "core/store/KeychainStore.h"
 #include "platform/system/linux/SecretServiceKeychain.h"
 #include "tests/fixtures/gtk/FormFixture.h"
+#include "tests/fixtures/webpage/FirefoxPage.h"
 
 extern char** environ;
 
@@ -78,6 +83,7 @@ struct Options {
   int insertions = 100;
   std::size_t entries = 10000;
   bool assistantKey = false;
+  int firefoxInsertions = 20;
 };
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -93,13 +99,15 @@ std::optional<Options> parse(int argc, char** argv) {
       options.insertions = std::atoi(argv[++index]);
     } else if (argument == "--entries" && hasValue) {
       options.entries = static_cast<std::size_t>(std::atol(argv[++index]));
+    } else if (argument == "--firefox-insertions" && hasValue) {
+      options.firefoxInsertions = std::atoi(argv[++index]);
     } else if (argument == "--assistant-key") {
       options.assistantKey = true;
     } else {
       return std::nullopt;
     }
   }
-  if (options.runs < 1 || options.insertions < 1) {
+  if (options.runs < 1 || options.insertions < 1 || options.firefoxInsertions < 0) {
     return std::nullopt;
   }
   return options;
@@ -192,6 +200,9 @@ struct Samples {
   std::vector<double> firstReturn;
   std::vector<double> laterReturn;
   std::vector<double> laterFocusBack;
+  std::vector<double> firefoxPicker;
+  std::vector<double> firefoxReturn;
+  std::vector<double> firefoxFocusBack;
   std::vector<double> memoryAfterStart;
   std::vector<double> anonymousAfterStart;
   std::vector<double> memoryAfterInsertions;
@@ -270,6 +281,27 @@ std::optional<Clock::time_point> waitForText(textorra::e2e::FormFixture& form,
   return std::nullopt;
 }
 
+// The web page for the Firefox figures: a field labelled "Name" that has the focus once
+// the page is loaded, whose value the page's title shows between brackets.
+constexpr const char* kFirefoxPage = R"(<!DOCTYPE html>
+<html lang="de">
+<head><meta charset="utf-8"><title>[]</title></head>
+<body>
+<h1>Bestellung</h1>
+<p><label for="name">Name</label> <input id="name" autofocus></p>
+<script>
+const field = document.getElementById("name");
+field.addEventListener("input", () => { document.title = "[" + field.value + "]"; });
+</script>
+</body>
+</html>
+)";
+
+// The page's title while its field holds `text`.
+std::string firefoxTitle(const std::string& text) {
+  return "[" + text + "]";
+}
+
 // Tells why run `run` broke off, and whether the program had ended by itself.
 void brokeOff(int run, TestedProgram& program, const std::string& why) {
   std::string message = why;
@@ -279,9 +311,48 @@ void brokeOff(int run, TestedProgram& program, const std::string& why) {
   std::fprintf(stderr, "run %d: %s\n", run, message.c_str());
 }
 
+// The insertions into the Firefox page's field; false when the measuring broke off.
+bool measureFirefox(int run, const Options& options, TestedProgram& program,
+                    DesktopObserver& desktop, const textorra::e2e::FirefoxPage& page,
+                    Samples& samples) {
+  if (!desktop.activate(page.pid()) ||
+      !desktop.waitForFocus(page.pid(), Clock::now() + kStepBound)) {
+    brokeOff(run, program, "the Firefox page did not get the keyboard");
+    return false;
+  }
+  for (int insertion = 0; insertion < options.firefoxInsertions; ++insertion) {
+    desktop.clearFocusedField();
+    if (!desktop.waitForFocusedTitle(firefoxTitle(""), Clock::now() + kStepBound)) {
+      brokeOff(run, program, "the Firefox page's field was not emptied");
+      return false;
+    }
+    const auto pressed = desktop.pressOpenPickerShortcut();
+    const auto shown = desktop.waitForFocus(program.pid(), pressed + kStepBound);
+    if (!shown) {
+      brokeOff(run, program, "the picker over the Firefox page did not take the keyboard");
+      return false;
+    }
+    const auto returned = desktop.pressReturn();
+    const auto focusBack = desktop.waitForFocus(page.pid(), returned + kStepBound);
+    const auto inserted = desktop.waitForFocusedTitle(firefoxTitle(TestedProgram::kInsertedText),
+                                                      returned + kStepBound);
+    if (!inserted) {
+      brokeOff(run, program, "the Firefox page's field did not get the entry's text");
+      return false;
+    }
+    samples.firefoxPicker.push_back(milliseconds(*shown - pressed));
+    samples.firefoxReturn.push_back(milliseconds(*inserted - returned));
+    if (focusBack) {
+      samples.firefoxFocusBack.push_back(milliseconds(*focusBack - returned));
+    }
+  }
+  return true;
+}
+
 // One start of the program with its insertions; false when the measuring broke off.
 bool measureRun(int run, const Options& options, TestedProgram& program, DesktopObserver& desktop,
-                const TrayHost& tray, textorra::e2e::FormFixture& form, Samples& samples) {
+                const TrayHost& tray, textorra::e2e::FormFixture& form,
+                const textorra::e2e::FirefoxPage* page, Samples& samples) {
   desktop.startWatchingEmbedding();
   const auto started = Clock::now();
   const pid_t pid = program.start();
@@ -344,6 +415,9 @@ bool measureRun(int run, const Options& options, TestedProgram& program, Desktop
     samples.memoryAfterInsertions.push_back(megabytes(memory->residentKiB));
     samples.anonymousAfterInsertions.push_back(megabytes(memory->anonymousKiB));
   }
+  if (page != nullptr && !measureFirefox(run, options, program, desktop, *page, samples)) {
+    return false;
+  }
   if (!program.stop()) {
     std::fprintf(stderr, "run %d: the program did not end cleanly on SIGTERM\n", run);
   }
@@ -358,7 +432,7 @@ int main(int argc, char** argv) {
   if (!options) {
     std::fputs(
         "usage: bench_user_figures [--program PATH] [--runs N] [--insertions N] [--entries N]\n"
-        "                          [--assistant-key]\n",
+        "                          [--assistant-key] [--firefox-insertions N]\n",
         stderr);
     return 2;
   }
@@ -374,6 +448,14 @@ int main(int argc, char** argv) {
     }
     textorra::e2e::FormFixture form;
     TestedProgram program(options->program, options->entries);
+    std::optional<textorra::e2e::FirefoxPage> page;
+    if (options->firefoxInsertions > 0) {
+      page.emplace(kFirefoxPage);
+      // Its first start in a fresh profile takes a while.
+      if (!desktop.waitForFocusedTitle(firefoxTitle(""), Clock::now() + 60s)) {
+        throw std::runtime_error("the Firefox page did not show");
+      }
+    }
     std::optional<StoredAssistantKey> assistantKey;
     if (options->assistantKey) {
       assistantKey.emplace();
@@ -383,7 +465,8 @@ int main(int argc, char** argv) {
     Samples samples;
     int broken = 0;
     for (int run = 1; run <= options->runs; ++run) {
-      if (!measureRun(run, *options, program, desktop, tray, form, samples)) {
+      if (!measureRun(run, *options, program, desktop, tray, form, page ? &*page : nullptr,
+                      samples)) {
         ++broken;
         program.stop();
       }
@@ -412,6 +495,12 @@ int main(int argc, char** argv) {
                  "<= 75 ms p50"},
                 {"Return -> text in the field, later", "ms", samples.laterReturn, "<= 75 ms p50"},
                 {"  of which until the form has the keyboard again", "ms", samples.laterFocusBack,
+                 ""},
+                {"shortcut -> picker has the keyboard, Firefox page", "ms", samples.firefoxPicker,
+                 "<= 35 ms p50, <= 60 ms p95"},
+                {"Return -> text in the field, Firefox page", "ms", samples.firefoxReturn,
+                 "<= 90 ms p50"},
+                {"  of which until the page has the keyboard again", "ms", samples.firefoxFocusBack,
                  ""},
                 {"resident memory, idle after start" + keyNote, "MB", samples.memoryAfterStart,
                  "<= 50 MB"},

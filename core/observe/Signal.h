@@ -74,8 +74,6 @@ class Signal {
     }
   }
 
-  std::size_t connectionCount() const { return slots_->entries.size(); }
-
  private:
   struct Entry {
     std::uint64_t id;

@@ -1,6 +1,7 @@
 #include "core/store/SnippetStore.h"
 
 #include <algorithm>
+#include <ctime>
 #include <system_error>
 #include <utility>
 
@@ -68,6 +69,9 @@ SnippetStore::FileContents SnippetStore::readFile(const fs::path& fileURL, bool 
       return contents;
     }
   }
+  // Before reading: a change made while reading then shows as a different stamp later.
+  contents.stamp = FileStamp::of(fileURL);
+  ::timespec_get(&contents.readAt, TIME_UTC);
   files::ReadResult read = files::readAll(fileURL);
   if (!read.bytes) {
     contents.readError = SnippetFileError("snippets.json konnte nicht gelesen werden: " +
@@ -90,6 +94,12 @@ void SnippetStore::parse(FileContents& contents) {
 }
 
 void SnippetStore::load() {
+  if (lastReadStamp_ && !lastError_.get()) {
+    if (const auto stamp = FileStamp::of(fileURL_); stamp && *stamp == *lastReadStamp_) {
+      lastWritten_.reset();
+      return;
+    }
+  }
   publish(readFile(fileURL_, !std::exchange(removedStaleTemporaries_, true)));
 }
 
@@ -117,18 +127,21 @@ void SnippetStore::loadInBackground(Executor& executor, std::function<void()> lo
 
 void SnippetStore::publish(FileContents contents) {
   if (contents.readError) {
+    lastReadStamp_.reset();
     lastError_.set(std::move(*contents.readError));
     return;
   }
-  std::string& bytes = contents.bytes;
-  const bool ownEcho = lastWrittenData_ == bytes;
-  lastWrittenData_.reset();
+  const ContentFingerprint fingerprint = ContentFingerprint::of(contents.bytes);
+  const bool ownEcho = lastWritten_ == fingerprint;
+  lastWritten_.reset();
   if (ownEcho) {
+    rememberStamp(contents);
     return;
   }
   // Other files in the folder (the usage file after every insertion) wake the folder's
   // watch too; an unchanged file is not parsed and published again.
-  if (lastLoadedData_ == bytes && !lastError_.get()) {
+  if (lastLoaded_ == fingerprint && !lastError_.get()) {
+    rememberStamp(contents);
     return;
   }
 
@@ -136,17 +149,27 @@ void SnippetStore::publish(FileContents contents) {
   parse(contents);
   if (contents.parseError) {
     // The last good lists stay published, so the picker keeps working.
+    lastReadStamp_.reset();
     lastError_.set(std::move(*contents.parseError));
     return;
   }
   ParsedSnippets& parsed = *contents.parsed;
-  lastLoadedData_ = std::move(bytes);
+  lastLoaded_ = fingerprint;
+  rememberStamp(contents);
   snippets_.set(std::move(parsed.snippets));
   groups_.set(std::move(parsed.groups));
   version_.set(parsed.version);
   warnings_.set(std::move(parsed.warnings));
   lastError_.set(std::nullopt);
   revision_.set(revision_.get() + 1);
+}
+
+void SnippetStore::rememberStamp(const FileContents& contents) {
+  if (contents.stamp && contents.stamp->settledAt(contents.readAt)) {
+    lastReadStamp_ = contents.stamp;
+  } else {
+    lastReadStamp_.reset();
+  }
 }
 
 void SnippetStore::save(const SnippetDocument& document) {
@@ -158,10 +181,10 @@ void SnippetStore::save(const SnippetDocument& document) {
   }
   files::ReadResult onDisk = files::readAll(fileURL_);
   if (onDisk.bytes) {
-    if (lastLoadedData_ != onDisk.bytes) {
+    if (lastLoaded_ != ContentFingerprint::of(*onDisk.bytes)) {
       throw SnippetSaveError::fileChangedOnDisk();
     }
-  } else if (onDisk.error != std::errc::no_such_file_or_directory && lastLoadedData_) {
+  } else if (onDisk.error != std::errc::no_such_file_or_directory && lastLoaded_) {
     throw SnippetSaveError::fileChangedOnDisk();
   }
 
@@ -201,11 +224,12 @@ void SnippetStore::save(const SnippetDocument& document) {
 
   throwIfFailed(files::createFolders(fileURL_.parent_path()),
                 "Ordner für snippets.json konnte nicht angelegt werden");
+  // The reload after the write reads the file again and takes its new stamp.
+  lastReadStamp_.reset();
   // Owner-only before the new file becomes visible under its name.
   throwIfFailed(files::writeAtomically(fileURL_, bytes, files::kOwnerOnly),
                 "snippets.json konnte nicht geschrieben werden");
-  lastWrittenData_ = bytes;
-  lastLoadedData_ = std::move(bytes);
+  lastWritten_ = lastLoaded_ = ContentFingerprint::of(bytes);
 
   snippets_.set(std::move(stored.snippets));
   groups_.set(std::move(stored.groups));
@@ -247,30 +271,6 @@ int SnippetStore::moveToKeychain(const std::set<std::string, std::less<>>& ids) 
     save(SnippetDocument{groups_.get(), std::move(changed)});
   }
   return count;
-}
-
-void SnippetStore::moveToFile(std::string_view id) {
-  std::vector<Snippet> changed = snippets_.get();
-  auto it = std::find_if(changed.begin(), changed.end(),
-                         [&](const Snippet& snippet) { return snippet.id == id; });
-  if (it == changed.end() || it->storage == SnippetStorage::file) {
-    return;
-  }
-  KeychainRead secret = secrets_->lookup(it->id);
-  switch (secret.result) {
-    case KeychainRead::Result::found:
-      break;
-    case KeychainRead::Result::missing:
-      throw SnippetValueError::missingSecret(it->id, it->title);
-    case KeychainRead::Result::failed:
-      // The value may well be there; moving on would leave the entry without one.
-      throw KeychainError(secret.status.code, secret.status.message);
-  }
-  const std::string movedID = it->id;
-  it->value = std::move(secret.value);
-  it->storage = SnippetStorage::file;
-  save(SnippetDocument{groups_.get(), std::move(changed)});
-  secrets_->remove(movedID);
 }
 
 }  // namespace textorra

@@ -24,6 +24,7 @@
 #include "core/snippets/SnippetParser.h"
 #include "core/store/SecretStore.h"
 #include "core/store/SnippetStoreErrors.h"
+#include "core/store/SnippetStoreFileState.h"
 
 namespace textorra {
 
@@ -48,7 +49,8 @@ class SnippetStore {
 
   // Writes the sample on the first start, then reads and parses the file. Never throws:
   // a failure lands in lastError() and the published lists stay as they were. The first
-  // load also removes the temporary files of saves that a killed process left behind.
+  // load also removes the temporary files of saves that a killed process left behind. A
+  // file whose status has not changed since a read it had long settled for is not read.
   void load();
   // As load(), with the reading and parsing on `executor`: a large file then does not hold
   // up the start. Publishes on the main thread through the store's scheduler and calls
@@ -69,10 +71,6 @@ class SnippetStore {
   // Moves the values of the named file entries into the secret store and saves; returns
   // how many moved (0: nothing saved).
   int moveToKeychain(const std::set<std::string, std::less<>>& ids);
-
-  // Moves a keychain entry's value back into the file; the secret is removed only after
-  // the save succeeded. Refuses with KeychainError when the secret store cannot be read.
-  void moveToFile(std::string_view id);
 
   // Reloads 0.15 s after the last event on the file or its folder.
   void startWatching();
@@ -102,6 +100,9 @@ class SnippetStore {
   struct FileContents {
     std::optional<SnippetFileError> readError;
     std::string bytes;
+    // The file's status just before it was read, and when that was.
+    std::optional<FileStamp> stamp;
+    std::timespec readAt{};
     // Filled ahead by loadInBackground; load() parses only what it is going to publish.
     std::optional<ParsedSnippets> parsed;
     std::optional<SnippetFileError> parseError;
@@ -109,6 +110,8 @@ class SnippetStore {
   static FileContents readFile(const std::filesystem::path& fileURL, bool removeTemporaries);
   static void parse(FileContents& contents);
   void publish(FileContents contents);
+  // Remembers the status of a file whose content the store has seen, if it can be trusted.
+  void rememberStamp(const FileContents& contents);
   static std::error_code writeSample(const std::filesystem::path& fileURL);
   void scheduleReload();
   void reload();
@@ -123,10 +126,15 @@ class SnippetStore {
   const std::unique_ptr<SecretStore> secrets_;
   Property<std::int64_t> loadCount_{0};
   Property<std::int64_t> revision_{0};
-  // The bytes of the store's own last write, until the next load has read the file.
-  std::optional<std::string> lastWrittenData_;
+  // The store's own last write, until the next load has read the file. Fingerprints, not
+  // the bytes: a large file is not kept twice for a comparison.
+  std::optional<ContentFingerprint> lastWritten_;
   // What the file held when last loaded or written: a save refuses when it differs.
-  std::optional<std::string> lastLoadedData_;
+  std::optional<ContentFingerprint> lastLoaded_;
+  // The file's status when it was last read and held what lastLoaded_ describes. While it
+  // stays the same, a reload has nothing to read (the usage file's writes wake the folder's
+  // watch after every insertion).
+  std::optional<FileStamp> lastReadStamp_;
   bool removedStaleTemporaries_ = false;
   // The first load is being read elsewhere; a reload due meanwhile waits for it.
   bool loadingInBackground_ = false;

@@ -40,7 +40,7 @@ class AppLookTest : public ::testing::Test {
  protected:
   void SetUp() override {
     original_ = QApplication::palette();
-    AppLook::install();
+    appLook::install();
   }
   void TearDown() override { QApplication::setPalette(original_); }
 
@@ -53,7 +53,7 @@ double strongestChange(const QImage& before, const QImage& after) {
   for (int y = 0; y < before.height(); ++y) {
     for (int x = 0; x < before.width(); ++x) {
       strongest =
-          std::max(strongest, Contrast::ratio(before.pixelColor(x, y), after.pixelColor(x, y)));
+          std::max(strongest, contrast::ratio(before.pixelColor(x, y), after.pixelColor(x, y)));
     }
   }
   return strongest;
@@ -67,7 +67,7 @@ TEST_F(AppLookTest, EveryKindOfControlShowsTheKeyboardFocus) {
       {"prominent button",
        [] {
          auto* button = new QPushButton(QStringLiteral("6 Felder ausfüllen"));
-         button->setPalette(Color::prominent(button->palette()));
+         button->setPalette(colors::prominent(button->palette()));
          button->setDefault(true);
          return button;
        }},
@@ -106,7 +106,7 @@ TEST_F(AppLookTest, EveryKindOfControlShowsTheKeyboardFocus) {
        }},
   };
   for (const Variant& variant : variants()) {
-    QApplication::setPalette(AppLook::palette(variant.palette));
+    QApplication::setPalette(appLook::palette(variant.palette));
     for (const auto& [kind, make] : kinds) {
       QWidget window;
       auto* layout = new QHBoxLayout(&window);
@@ -124,7 +124,7 @@ TEST_F(AppLookTest, EveryKindOfControlShowsTheKeyboardFocus) {
       QApplication::processEvents();
       ASSERT_TRUE(control->hasFocus()) << kind;
       const QImage focused = control->grab().toImage();
-      EXPECT_GE(strongestChange(unfocused, focused), Contrast::kLargeTextAndBorders)
+      EXPECT_GE(strongestChange(unfocused, focused), contrast::kLargeTextAndBorders)
           << variant.name << " " << kind;
     }
   }
@@ -134,7 +134,7 @@ TEST_F(AppLookTest, EveryKindOfControlShowsTheKeyboardFocus) {
 // 3:1 in both palettes.
 TEST_F(AppLookTest, InputsAndCheckBoxesHaveVisibleBorders) {
   for (const Variant& variant : variants()) {
-    const QPalette palette = AppLook::palette(variant.palette);
+    const QPalette palette = appLook::palette(variant.palette);
     QApplication::setPalette(palette);
     QWidget window;
     window.setAutoFillBackground(true);
@@ -156,13 +156,13 @@ TEST_F(AppLookTest, InputsAndCheckBoxesHaveVisibleBorders) {
       double strongest = 1;
       for (int step = 0; step < steps; ++step) {
         strongest = std::max(strongest,
-                             Contrast::ratio(image.pixelColor(from + QPoint(step, 0)), background));
+                             contrast::ratio(image.pixelColor(from + QPoint(step, 0)), background));
       }
       return strongest;
     };
     const QRect fieldRect = field->geometry();
     EXPECT_GE(strongestAlong(QPoint(fieldRect.left(), fieldRect.center().y()), 3),
-              Contrast::kLargeTextAndBorders)
+              contrast::kLargeTextAndBorders)
         << variant.name << " line edit";
     QStyleOptionButton option;
     option.initFrom(box);
@@ -170,7 +170,7 @@ TEST_F(AppLookTest, InputsAndCheckBoxesHaveVisibleBorders) {
                                 ->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box)
                                 .translated(box->geometry().topLeft());
     EXPECT_GE(strongestAlong(QPoint(indicator.left(), indicator.center().y()), 3),
-              Contrast::kLargeTextAndBorders)
+              contrast::kLargeTextAndBorders)
         << variant.name << " check box";
   }
 }
@@ -178,21 +178,21 @@ TEST_F(AppLookTest, InputsAndCheckBoxesHaveVisibleBorders) {
 // The accent is the brand colour: selections and links use it, with text that reads on it.
 TEST_F(AppLookTest, SelectionsUseTheBrandColourWithLegibleText) {
   for (const Variant& variant : variants()) {
-    const QPalette palette = AppLook::palette(variant.palette);
-    EXPECT_EQ(palette.color(QPalette::Highlight), Color::brand(variant.palette)) << variant.name;
+    const QPalette palette = appLook::palette(variant.palette);
+    EXPECT_EQ(palette.color(QPalette::Highlight), colors::brand(variant.palette)) << variant.name;
     // The style tints the desktop's palette itself, whenever the desktop changes it.
     QPalette polished = variant.palette;
     AppStyle(QStyleFactory::create(QStringLiteral("Fusion"))).polish(polished);
     EXPECT_EQ(polished.color(QPalette::Highlight), palette.color(QPalette::Highlight))
         << variant.name;
-    EXPECT_GE(Contrast::ratio(palette.color(QPalette::Highlight),
+    EXPECT_GE(contrast::ratio(palette.color(QPalette::Highlight),
                               palette.color(QPalette::HighlightedText)),
-              Contrast::kText)
+              contrast::kText)
         << variant.name;
-    EXPECT_GE(Contrast::ratio(Contrast::over(palette.color(QPalette::PlaceholderText),
+    EXPECT_GE(contrast::ratio(contrast::over(palette.color(QPalette::PlaceholderText),
                                              palette.color(QPalette::Base)),
                               palette.color(QPalette::Base)),
-              Contrast::kText)
+              contrast::kText)
         << variant.name;
   }
 }
@@ -201,7 +201,7 @@ TEST_F(AppLookTest, SelectionsUseTheBrandColourWithLegibleText) {
 // hue would vanish on the selection.
 TEST_F(AppLookTest, SelectedSymbolsTakeTheSelectedTextColour) {
   for (const Variant& variant : variants()) {
-    const QPalette palette = AppLook::palette(variant.palette);
+    const QPalette palette = appLook::palette(variant.palette);
     QApplication::setPalette(palette);
     QPixmap symbol(16, 16);
     symbol.fill(Qt::transparent);

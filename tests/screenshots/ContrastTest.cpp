@@ -20,27 +20,27 @@ TEST(ContrastTest, RatiosMatchTheKnownValues) {
       {QColor(0x80, 0x80, 0x80), QColor(0x80, 0x80, 0x80), 1.0},
   };
   for (const Case& sample : cases) {
-    EXPECT_NEAR(Contrast::ratio(sample.first, sample.second), sample.ratio, 0.01)
+    EXPECT_NEAR(contrast::ratio(sample.first, sample.second), sample.ratio, 0.01)
         << sample.first.name().toStdString() << " on " << sample.second.name().toStdString();
   }
 }
 
 TEST(ContrastTest, ATranslucentColourIsMeasuredAsPaintedOverItsBackground) {
   const QColor halfBlack(0, 0, 0, 128);
-  EXPECT_EQ(Contrast::over(halfBlack, Qt::white), QColor(127, 127, 127));
-  EXPECT_EQ(Contrast::over(QColor(10, 20, 30), Qt::white), QColor(10, 20, 30));
+  EXPECT_EQ(contrast::over(halfBlack, Qt::white), QColor(127, 127, 127));
+  EXPECT_EQ(contrast::over(QColor(10, 20, 30), Qt::white), QColor(10, 20, 30));
 }
 
 TEST(ContrastTest, ReachingMovesOnlyAsFarAsTheRatioNeeds) {
   const QColor grey(0x99, 0x99, 0x99);
   const QColor reached =
-      Contrast::reaching(grey, Qt::black, {Qt::white, QColor(0xef, 0xef, 0xef)}, Contrast::kText);
-  EXPECT_GE(Contrast::ratio(reached, QColor(0xef, 0xef, 0xef)), Contrast::kText);
-  EXPECT_LT(Contrast::ratio(reached, QColor(0xef, 0xef, 0xef)), Contrast::kText + 0.4);
-  EXPECT_EQ(Contrast::reaching(Qt::black, Qt::white, {Qt::white}, Contrast::kText),
+      contrast::reaching(grey, Qt::black, {Qt::white, QColor(0xef, 0xef, 0xef)}, contrast::kText);
+  EXPECT_GE(contrast::ratio(reached, QColor(0xef, 0xef, 0xef)), contrast::kText);
+  EXPECT_LT(contrast::ratio(reached, QColor(0xef, 0xef, 0xef)), contrast::kText + 0.4);
+  EXPECT_EQ(contrast::reaching(Qt::black, Qt::white, {Qt::white}, contrast::kText),
             QColor(Qt::black));
   // Nothing between mid grey and a lighter grey reaches 4.5:1 on mid grey.
-  EXPECT_EQ(Contrast::reaching(Qt::gray, Qt::lightGray, {Qt::gray}, Contrast::kText),
+  EXPECT_EQ(contrast::reaching(Qt::gray, Qt::lightGray, {Qt::gray}, contrast::kText),
             QColor(Qt::lightGray));
 }
 

@@ -19,13 +19,13 @@ TEST(SceneLegibilityTest, EveryTextOfEverySceneIsLegibleInBothPalettes) {
   const QPalette original = QApplication::palette();
   const Scenes scenes = allScenes();
   ASSERT_FALSE(scenes.empty());
-  AppLook::install();
-  const double smallest = TextStyles::smallestPointSize();
+  appLook::install();
+  const double smallest = textStyles::smallestPointSize();
   QStringList report;
   int measured = 0;
   for (const auto& [variant, palette] :
        {std::pair{"light", lightPalette()}, std::pair{"dark", darkPalette()}}) {
-    QApplication::setPalette(AppLook::palette(palette));
+    QApplication::setPalette(appLook::palette(palette));
     for (const Scene& scene : scenes) {
       const auto widget = scene.make();
       widget->show();

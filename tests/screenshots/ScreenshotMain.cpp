@@ -17,7 +17,7 @@
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  textorra::AppLook::install();
+  textorra::appLook::install();
   if (argc != 2) {
     std::fprintf(stderr, "usage: textorra_screenshots OUT-FOLDER\n");
     return 2;
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   int failures = 0;
   for (const auto& [suffix, palette] : {std::pair{"light", textorra::screenshots::lightPalette()},
                                         std::pair{"dark", textorra::screenshots::darkPalette()}}) {
-    QApplication::setPalette(textorra::AppLook::palette(palette));
+    QApplication::setPalette(textorra::appLook::palette(palette));
     for (const auto& scene : scenes) {
       auto widget = scene.make();
       widget->move(40, 40);
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
       std::printf("%s\n", qPrintable(file));
       // The rule the pictures are held to: every text legible against its background.
       for (const auto& problem : textorra::screenshots::illegibleTexts(
-               *widget, textorra::TextStyles::smallestPointSize())) {
+               *widget, textorra::textStyles::smallestPointSize())) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(file),
                      qPrintable(textorra::screenshots::describe(problem)));
         ++failures;

@@ -1,3 +1,4 @@
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -15,9 +16,12 @@
 #include "tests/screenshots/SceneLists.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/ManualScheduler.h"
+#include "tests/support/NamedChild.h"
 #include "tests/support/TempFolder.h"
 
 namespace textorra::screenshots {
+
+using testing::namedChild;
 
 namespace {
 
@@ -67,7 +71,7 @@ class SettingsScene final : public QWidget {
     auto window = std::make_unique<SettingsWindow>(
         SettingsWindow::Tabs{std::move(general), std::make_unique<TavoSettingsView>(model_),
                              std::move(privacy), std::move(advanced)});
-    window->tabs().setCurrentIndex(tab == Tab::general ? 0 : 1);
+    namedChild<QTabWidget>(*window, "settingsTabs").setCurrentIndex(tab == Tab::general ? 0 : 1);
     if (tab == Tab::assistantWithKey) {
       model_.refresh();
       // The status line as after a save.

@@ -22,7 +22,7 @@ class BrandScene final : public QWidget {
     painter.fillRect(rect(), palette().color(QPalette::Window));
     int x = 16;
     for (const int size : {16, 18, 22, 32, 64}) {
-      painter.drawImage(x, 16, BrandMark::image(size, Color::brand(palette())));
+      painter.drawImage(x, 16, brandMark::image(size, colors::brand(palette())));
       x += size + 12;
     }
   }

@@ -232,8 +232,8 @@ std::vector<IllegibleText> illegibleTexts(QWidget& window, double smallestPointS
     const QWidget* owner = window.childAt(rect.center());
     const bool disabled = owner != nullptr && !owner->isEnabled();
     const double required =
-        isLarge(painted.font) ? Contrast::kLargeTextAndBorders : Contrast::kText;
-    const double ratio = Contrast::ratio(Contrast::over(painted.color, background), background);
+        isLarge(painted.font) ? contrast::kLargeTextAndBorders : contrast::kText;
+    const double ratio = contrast::ratio(contrast::over(painted.color, background), background);
     const double size = pointSize(painted.font);
     if ((ratio < required && !disabled) || size + 0.01 < smallestPointSize) {
       problems.push_back({painted.text.left(40), widgetName(owner == nullptr ? &window : owner),

@@ -18,33 +18,33 @@ TEST(TextStylesTest, TextColoursReadOnEveryBackgroundOfBothPalettes) {
     QColor tint = palette.color(QPalette::WindowText);
     tint.setAlphaF(0.1F);
     const QColor backgrounds[] = {palette.color(QPalette::Window), palette.color(QPalette::Base),
-                                  Contrast::over(tint, palette.color(QPalette::Window))};
-    const QColor colours[] = {TextStyles::secondary(palette), TextStyles::tertiary(palette),
-                              Color::warning(palette),
-                              TextStyles::legible(Color::brand(palette), palette)};
+                                  contrast::over(tint, palette.color(QPalette::Window))};
+    const QColor colours[] = {textStyles::secondary(palette), textStyles::tertiary(palette),
+                              colors::warning(palette),
+                              textStyles::legible(colors::brand(palette), palette)};
     for (const QColor& colour : colours) {
       for (const QColor& background : backgrounds) {
-        EXPECT_GE(Contrast::ratio(Contrast::over(colour, background), background), Contrast::kText)
+        EXPECT_GE(contrast::ratio(contrast::over(colour, background), background), contrast::kText)
             << colour.name().toStdString() << " on " << background.name().toStdString();
       }
     }
     // Already legible: unchanged.
-    EXPECT_EQ(TextStyles::legible(palette.color(QPalette::WindowText), palette),
+    EXPECT_EQ(textStyles::legible(palette.color(QPalette::WindowText), palette),
               palette.color(QPalette::WindowText));
   }
 }
 
 TEST(TextStylesTest, SmallerStylesStopAtTheDesktopsSmallFont) {
-  const double smallest = TextStyles::smallestPointSize();
+  const double smallest = textStyles::smallestPointSize();
   EXPECT_GT(smallest, 0);
   EXPECT_LT(smallest, QApplication::font().pointSizeF());
   QFont base = QApplication::font();
-  EXPECT_EQ(TextStyles::callout(base).pointSizeF(), std::max(smallest, base.pointSizeF() - 1));
-  EXPECT_EQ(TextStyles::caption(base).pointSizeF(), std::max(smallest, base.pointSizeF() - 2));
-  EXPECT_GT(TextStyles::caption(base).pointSizeF(), base.pointSizeF() - 2)
+  EXPECT_EQ(textStyles::callout(base).pointSizeF(), std::max(smallest, base.pointSizeF() - 1));
+  EXPECT_EQ(textStyles::caption(base).pointSizeF(), std::max(smallest, base.pointSizeF() - 2));
+  EXPECT_GT(textStyles::caption(base).pointSizeF(), base.pointSizeF() - 2)
       << "a desktop without a small font of its own: one point under the application font";
   base.setPointSizeF(20);
-  EXPECT_EQ(TextStyles::caption(base).pointSizeF(), 18);
+  EXPECT_EQ(textStyles::caption(base).pointSizeF(), 18);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include "platform/accessibility/linux/BoundedCache.h"
+
 namespace textorra::platform::atspi {
 
 namespace {
@@ -217,6 +219,7 @@ std::optional<pid_t> AtspiSession::processOf(AtspiAccessible* object) {
   if (error || pid == 0) {
     return std::nullopt;
   }
+  makeRoomFor(processByBusName_, busName, static_cast<std::size_t>(kMostApplications));
   processByBusName_[busName] = static_cast<pid_t>(pid);
   return static_cast<pid_t>(pid);
 }
@@ -442,9 +445,7 @@ void AtspiSession::settleFirstRead(AtspiAccessible* object, FirstRead kind,
     return;
   }
   const std::string busName = busNameOf(object);
-  if (firstReadsDone_.size() >= kMostApplications && !firstReadsDone_.contains(busName)) {
-    firstReadsDone_.clear();
-  }
+  makeRoomFor(firstReadsDone_, busName, static_cast<std::size_t>(kMostApplications));
   unsigned& done = firstReadsDone_[busName];
   const auto bit = static_cast<unsigned>(kind);
   if ((done & bit) != 0) {

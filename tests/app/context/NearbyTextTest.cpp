@@ -1,4 +1,6 @@
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +198,81 @@ TEST(NearbyText, AnAncestorWalkedBeforeIsNotAskedAgainButCounts) {
   EXPECT_EQ(nearby.find("Nach"), std::string::npos) << nearby;
   // Once for the label, once for the first ancestor's walk.
   EXPECT_EQ(captionRoleReads, 2);
+}
+
+// Counts the requests a read makes: each one waits for the other application.
+class CountingRequests final : public platform::Accessibility {
+ public:
+  explicit CountingRequests(platform::Accessibility& inner) : inner_(inner) {}
+  int requests() const { return requests_; }
+
+  AXElement systemWide() override { return inner_.systemWide(); }
+  AXElement application(pid_t pid) override { return inner_.application(pid); }
+  AXResult copyAttribute(const AXElement& element, std::string_view attribute) override {
+    ++requests_;
+    return inner_.copyAttribute(element, attribute);
+  }
+  std::vector<std::vector<AXResult>> copyAttributes(
+      const std::vector<AXElement>& elements,
+      const std::vector<std::string_view>& attributes) override {
+    ++requests_;
+    return inner_.copyAttributes(elements, attributes);
+  }
+  AXResult findDescendant(const AXElement& root, std::string_view role, int mostVisited) override {
+    ++requests_;
+    return inner_.findDescendant(root, role, mostVisited);
+  }
+  AXResult copyParameterizedAttribute(const AXElement& element, std::string_view attribute,
+                                      const AXValue& parameter) override {
+    ++requests_;
+    return inner_.copyParameterizedAttribute(element, attribute, parameter);
+  }
+  platform::AXError setAttribute(const AXElement& element, std::string_view attribute,
+                                 const AXValue& value) override {
+    return inner_.setAttribute(element, attribute, value);
+  }
+  platform::AXError setMessagingTimeout(const AXElement& element, double seconds) override {
+    return inner_.setMessagingTimeout(element, seconds);
+  }
+  bool isProcessTrusted() override { return inner_.isProcessTrusted(); }
+  bool requestTrust() override { return inner_.requestTrust(); }
+
+ private:
+  platform::Accessibility& inner_;
+  int requests_ = 0;
+};
+
+// A form section of `rows` more rows, each a label and a field, read for its first field.
+struct ReadForm {
+  std::optional<std::string> nearbyText;
+  int requests = 0;
+};
+
+ReadForm readFormOfRows(int rows) {
+  ContextTree tree;
+  for (int i = 0; i < rows; ++i) {
+    const AXElement group = tree.ax.add(tree.section, {{"AXRole", text("AXGroup")}});
+    tree.ax.add(group, {{"AXRole", text("AXStaticText")},
+                        {"AXValue", AXValue("Zeile " + std::to_string(i))}});
+    tree.ax.add(group, {{"AXRole", text("AXTextField")}});
+  }
+  CountingRequests counted(tree.ax);
+  const auto context = ContextReader(counted, tree.clock, ContextTree::kOurs).read(tree.frontmost);
+  return {context.context ? context.context->nearbyText : std::nullopt, counted.requests()};
+}
+
+// The rows of a form are read level by level, not row by row: a longer form costs no more
+// requests, and its texts keep the order of the rows.
+TEST(NearbyText, ALongerFormCostsNoMoreRequests) {
+  const ReadForm few = readFormOfRows(2);
+  const ReadForm many = readFormOfRows(12);
+  EXPECT_EQ(few.nearbyText, "Ort · Anschrift · Zeile 0 · Zeile 1");
+  std::string rows;
+  for (int i = 0; i < 12; ++i) {
+    rows += " · Zeile " + std::to_string(i);
+  }
+  EXPECT_EQ(many.nearbyText, "Ort · Anschrift" + rows);
+  EXPECT_EQ(many.requests, few.requests);
 }
 
 TEST(NearbyText, StopsOnceTheBudgetIsSpent) {

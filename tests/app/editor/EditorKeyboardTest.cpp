@@ -15,6 +15,7 @@
 #include "app/editor/GroupNameDialog.h"
 #include "app/editor/Sidebar.h"
 #include "tests/app/editor/EditorWindowFixture.h"
+#include "tests/support/NamedChild.h"
 
 namespace textorra::testing {
 namespace {
@@ -224,7 +225,7 @@ TEST_F(EditorKeyboardTest, GroupDialogsAreTheEditorsOwnAndWorkByKeys) {
     EXPECT_TRUE(button->icon().isNull()) << "no stock icon on " << button->text().toStdString();
   }
   EXPECT_GE(dialog->width(), 360) << "not a tiny window";
-  EXPECT_TRUE(dialog->confirmButton().isDefault());
+  EXPECT_TRUE(namedChild<QPushButton>(*dialog, "confirmButton").isDefault());
   QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Behoerden"));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   settle();

@@ -208,12 +208,9 @@ TEST_F(EditorWindowTest, OpeningCountsFirstAndClosingSavesBeforeItCountsDown) {
     calls.push_back(fileBytes().find("Spät") != std::string::npos ? "disappeared after saving"
                                                                   : "disappeared unsaved");
   });
-  const std::size_t revisionObservers = store->revisionChanged().connectionCount();
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   EXPECT_EQ(calls, std::vector<std::string>{"appeared"});
-  EXPECT_EQ(store->revisionChanged().connectionCount(), revisionObservers)
-      << "the model alone follows the store";
 
   // Closing within the autosave's wait saves once, before the window counts as closed.
   setTitle("waise", "Spät");

@@ -7,7 +7,7 @@ namespace textorra {
 namespace {
 
 using namespace textorra::testing;
-using Badge = FormFillTexts::Badge;
+using Badge = formFillTexts::Badge;
 
 FormContext page(std::optional<std::string> windowTitle, std::optional<std::string> urlHost,
                  std::size_t fields = 1) {
@@ -20,11 +20,11 @@ FormContext page(std::optional<std::string> windowTitle, std::optional<std::stri
 }
 
 TEST(FormFillTextsTest, TitleAndFillButtonCountOneFieldApart) {
-  EXPECT_EQ(FormFillTexts::title(1, "Firefox"), "1 Feld in Firefox");
-  EXPECT_EQ(FormFillTexts::title(7, "Firefox"), "7 Felder in Firefox");
-  EXPECT_EQ(FormFillTexts::fillButton(1), "1 Feld ausfüllen");
-  EXPECT_EQ(FormFillTexts::fillButton(0), "0 Felder ausfüllen");
-  EXPECT_EQ(FormFillTexts::fillButton(3), "3 Felder ausfüllen");
+  EXPECT_EQ(formFillTexts::title(1, "Firefox"), "1 Feld in Firefox");
+  EXPECT_EQ(formFillTexts::title(7, "Firefox"), "7 Felder in Firefox");
+  EXPECT_EQ(formFillTexts::fillButton(1), "1 Feld ausfüllen");
+  EXPECT_EQ(formFillTexts::fillButton(0), "0 Felder ausfüllen");
+  EXPECT_EQ(formFillTexts::fillButton(3), "3 Felder ausfüllen");
 }
 
 TEST(FormFillTextsTest, SubtitleJoinsWhereTheFormIsTheCapAndTheAssistant) {
@@ -52,27 +52,27 @@ TEST(FormFillTextsTest, SubtitleJoinsWhereTheFormIsTheCapAndTheAssistant) {
        "Ohne Tavo: Einwilligung für Tavo fehlt (Einstellungen → Tavo)"},
   };
   for (const auto& test : cases) {
-    EXPECT_EQ(FormFillTexts::subtitle(test.form, test.status), test.expected) << test.name;
+    EXPECT_EQ(formFillTexts::subtitle(test.form, test.status), test.expected) << test.name;
   }
 }
 
 TEST(FormFillTextsTest, FieldNameFallsBackToPlaceholderThenANameOfItsOwn) {
-  EXPECT_EQ(FormFillTexts::fieldName(field("f0", "PLZ", "12345")), "PLZ");
-  EXPECT_EQ(FormFillTexts::fieldName(field("f0", std::nullopt, "12345")), "12345");
-  EXPECT_EQ(FormFillTexts::fieldName(field("f0", std::nullopt)), "Feld ohne Beschriftung");
+  EXPECT_EQ(formFillTexts::fieldName(field("f0", "PLZ", "12345")), "PLZ");
+  EXPECT_EQ(formFillTexts::fieldName(field("f0", std::nullopt, "12345")), "12345");
+  EXPECT_EQ(formFillTexts::fieldName(field("f0", std::nullopt)), "Feld ohne Beschriftung");
 }
 
 TEST(FormFillTextsTest, DetailShowsOnlyTheMaskedFormOfProtectedEntries) {
   const Snippet iban = fileEntry("iban", "IBAN", {}, "DE89 3704 0044 0532 0130 00", true);
   const Snippet pin = keychainEntry("pin", "PIN");
   const Snippet address = fileEntry("adresse", "Adresse", {}, "\nHauptstraße 5\n10115 Berlin");
-  EXPECT_EQ(FormFillTexts::detail(field("f0", "IBAN", std::nullopt, "Zahlung", true), &iban),
+  EXPECT_EQ(formFillTexts::detail(field("f0", "IBAN", std::nullopt, "Zahlung", true), &iban),
             "Zahlung · hat schon Inhalt · •••• 3000");
-  EXPECT_EQ(FormFillTexts::detail(field("f0", "PIN"), &pin), "•••• im Schlüsselbund");
-  EXPECT_EQ(FormFillTexts::detail(field("f0", "Straße", std::nullopt, ""), &address),
+  EXPECT_EQ(formFillTexts::detail(field("f0", "PIN"), &pin), "•••• im Schlüsselbund");
+  EXPECT_EQ(formFillTexts::detail(field("f0", "Straße", std::nullopt, ""), &address),
             "Hauptstraße 5")
       << "an empty section and leading empty lines leave no separator";
-  EXPECT_EQ(FormFillTexts::detail(field("f0", "Ort", std::nullopt, "Anschrift"), nullptr),
+  EXPECT_EQ(formFillTexts::detail(field("f0", "Ort", std::nullopt, "Anschrift"), nullptr),
             "Anschrift");
 }
 
@@ -98,16 +98,16 @@ TEST(FormFillTextsTest, BadgeRoundsHalvesAwayAndShowsNothingForOddProbabilities)
       {1e300, {}},
   };
   for (const auto& test : cases) {
-    EXPECT_EQ(FormFillTexts::badge(tavo(test.probability)), test.expected)
+    EXPECT_EQ(formFillTexts::badge(tavo(test.probability)), test.expected)
         << test.probability.value_or(-1);
   }
-  EXPECT_EQ(FormFillTexts::badge(
+  EXPECT_EQ(formFillTexts::badge(
                 {field("f0", "Name"), "name", std::nullopt, false, FormFillRow::Source::local}),
             (Badge{Badge::Kind::keyword, 0}));
-  EXPECT_EQ(FormFillTexts::badge(
+  EXPECT_EQ(formFillTexts::badge(
                 {field("f0", "Name"), std::nullopt, 0.9, false, FormFillRow::Source::none}),
             Badge{});
-  EXPECT_EQ(FormFillTexts::badgeText(88), "88 %");
+  EXPECT_EQ(formFillTexts::badgeText(88), "88 %");
 }
 
 }  // namespace

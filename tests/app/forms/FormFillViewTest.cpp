@@ -141,7 +141,7 @@ TEST_F(FormFillViewTest, AValueErrorReplacesTheDetailInOrangeAndLeavesTheRowOutO
   const QString message =
       QString::fromStdString(SnippetValueError::missingSecret("pin", "Karten-PIN").userMessage());
   EXPECT_EQ(detail("f2")->text(), message);
-  EXPECT_EQ(detail("f2")->palette().color(QPalette::WindowText), Color::warning(view->palette()));
+  EXPECT_EQ(detail("f2")->palette().color(QPalette::WindowText), colors::warning(view->palette()));
   EXPECT_TRUE(row("f2")->findChild<QLabel*>("warning")->isVisible());
   EXPECT_TRUE(tick("f2")->isChecked());
   EXPECT_EQ(fillButton()->text(), "1 Feld ausfüllen") << "two ticked, one fillable";
@@ -150,7 +150,7 @@ TEST_F(FormFillViewTest, AValueErrorReplacesTheDetailInOrangeAndLeavesTheRowOutO
   QTest::mouseClick(tick("f2"), Qt::LeftButton);
   QTest::mouseClick(tick("f2"), Qt::LeftButton);
   EXPECT_EQ(detail("f2")->text(), "•••• im Schlüsselbund");
-  EXPECT_NE(detail("f2")->palette().color(QPalette::WindowText), Color::warning(view->palette()));
+  EXPECT_NE(detail("f2")->palette().color(QPalette::WindowText), colors::warning(view->palette()));
   EXPECT_FALSE(row("f2")->findChild<QLabel*>("warning")->isVisible());
   EXPECT_EQ(fillButton()->text(), "2 Felder ausfüllen");
 }

@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QDesktopServices>
 #include <QLabel>
@@ -17,9 +18,22 @@
 #include "app/onboarding/OnboardingWindow.h"
 #include "app/shell/AppWindows.h"
 #include "tests/app/onboarding/OnboardingFixture.h"
+#include "tests/support/NamedChild.h"
 
 namespace textorra::app {
 namespace {
+
+using testing::namedChild;
+
+QAbstractButton& stepRow(OnboardingWindow& window, OnboardingStep step) {
+  const std::string name = "step-" + std::to_string(static_cast<std::int64_t>(step));
+  return namedChild<QAbstractButton>(window, name.c_str());
+}
+
+// The content of the step on screen.
+QWidget& content(OnboardingWindow& window) {
+  return namedChild<QWidget>(window, "stepContent");
+}
 
 using Step = OnboardingStep;
 
@@ -122,7 +136,8 @@ TEST_F(OnboardingWindowTest, AFreshStartShowsTheFirstStepAtTheWindowsOwnSize) {
   for (const char* title : {"Bedienungshilfen", "Vorschläge mit Tavo", "Browser", "Loslegen"}) {
     EXPECT_TRUE(button(*window, QString::fromUtf8(title))) << title << " in the sidebar";
   }
-  EXPECT_FALSE(window->noTrayHint().isVisibleTo(window.get())) << "a tray exists";
+  EXPECT_FALSE(namedChild<QLabel>(*window, "noTrayHint").isVisibleTo(window.get()))
+      << "a tray exists";
 }
 
 struct FooterCase {
@@ -142,19 +157,22 @@ TEST_F(OnboardingWindowTest, TheFooterOfEveryStep) {
   auto window = open();
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.step));
-    window->stepRow(c.step).click();
+    stepRow(*window, c.step).click();
     ASSERT_EQ(window->flow().step(), c.step) << "every step can be chosen in the sidebar";
-    EXPECT_EQ(window->backButton().isVisibleTo(window.get()), c.back);
-    EXPECT_EQ(window->nextButton().isVisibleTo(window.get()), std::string(c.next) != "");
+    EXPECT_EQ(namedChild<QPushButton>(*window, "backButton").isVisibleTo(window.get()), c.back);
+    EXPECT_EQ(namedChild<QPushButton>(*window, "nextButton").isVisibleTo(window.get()),
+              std::string(c.next) != "");
     if (std::string(c.next) != "") {
-      EXPECT_EQ(window->nextButton().text(), QString::fromUtf8(c.next));
+      EXPECT_EQ(namedChild<QPushButton>(*window, "nextButton").text(), QString::fromUtf8(c.next));
     }
-    EXPECT_EQ(window->editButton().isVisibleTo(window.get()), c.editAndDone);
-    EXPECT_EQ(window->doneButton().isVisibleTo(window.get()), c.editAndDone);
+    EXPECT_EQ(namedChild<QPushButton>(*window, "editEntriesButton").isVisibleTo(window.get()),
+              c.editAndDone);
+    EXPECT_EQ(namedChild<QPushButton>(*window, "doneButton").isVisibleTo(window.get()),
+              c.editAndDone);
   }
-  window->backButton().click();
+  namedChild<QPushButton>(*window, "backButton").click();
   EXPECT_EQ(window->flow().step(), Step::browser);
-  window->nextButton().click();
+  namedChild<QPushButton>(*window, "nextButton").click();
   EXPECT_EQ(window->flow().step(), Step::start);
 }
 
@@ -196,7 +214,7 @@ TEST_F(TrustedWindowTest, TrustFromBeforeLaunchShowsOnlyGranted) {
 TEST_F(OnboardingWindowTest, TheAssistantStepsOfferGoesOnceConsentAndKeyAreThere) {
   LinkCatcher links;
   auto window = open();
-  window->stepRow(Step::tavo).click();
+  stepRow(*window, Step::tavo).click();
   EXPECT_TRUE(shows(*window, QStringLiteral("3 Wochen kostenlos testen")));
   QLabel* link = nullptr;
   for (auto* label : window->findChildren<QLabel*>()) {
@@ -210,33 +228,34 @@ TEST_F(OnboardingWindowTest, TheAssistantStepsOfferGoesOnceConsentAndKeyAreThere
 
   button(*window, QStringLiteral("Einwilligen und Schlüssel speichern"))->click();
   EXPECT_FALSE(shows(*window, QStringLiteral("3 Wochen kostenlos testen")));
-  EXPECT_EQ(window->nextButton().text(), QStringLiteral("Weiter"));
+  EXPECT_EQ(namedChild<QPushButton>(*window, "nextButton").text(), QStringLiteral("Weiter"));
 }
 
 TEST_F(OnboardingWindowTest, TheBrowserStepHoldsARowPerInstalledBrowserInTheirOrder) {
   services.browsers.installed = {{"chromium", AutomationStatus::notRunning()},
                                  {"firefox", AutomationStatus::granted()}};
   auto window = open();
-  window->stepRow(Step::browser).click();
+  stepRow(*window, Step::browser).click();
   std::vector<QString> rows;
-  for (auto* row : window->content()->findChildren<QLabel*>(QStringLiteral("browserRow"))) {
+  for (auto* row : window->findChildren<QLabel*>(QStringLiteral("browserRow"))) {
     rows.push_back(row->text());
   }
   EXPECT_EQ(rows, (std::vector<QString>{QStringLiteral("Firefox"), QStringLiteral("Chromium")}));
-  EXPECT_EQ(window->nextButton().text(), QStringLiteral("Weiter"));
+  EXPECT_EQ(namedChild<QPushButton>(*window, "nextButton").text(), QStringLiteral("Weiter"));
 
   services.browsers.installed.clear();
   services.permissions.refreshBrowsers();
-  window->stepRow(Step::start).click();
-  window->stepRow(Step::browser).click();
-  EXPECT_TRUE(window->content()->findChildren<QLabel*>(QStringLiteral("browserRow")).isEmpty());
-  EXPECT_EQ(window->nextButton().text(), QStringLiteral("Ohne Browser-Zugriff weiter"));
+  stepRow(*window, Step::start).click();
+  stepRow(*window, Step::browser).click();
+  EXPECT_TRUE(window->findChildren<QLabel*>(QStringLiteral("browserRow")).isEmpty());
+  EXPECT_EQ(namedChild<QPushButton>(*window, "nextButton").text(),
+            QStringLiteral("Ohne Browser-Zugriff weiter"));
 }
 
 // The widgets Tab visits, in its order, from the first sidebar row.
 std::vector<QWidget*> tabStops(OnboardingWindow& window) {
   std::vector<QWidget*> stops;
-  QWidget* first = &window.stepRow(Step::accessibility);
+  QWidget* first = &stepRow(window, Step::accessibility);
   QWidget* at = first;
   do {
     if ((at->focusPolicy() & Qt::TabFocus) && at->isVisibleTo(&window) && at->isEnabled()) {
@@ -251,15 +270,17 @@ TEST_F(OnboardingWindowTest, TabFollowsTheScreenAndTheStepScrollsAsOneArea) {
   auto window = open();
   for (const Step step : {Step::accessibility, Step::tavo, Step::browser, Step::start}) {
     SCOPED_TRACE(static_cast<int>(step));
-    window->stepRow(step).click();
+    stepRow(*window, step).click();
     const auto stops = tabStops(*window);
     const auto footer = std::find_if(stops.begin(), stops.end(), [&](QWidget* stop) {
-      return stop == &window->backButton() || stop == &window->nextButton() ||
-             stop == &window->doneButton() || stop == &window->editButton();
+      return stop == &namedChild<QPushButton>(*window, "backButton") ||
+             stop == &namedChild<QPushButton>(*window, "nextButton") ||
+             stop == &namedChild<QPushButton>(*window, "doneButton") ||
+             stop == &namedChild<QPushButton>(*window, "editEntriesButton");
     });
     ASSERT_NE(footer, stops.end());
     for (auto at = footer; at != stops.end(); ++at) {
-      EXPECT_FALSE(window->content()->isAncestorOf(*at))
+      EXPECT_FALSE(content(*window).isAncestorOf(*at))
           << "a control of the page after the footer: " << (*at)->metaObject()->className();
     }
     EXPECT_TRUE(std::none_of(stops.begin(), stops.end(), [](QWidget* stop) {
@@ -267,12 +288,12 @@ TEST_F(OnboardingWindowTest, TabFollowsTheScreenAndTheStepScrollsAsOneArea) {
     })) << "a scroll area as a Tab stop";
     EXPECT_EQ(window->findChildren<QAbstractScrollArea*>().size(), 1);
   }
-  window->stepRow(Step::start).click();
+  stepRow(*window, Step::start).click();
   const auto stops = tabStops(*window);
-  const auto tryField =
-      std::find(stops.begin(), stops.end(),
-                static_cast<QWidget*>(window->content()->findChild<QLineEdit*>()));
-  const auto done = std::find(stops.begin(), stops.end(), &window->doneButton());
+  const auto tryField = std::find(stops.begin(), stops.end(),
+                                  static_cast<QWidget*>(content(*window).findChild<QLineEdit*>()));
+  const auto done =
+      std::find(stops.begin(), stops.end(), &namedChild<QPushButton>(*window, "doneButton"));
   EXPECT_LT(tryField, done);
 }
 
@@ -287,21 +308,21 @@ TEST_F(OnboardingWindowTest, TheLastStepNamesTheSampleGroupOnlyWhileItExists) {
       groups.insert("Beispiele mit Platzhaltern");
     }
     auto window = open();
-    window->stepRow(Step::start).click();
+    stepRow(*window, Step::start).click();
     EXPECT_EQ(shows(*window, hint), exists);
   }
 }
 
 TEST_F(OnboardingWindowTest, TheLastStepOpensTheEditorAndFinishesWithReturn) {
   auto window = open();
-  window->stepRow(Step::start).click();
-  auto* tryField = window->content()->findChild<QLineEdit*>();
+  stepRow(*window, Step::start).click();
+  auto* tryField = content(*window).findChild<QLineEdit*>();
   ASSERT_NE(tryField, nullptr);
   EXPECT_EQ(tryField->placeholderText(), QStringLiteral("Klick hier und drück das Tastenkürzel"));
   EXPECT_TRUE(shows(*window, QStringLiteral("Tastenkürzel: Strg+Leertaste")));
   EXPECT_TRUE(shows(*window, QStringLiteral("Beim Anmelden starten")));
 
-  window->editButton().click();
+  namedChild<QPushButton>(*window, "editEntriesButton").click();
   EXPECT_EQ(services.calls, std::vector<std::string>{"showEditor"});
   EXPECT_TRUE(window->isVisible()) << "the window stays open";
   EXPECT_FALSE(*services.settings.onboardingCompleted);
@@ -321,15 +342,16 @@ TEST_F(OnboardingWindowTest, ClosingOnAnyStepCompletesAndAReopenedWindowStartsAf
 
   window->show();
   EXPECT_EQ(window->flow().step(), Step::accessibility);
-  window->stepRow(Step::tavo).click();
+  stepRow(*window, Step::tavo).click();
   EXPECT_EQ(made_["tavo"], 2) << "the embedded view is made afresh";
 }
 
 TEST_F(OnboardingWindowTest, WithoutATraySaysHowToReachTheMenu) {
   hasTray = false;
   auto window = open();
-  EXPECT_TRUE(window->noTrayHint().isVisibleTo(window.get()));
-  EXPECT_TRUE(window->noTrayHint().text().contains(QStringLiteral("Anwendungsmenü")));
+  EXPECT_TRUE(namedChild<QLabel>(*window, "noTrayHint").isVisibleTo(window.get()));
+  EXPECT_TRUE(
+      namedChild<QLabel>(*window, "noTrayHint").text().contains(QStringLiteral("Anwendungsmenü")));
 }
 
 class RecordingPolicy final : public ActivationPolicy {

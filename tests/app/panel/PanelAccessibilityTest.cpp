@@ -47,7 +47,7 @@ TEST(PanelAccessibilityTest, PlaceholdersReadAsWordsAndUnknownOnesAsWritten) {
       {"words before an unknown one", "{{cursor}}{{x}}", "Cursor {{x}}"},
   };
   for (const auto& test : cases) {
-    EXPECT_EQ(PanelAccessibility::placeholdersInWords(test.value, titles), test.spoken)
+    EXPECT_EQ(panelAccessibility::placeholdersInWords(test.value, titles), test.spoken)
         << test.name;
   }
 }
@@ -58,29 +58,29 @@ Snippet entry(const std::string& value, bool sensitive = false,
 }
 
 TEST(PanelAccessibilityTest, TheDescriptionReadsGroupFirstLineBadgeAndShortcut) {
-  EXPECT_EQ(PanelAccessibility::rowDescription(
+  EXPECT_EQ(panelAccessibility::rowDescription(
                 "Beispiele", entry("\n\nRechnung Nr. {{frage:Rechnungsnummer}}\n{{datum}}"), 88, 0,
                 titles),
             "Beispiele · Rechnung Nr. Frage: Rechnungsnummer, Vorschlag von Tavo, 88 Prozent, "
             "Einfügen mit Strg+1");
-  EXPECT_EQ(PanelAccessibility::rowDescription(std::nullopt, entry("{{snippet:adresse-firma}}"),
+  EXPECT_EQ(panelAccessibility::rowDescription(std::nullopt, entry("{{snippet:adresse-firma}}"),
                                                std::nullopt, 8, titles),
             "Eintrag: Firmenadresse, Einfügen mit Strg+9");
-  EXPECT_EQ(PanelAccessibility::rowDescription(std::nullopt, entry("\n"), std::nullopt, 9, titles),
+  EXPECT_EQ(panelAccessibility::rowDescription(std::nullopt, entry("\n"), std::nullopt, 9, titles),
             "")
       << "no line, no badge, no number";
-  EXPECT_EQ(PanelAccessibility::rowDescription("", entry(""), std::nullopt, 9, titles), "");
+  EXPECT_EQ(panelAccessibility::rowDescription("", entry(""), std::nullopt, 9, titles), "");
 }
 
 TEST(PanelAccessibilityTest, ProtectedValuesReadOnlyAsTheyAreShown) {
-  const std::string masked = PanelAccessibility::rowDescription(
+  const std::string masked = panelAccessibility::rowDescription(
       std::nullopt, entry("{{frage:Geheim}} DE89370400440532013000", true), std::nullopt, 0,
       titles);
   EXPECT_EQ(masked, "•••• 3000, Einfügen mit Strg+1");
   Snippet keychain = entry("", false, SnippetStorage::keychain);
   keychain.value = "KEYCHAINSECRET {{datum}}";  // a copy with the secret put in
   const std::string stored =
-      PanelAccessibility::rowDescription("Bank", keychain, std::nullopt, 0, titles);
+      panelAccessibility::rowDescription("Bank", keychain, std::nullopt, 0, titles);
   EXPECT_EQ(stored, "Bank · " + keychain.maskedValue() + ", Einfügen mit Strg+1");
   EXPECT_EQ(stored.find("KEYCHAINSECRET"), std::string::npos);
 }

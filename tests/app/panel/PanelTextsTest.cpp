@@ -34,11 +34,11 @@ TEST(PanelTextsTest, DetailLine) {
       {std::nullopt, entry("", false, SnippetStorage::keychain), "•••• im Schlüsselbund"},
       // A row is painted again and again: of a value of megabytes it takes the start.
       {"Bank", entry(std::string(5'000'000, 'x') + "\nzwei"),
-       "Bank · " + std::string(ValuePreview::kLineLength, 'x') + "…"},
+       "Bank · " + std::string(valuePreview::kLineLength, 'x') + "…"},
       {"Bank", entry(std::string(5'000'000, 'x') + "1234", true), "Bank · •••• 1234"},
   };
   for (const Case& each : cases) {
-    EXPECT_EQ(PanelTexts::detailLine(each.group, each.snippet), each.expected)
+    EXPECT_EQ(panelTexts::detailLine(each.group, each.snippet), each.expected)
         << each.expected.substr(0, 40);
   }
 }
@@ -61,28 +61,28 @@ TEST(PanelTextsTest, BadgePercentRoundsHalvesAwayFromZeroAndRefusesWhatCannotBeS
       {9.2e16, 9200000000000000000},
   };
   for (const auto& [badge, expected] : cases) {
-    EXPECT_EQ(PanelTexts::badgePercent(badge), expected) << badge;
+    EXPECT_EQ(panelTexts::badgePercent(badge), expected) << badge;
   }
-  EXPECT_EQ(PanelTexts::badgeText(88), "Tavo 88 %");
-  EXPECT_EQ(PanelTexts::badgeAccessibleName(88), "Vorschlag von Tavo, 88 Prozent");
+  EXPECT_EQ(panelTexts::badgeText(88), "Tavo 88 %");
+  EXPECT_EQ(panelTexts::badgeAccessibleName(88), "Vorschlag von Tavo, 88 Prozent");
 }
 
 TEST(PanelTextsTest, TheFirstNineRowsHaveANumberAndAHint) {
-  EXPECT_EQ(PanelTexts::shortcutText(0), "Strg+1");
-  EXPECT_EQ(PanelTexts::accessibilityHint(0), "Einfügen mit Strg+1");
-  EXPECT_EQ(PanelTexts::shortcutText(8), "Strg+9");
-  EXPECT_EQ(PanelTexts::accessibilityHint(8), "Einfügen mit Strg+9");
-  EXPECT_EQ(PanelTexts::shortcutText(9), std::nullopt);
-  EXPECT_EQ(PanelTexts::accessibilityHint(9), "");
+  EXPECT_EQ(panelTexts::shortcutText(0), "Strg+1");
+  EXPECT_EQ(panelTexts::accessibilityHint(0), "Einfügen mit Strg+1");
+  EXPECT_EQ(panelTexts::shortcutText(8), "Strg+9");
+  EXPECT_EQ(panelTexts::accessibilityHint(8), "Einfügen mit Strg+9");
+  EXPECT_EQ(panelTexts::shortcutText(9), std::nullopt);
+  EXPECT_EQ(panelTexts::accessibilityHint(9), "");
 }
 
 TEST(PanelTextsTest, EmptyStateTrimsBlanksAndTabsOnly) {
-  using E = PanelTexts::EmptyState;
-  EXPECT_EQ(PanelTexts::emptyState(""), (E{"Noch keine Einträge", "Ersten Eintrag anlegen …", ""}));
-  EXPECT_EQ(PanelTexts::emptyState(" \tkonto  "),
+  using E = panelTexts::EmptyState;
+  EXPECT_EQ(panelTexts::emptyState(""), (E{"Noch keine Einträge", "Ersten Eintrag anlegen …", ""}));
+  EXPECT_EQ(panelTexts::emptyState(" \tkonto  "),
             (E{"Kein Eintrag für „konto“", "„konto“ als neuen Eintrag anlegen …", "konto"}));
-  EXPECT_EQ(PanelTexts::emptyState("a b\n").newTitle, "a b\n") << "line breaks stay";
-  EXPECT_EQ(PanelTexts::questionHeading(std::nullopt), "Angaben für „“");
+  EXPECT_EQ(panelTexts::emptyState("a b\n").newTitle, "a b\n") << "line breaks stay";
+  EXPECT_EQ(panelTexts::questionHeading(std::nullopt), "Angaben für „“");
 }
 
 TEST(PanelHeightTest, FollowsTheRowsTheBarAndTheQuestions) {

@@ -26,7 +26,7 @@ TEST(ThresholdSlider, PercentTextRoundsHalvesAwayFromZeroAndNeverFails) {
       {infinity, "– %"},
   };
   for (const auto& [value, text] : cases) {
-    EXPECT_EQ(ThresholdSlider::percentText(value).toStdString(), text) << value;
+    EXPECT_EQ(thresholdSlider::percentText(value).toStdString(), text) << value;
   }
 }
 
@@ -35,12 +35,12 @@ TEST(ThresholdSlider, PositionsAreStepsOfAFiftiethAndStayOnTheSlider) {
   const std::pair<double, int> cases[] = {{0.0, 0},  {0.7, 14}, {1.0, 20}, {0.33, 7},
                                           {0.02, 0}, {-3, 0},   {4.5, 20}, {nan, 0}};
   for (const auto& [value, position] : cases) {
-    EXPECT_EQ(ThresholdSlider::position(value), position) << value;
+    EXPECT_EQ(thresholdSlider::position(value), position) << value;
   }
-  for (int position = 0; position <= ThresholdSlider::kSteps; ++position) {
-    EXPECT_EQ(ThresholdSlider::position(ThresholdSlider::value(position)), position);
+  for (int position = 0; position <= thresholdSlider::kSteps; ++position) {
+    EXPECT_EQ(thresholdSlider::position(thresholdSlider::value(position)), position);
   }
-  EXPECT_EQ(ThresholdSlider::value(14), 0.7);
+  EXPECT_EQ(thresholdSlider::value(14), 0.7);
 }
 
 class AdvancedTabTest : public ::testing::Test {

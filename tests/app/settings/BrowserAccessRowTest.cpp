@@ -71,7 +71,7 @@ TEST_F(BrowserAccessRowTest, EachStatusShowsItsTextColourAndControl) {
     const RowParts parts = partsOf(row);
     EXPECT_EQ(parts.status->text(), c.text);
     const QColor colour = parts.status->palette().color(parts.status->foregroundRole());
-    EXPECT_EQ(colour, c.green ? grantedColor(row.palette()) : TextStyles::secondary(row.palette()));
+    EXPECT_EQ(colour, c.green ? grantedColor(row.palette()) : textStyles::secondary(row.palette()));
     EXPECT_EQ(!parts.button->isHidden(), c.button.has_value());
     if (c.button) {
       EXPECT_EQ(parts.button->text(), *c.button);

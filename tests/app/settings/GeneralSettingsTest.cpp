@@ -1,8 +1,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,10 +21,13 @@
 #include "platform/system/linux/GnomeSystemShortcuts.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/ManualScheduler.h"
+#include "tests/support/NamedChild.h"
 #include "tests/support/TempFolder.h"
 
 namespace textorra::app {
 namespace {
+
+using testing::namedChild;
 
 using platform::ShortcutName;
 
@@ -88,37 +95,45 @@ std::string spoken(QWidget& widget) {
 TEST_F(GeneralSettingsTest, TheRecorderTakesAChordFromTheKeyboardAndShowsItTheLinuxWay) {
   auto tab = make();
   tab->show();
-  ShortcutRecorder& recorder = tab->openPanelRecorder();
-  EXPECT_EQ(recorder.recordButton().text(), QStringLiteral("Strg+Leertaste"));
-  EXPECT_EQ(spoken(recorder.recordButton()), "Tastenkürzel, Strg+Leertaste");
-  EXPECT_FALSE(recorder.warning().isVisible());
+  ShortcutRecorder& recorder = namedChild<ShortcutRecorder>(*tab, "openPanelShortcut");
+  EXPECT_EQ(namedChild<QPushButton>(recorder, "recordButton").text(),
+            QStringLiteral("Strg+Leertaste"));
+  EXPECT_EQ(spoken(namedChild<QPushButton>(recorder, "recordButton")),
+            "Tastenkürzel, Strg+Leertaste");
+  EXPECT_FALSE(namedChild<QLabel>(recorder, "shortcutWarning").isVisible());
 
-  QTest::mouseClick(&recorder.recordButton(), Qt::LeftButton);
+  QTest::mouseClick(&namedChild<QPushButton>(recorder, "recordButton"), Qt::LeftButton);
   EXPECT_TRUE(recorder.recording().isRecording());
-  EXPECT_EQ(recorder.recordButton().text(), QStringLiteral("Tastenkombination drücken …"));
-  EXPECT_EQ(spoken(recorder.recordButton()), "Tastenkürzel, Tastenkombination drücken …");
-  QTest::keyClick(&recorder.recordButton(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_EQ(namedChild<QPushButton>(recorder, "recordButton").text(),
+            QStringLiteral("Tastenkombination drücken …"));
+  EXPECT_EQ(spoken(namedChild<QPushButton>(recorder, "recordButton")),
+            "Tastenkürzel, Tastenkombination drücken …");
+  QTest::keyClick(&namedChild<QPushButton>(recorder, "recordButton"), Qt::Key_K,
+                  Qt::ControlModifier | Qt::AltModifier);
   EXPECT_FALSE(recorder.recording().isRecording());
-  EXPECT_EQ(recorder.recordButton().text(), QStringLiteral("Strg+Alt+K"));
-  EXPECT_EQ(spoken(recorder.recordButton()), "Tastenkürzel, Strg+Alt+K");
+  EXPECT_EQ(namedChild<QPushButton>(recorder, "recordButton").text(), QStringLiteral("Strg+Alt+K"));
+  EXPECT_EQ(spoken(namedChild<QPushButton>(recorder, "recordButton")), "Tastenkürzel, Strg+Alt+K");
   EXPECT_EQ(hotkeys.description(ShortcutName::openPanel), "Strg+Alt+K");
 
   // Escape ends a recording without a change; Backspace clears.
-  QTest::mouseClick(&recorder.recordButton(), Qt::LeftButton);
-  QTest::keyClick(&recorder.recordButton(), Qt::Key_Escape);
+  QTest::mouseClick(&namedChild<QPushButton>(recorder, "recordButton"), Qt::LeftButton);
+  QTest::keyClick(&namedChild<QPushButton>(recorder, "recordButton"), Qt::Key_Escape);
   EXPECT_FALSE(recorder.recording().isRecording());
-  EXPECT_EQ(recorder.recordButton().text(), QStringLiteral("Strg+Alt+K"));
-  QTest::mouseClick(&recorder.recordButton(), Qt::LeftButton);
-  QTest::keyClick(&recorder.recordButton(), Qt::Key_Backspace);
-  EXPECT_EQ(recorder.recordButton().text(), QStringLiteral("Kein Kürzel"));
-  EXPECT_EQ(spoken(recorder.recordButton()), "Tastenkürzel, Kein Kürzel");
-  EXPECT_FALSE(recorder.clearButton().isEnabled());
+  EXPECT_EQ(namedChild<QPushButton>(recorder, "recordButton").text(), QStringLiteral("Strg+Alt+K"));
+  QTest::mouseClick(&namedChild<QPushButton>(recorder, "recordButton"), Qt::LeftButton);
+  QTest::keyClick(&namedChild<QPushButton>(recorder, "recordButton"), Qt::Key_Backspace);
+  EXPECT_EQ(namedChild<QPushButton>(recorder, "recordButton").text(),
+            QStringLiteral("Kein Kürzel"));
+  EXPECT_EQ(spoken(namedChild<QPushButton>(recorder, "recordButton")), "Tastenkürzel, Kein Kürzel");
+  EXPECT_FALSE(namedChild<QToolButton>(recorder, "clearButton").isEnabled());
 
   // A window closed while recording leaves the shortcuts registered.
-  QTest::mouseClick(&tab->fillFormRecorder().recordButton(), Qt::LeftButton);
+  QTest::mouseClick(&namedChild<QPushButton>(namedChild<ShortcutRecorder>(*tab, "fillFormShortcut"),
+                                             "recordButton"),
+                    Qt::LeftButton);
   EXPECT_EQ(registrar.registeredCount(), 0U);
   tab->hide();
-  EXPECT_FALSE(tab->fillFormRecorder().recording().isRecording());
+  EXPECT_FALSE(namedChild<ShortcutRecorder>(*tab, "fillFormShortcut").recording().isRecording());
   EXPECT_EQ(registrar.registeredCount(), 1U);
 }
 
@@ -126,46 +141,51 @@ TEST_F(GeneralSettingsTest, WarningsShowUnderTheirRecorder) {
   desktop.next = {"<Control>space"};
   auto tab = make();
   tab->show();
-  ShortcutRecorder& openPanel = tab->openPanelRecorder();
-  ASSERT_TRUE(openPanel.warning().isVisible()) << "checked when the tab comes on screen";
-  EXPECT_TRUE(openPanel.warning().text().startsWith(
-      QStringLiteral("Das System nutzt dieses Kürzel schon für „Vorherige Eingabequelle")));
-  EXPECT_FALSE(tab->fillFormRecorder().warning().isVisible());
+  ShortcutRecorder& openPanel = namedChild<ShortcutRecorder>(*tab, "openPanelShortcut");
+  ASSERT_TRUE(namedChild<QLabel>(openPanel, "shortcutWarning").isVisible())
+      << "checked when the tab comes on screen";
+  EXPECT_TRUE(namedChild<QLabel>(openPanel, "shortcutWarning")
+                  .text()
+                  .startsWith(QStringLiteral(
+                      "Das System nutzt dieses Kürzel schon für „Vorherige Eingabequelle")));
+  EXPECT_FALSE(
+      namedChild<QLabel>(namedChild<ShortcutRecorder>(*tab, "fillFormShortcut"), "shortcutWarning")
+          .isVisible());
 
   // The fill-form chord for the picker: refused under the picker's recorder.
-  QTest::mouseClick(&openPanel.recordButton(), Qt::LeftButton);
-  QTest::keyClick(&openPanel.recordButton(), Qt::Key_Space,
+  QTest::mouseClick(&namedChild<QPushButton>(openPanel, "recordButton"), Qt::LeftButton);
+  QTest::keyClick(&namedChild<QPushButton>(openPanel, "recordButton"), Qt::Key_Space,
                   Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(openPanel.warning().text(),
+  EXPECT_EQ(namedChild<QLabel>(openPanel, "shortcutWarning").text(),
             QStringLiteral("Dieses Kürzel hat schon „Formular füllen“. Wähl ein anderes."));
   EXPECT_EQ(hotkeys.description(ShortcutName::openPanel), "Strg+Leertaste");
 
-  openPanel.clearButton().click();
-  EXPECT_FALSE(openPanel.warning().isVisible());
+  namedChild<QToolButton>(openPanel, "clearButton").click();
+  EXPECT_FALSE(namedChild<QLabel>(openPanel, "shortcutWarning").isVisible());
 }
 
 TEST_F(GeneralSettingsTest, TheAccessibilityRowFollowsTheTrustReadWhenTheTabAppears) {
   auto tab = make();
   tab->show();
   EXPECT_EQ(permissions.refreshes, 1);
-  EXPECT_TRUE(tab->allowAccessibility().isVisible());
-  EXPECT_FALSE(tab->accessibilityGranted().isVisible());
+  EXPECT_TRUE(namedChild<QPushButton>(*tab, "allowAccessibility").isVisible());
+  EXPECT_FALSE(namedChild<QLabel>(*tab, "accessibilityGranted").isVisible());
 
-  tab->allowAccessibility().click();
+  namedChild<QPushButton>(*tab, "allowAccessibility").click();
   EXPECT_EQ(permissions.requests, 1);
 
   // Another writer of the flag updates the row at once.
   permissions.set(true);
-  EXPECT_FALSE(tab->allowAccessibility().isVisible());
-  EXPECT_TRUE(tab->accessibilityGranted().isVisible());
-  EXPECT_EQ(tab->accessibilityGranted().text(), QStringLiteral("Erlaubt"));
+  EXPECT_FALSE(namedChild<QPushButton>(*tab, "allowAccessibility").isVisible());
+  EXPECT_TRUE(namedChild<QLabel>(*tab, "accessibilityGranted").isVisible());
+  EXPECT_EQ(namedChild<QLabel>(*tab, "accessibilityGranted").text(), QStringLiteral("Erlaubt"));
 
   // Read again on the next appearance.
   tab->hide();
   permissions.trustedNow = false;
   tab->show();
   EXPECT_EQ(permissions.refreshes, 2);
-  EXPECT_TRUE(tab->allowAccessibility().isVisible());
+  EXPECT_TRUE(namedChild<QPushButton>(*tab, "allowAccessibility").isVisible());
 }
 
 TEST_F(GeneralSettingsTest, CountsFollowTheStoreAndTheButtonsOpenTheirWindows) {
@@ -173,17 +193,19 @@ TEST_F(GeneralSettingsTest, CountsFollowTheStoreAndTheButtonsOpenTheirWindows) {
   const auto expected = QStringLiteral("%1 Einträge in %2 Gruppen")
                             .arg(store.snippets().size())
                             .arg(store.groups().size());
-  EXPECT_EQ(tab->counts().text(), expected);
+  EXPECT_EQ(namedChild<QLabel>(*tab, "entryCounts").text(), expected);
 
   SnippetDocument one{{store.groups().front()}, {store.snippets().front()}};
   one.snippets.front().group = store.groups().front().id;
   ASSERT_NO_THROW(store.save(one));
-  EXPECT_EQ(tab->counts().text(), QStringLiteral("1 Einträge in 1 Gruppen"));
+  EXPECT_EQ(namedChild<QLabel>(*tab, "entryCounts").text(),
+            QStringLiteral("1 Einträge in 1 Gruppen"));
   ASSERT_NO_THROW(store.save(SnippetDocument{}));
-  EXPECT_EQ(tab->counts().text(), QStringLiteral("0 Einträge in 0 Gruppen"));
+  EXPECT_EQ(namedChild<QLabel>(*tab, "entryCounts").text(),
+            QStringLiteral("0 Einträge in 0 Gruppen"));
 
-  tab->editButton().click();
-  tab->showOnboardingButton().click();
+  namedChild<QPushButton>(*tab, "editEntriesButton").click();
+  namedChild<QPushButton>(*tab, "showOnboardingButton").click();
   EXPECT_EQ(editors, 1);
   EXPECT_EQ(onboardings, 1);
 }
@@ -213,8 +235,9 @@ TEST_F(GeneralSettingsTest, TheRegistryMakesTheSettingsWindowAndCountsIt) {
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(windows.openCount(), 1);
-  ASSERT_EQ(window->tabs().count(), 3);
-  EXPECT_EQ(window->tabs().tabText(2), QStringLiteral("Datenschutz"));
+  ASSERT_EQ(namedChild<QTabWidget>(*window, "settingsTabs").count(), 3);
+  EXPECT_EQ(namedChild<QTabWidget>(*window, "settingsTabs").tabText(2),
+            QStringLiteral("Datenschutz"));
   window->close();
   EXPECT_EQ(windows.openCount(), 0);
 }
@@ -223,22 +246,25 @@ TEST_F(GeneralSettingsTest, TheWindowHasItsFixedSizeAndTheTabsItWasGiven) {
   SettingsWindow window({make(), std::make_unique<QWidget>(), nullptr, nullptr});
   EXPECT_EQ(window.size(), QSize(580, 560));
   EXPECT_EQ(window.minimumSize(), window.maximumSize());
-  ASSERT_EQ(window.tabs().count(), 2);
-  EXPECT_EQ(window.tabs().tabText(0), QStringLiteral("Allgemein"));
-  EXPECT_EQ(window.tabs().tabText(1), QStringLiteral("Tavo"));
-  EXPECT_FALSE(window.tabs().tabIcon(1).isNull());
+  ASSERT_EQ(namedChild<QTabWidget>(window, "settingsTabs").count(), 2);
+  EXPECT_EQ(namedChild<QTabWidget>(window, "settingsTabs").tabText(0), QStringLiteral("Allgemein"));
+  EXPECT_EQ(namedChild<QTabWidget>(window, "settingsTabs").tabText(1), QStringLiteral("Tavo"));
+  EXPECT_FALSE(namedChild<QTabWidget>(window, "settingsTabs").tabIcon(1).isNull());
 }
 
 TEST_F(GeneralSettingsTest, EveryTabHasItsOwnSymbol) {
   SettingsWindow window({make(), std::make_unique<QWidget>(), std::make_unique<QWidget>(),
                          std::make_unique<QWidget>()});
-  ASSERT_EQ(window.tabs().count(), 4);
+  ASSERT_EQ(namedChild<QTabWidget>(window, "settingsTabs").count(), 4);
   std::vector<QImage> symbols;
   for (int tab = 0; tab < 4; ++tab) {
-    const QImage symbol = window.tabs().tabIcon(tab).pixmap(16, 16).toImage();
+    const QImage symbol =
+        namedChild<QTabWidget>(window, "settingsTabs").tabIcon(tab).pixmap(16, 16).toImage();
     EXPECT_FALSE(symbol.isNull());
     for (const QImage& other : symbols) {
-      EXPECT_NE(symbol, other) << window.tabs().tabText(tab).toStdString() << " looks like another";
+      EXPECT_NE(symbol, other)
+          << namedChild<QTabWidget>(window, "settingsTabs").tabText(tab).toStdString()
+          << " looks like another";
     }
     symbols.push_back(symbol);
   }
@@ -255,13 +281,13 @@ TEST_F(GeneralSettingsTest, StrgWAndEscapeCloseTheWindowButEscapeKeepsATextBeing
   };
 
   openWindow();
-  window.tabs().setCurrentIndex(0);
-  window.tabs().setFocus();
+  namedChild<QTabWidget>(window, "settingsTabs").setCurrentIndex(0);
+  namedChild<QTabWidget>(window, "settingsTabs").setFocus();
   QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
   EXPECT_FALSE(window.isVisible()) << "Escape closes";
 
   openWindow();
-  window.tabs().setCurrentIndex(1);
+  namedChild<QTabWidget>(window, "settingsTabs").setCurrentIndex(1);
   field.setFocus();
   QTest::keyClicks(&field, QStringLiteral("sk-123"));
   QTest::keyClick(window.windowHandle(), Qt::Key_Escape);

@@ -1,3 +1,5 @@
+#include <QCheckBox>
+#include <QLabel>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -9,10 +11,13 @@
 #include "app/settings/LaunchAtLoginToggle.h"
 #include "app/settings/LoginItem.h"
 #include "core/files/Files.h"
+#include "tests/support/NamedChild.h"
 #include "tests/support/TempFolder.h"
 
 namespace textorra::app {
 namespace {
+
+using testing::namedChild;
 
 namespace fs = std::filesystem;
 
@@ -128,23 +133,26 @@ TEST_F(LoginItemTest, TheToggleShowsWhatTheFileSaysAndTheLastFailure) {
   const LoginItem item(entry(), "/usr/bin/textorra");
   LaunchAtLoginToggle toggle(item);
   toggle.show();
-  EXPECT_FALSE(toggle.toggle().isChecked());
+  EXPECT_FALSE(namedChild<QCheckBox>(toggle, "launchAtLogin").isChecked());
 
-  toggle.toggle().click();
-  EXPECT_FALSE(toggle.toggle().isChecked()) << "the file was not written";
-  EXPECT_TRUE(toggle.error().isVisible());
-  EXPECT_TRUE(toggle.error().text().startsWith(QStringLiteral("Konnte nicht geändert werden: ")));
+  namedChild<QCheckBox>(toggle, "launchAtLogin").click();
+  EXPECT_FALSE(namedChild<QCheckBox>(toggle, "launchAtLogin").isChecked())
+      << "the file was not written";
+  EXPECT_TRUE(namedChild<QLabel>(toggle, "launchAtLoginError").isVisible());
+  EXPECT_TRUE(namedChild<QLabel>(toggle, "launchAtLoginError")
+                  .text()
+                  .startsWith(QStringLiteral("Konnte nicht geändert werden: ")));
 
   fs::remove(config() / "autostart");
-  toggle.toggle().click();
-  EXPECT_TRUE(toggle.toggle().isChecked());
-  EXPECT_FALSE(toggle.error().isVisible());
+  namedChild<QCheckBox>(toggle, "launchAtLogin").click();
+  EXPECT_TRUE(namedChild<QCheckBox>(toggle, "launchAtLogin").isChecked());
+  EXPECT_FALSE(namedChild<QLabel>(toggle, "launchAtLoginError").isVisible());
 
   // Removed outside while the row is hidden: off when it comes on screen again.
   toggle.hide();
   fs::remove(entry());
   toggle.show();
-  EXPECT_FALSE(toggle.toggle().isChecked());
+  EXPECT_FALSE(namedChild<QCheckBox>(toggle, "launchAtLogin").isChecked());
 }
 
 }  // namespace

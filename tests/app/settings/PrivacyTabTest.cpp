@@ -133,7 +133,7 @@ TEST_F(PrivacyTabTest, IdsOfOneApplicationShowAsOneRowAndGoTogether) {
   auto* list = tab.findChild<QListWidget*>();
   ASSERT_EQ(list->count(), 2);
   EXPECT_EQ(list->item(0)->text(), "1password");
-  EXPECT_EQ(list->item(0)->foreground().color(), TextStyles::secondary(list->palette()))
+  EXPECT_EQ(list->item(0)->foreground().color(), textStyles::secondary(list->palette()))
       << "not installed: greyed";
 }
 

@@ -12,7 +12,7 @@
 
 #include "app/context/BrowserProbe.h"
 #include "app/settings/InstalledApplications.h"
-#include "app/settings/Observed.h"
+#include "app/shell/SignalBridge.h"
 #include "core/observe/Property.h"
 
 namespace textorra::app::testing {

@@ -1,7 +1,10 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <algorithm>
 #include <memory>
@@ -14,9 +17,12 @@
 #include "core/store/KeychainStore.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/ManualScheduler.h"
+#include "tests/support/NamedChild.h"
 
 namespace textorra::app {
 namespace {
+
+using testing::namedChild;
 
 constexpr double kDecember17 = 819191700.0;  // 2026-12-17 09:15 UTC
 
@@ -146,51 +152,54 @@ QStringList visibleTexts(QWidget& root) {
 TEST_F(TavoSettingsTest, TheViewFollowsConsentAndKeyAndNeverHoldsAStoredKey) {
   TavoSettingsView view(model);
   view.show();
-  EXPECT_TRUE(
-      view.consentText().text().contains(QStringLiteral("in Firefox, Chrome und Chromium")));
-  EXPECT_FALSE(view.keySection().isEnabled());
-  EXPECT_FALSE(view.suggestions().isEnabled());
-  EXPECT_EQ(view.toggleHint().text(),
+  EXPECT_TRUE(namedChild<QLabel>(view, "consentText")
+                  .text()
+                  .contains(QStringLiteral("in Firefox, Chrome und Chromium")));
+  EXPECT_FALSE(namedChild<QGroupBox>(view, "keySection").isEnabled());
+  EXPECT_FALSE(namedChild<QCheckBox>(view, "suggestionsToggle").isEnabled());
+  EXPECT_EQ(namedChild<QLabel>(view, "suggestionsHint").text(),
             QStringLiteral("Erst einwilligen, dann den Schlüssel eintragen."));
-  EXPECT_TRUE(view.noConsent().isVisible());
+  EXPECT_TRUE(namedChild<QLabel>(view, "noConsent").isVisible());
 
-  view.consentButton().click();
-  EXPECT_TRUE(view.keySection().isEnabled());
-  EXPECT_EQ(view.consentGiven().text(), QStringLiteral("Eingewilligt am 17.12.2026, 10:15"));
-  EXPECT_TRUE(view.withdrawButton().isVisible());
-  EXPECT_FALSE(view.suggestions().isEnabled());
-  EXPECT_EQ(view.toggleHint().text(), QStringLiteral("Trag zuerst deinen TypeSafe-Schlüssel ein."));
+  namedChild<QPushButton>(view, "consentButton").click();
+  EXPECT_TRUE(namedChild<QGroupBox>(view, "keySection").isEnabled());
+  EXPECT_EQ(namedChild<QLabel>(view, "consentGiven").text(),
+            QStringLiteral("Eingewilligt am 17.12.2026, 10:15"));
+  EXPECT_TRUE(namedChild<QPushButton>(view, "withdrawButton").isVisible());
+  EXPECT_FALSE(namedChild<QCheckBox>(view, "suggestionsToggle").isEnabled());
+  EXPECT_EQ(namedChild<QLabel>(view, "suggestionsHint").text(),
+            QStringLiteral("Trag zuerst deinen TypeSafe-Schlüssel ein."));
 
   // Blank: "Speichern" stays off and Return changes nothing.
-  QTest::keyClicks(&view.keyField(), QStringLiteral("   "));
-  EXPECT_FALSE(view.saveButton().isEnabled());
-  QTest::keyClick(&view.keyField(), Qt::Key_Return);
-  EXPECT_EQ(view.status().text(), QString());
+  QTest::keyClicks(&namedChild<QLineEdit>(view, "keyField"), QStringLiteral("   "));
+  EXPECT_FALSE(namedChild<QPushButton>(view, "saveKeyButton").isEnabled());
+  QTest::keyClick(&namedChild<QLineEdit>(view, "keyField"), Qt::Key_Return);
+  EXPECT_EQ(namedChild<QLabel>(view, "keyStatus").text(), QString());
 
-  view.keyField().clear();
-  QTest::keyClicks(&view.keyField(), QStringLiteral(" sk-geheim-4711 "));
-  QTest::keyClick(&view.keyField(), Qt::Key_Return);
+  namedChild<QLineEdit>(view, "keyField").clear();
+  QTest::keyClicks(&namedChild<QLineEdit>(view, "keyField"), QStringLiteral(" sk-geheim-4711 "));
+  QTest::keyClick(&namedChild<QLineEdit>(view, "keyField"), Qt::Key_Return);
   EXPECT_EQ(storedKey(), "sk-geheim-4711");
-  EXPECT_EQ(view.status().text(), QStringLiteral("Gespeichert."));
-  EXPECT_TRUE(view.removeButton().isVisible());
-  EXPECT_TRUE(view.suggestions().isEnabled());
+  EXPECT_EQ(namedChild<QLabel>(view, "keyStatus").text(), QStringLiteral("Gespeichert."));
+  EXPECT_TRUE(namedChild<QPushButton>(view, "removeKeyButton").isVisible());
+  EXPECT_TRUE(namedChild<QCheckBox>(view, "suggestionsToggle").isEnabled());
   EXPECT_FALSE(visibleTexts(view).join('\n').contains(QStringLiteral("sk-geheim")));
 
   // Shown again: still only the mask.
   view.hide();
   view.show();
-  EXPECT_TRUE(view.removeButton().isVisible());
+  EXPECT_TRUE(namedChild<QPushButton>(view, "removeKeyButton").isVisible());
   EXPECT_FALSE(visibleTexts(view).join('\n').contains(QStringLiteral("sk-geheim")));
 
-  view.removeButton().click();
-  EXPECT_EQ(view.status().text(), QStringLiteral("Schlüssel entfernt."));
-  EXPECT_FALSE(view.removeButton().isVisible());
-  EXPECT_FALSE(view.suggestions().isEnabled());
+  namedChild<QPushButton>(view, "removeKeyButton").click();
+  EXPECT_EQ(namedChild<QLabel>(view, "keyStatus").text(), QStringLiteral("Schlüssel entfernt."));
+  EXPECT_FALSE(namedChild<QPushButton>(view, "removeKeyButton").isVisible());
+  EXPECT_FALSE(namedChild<QCheckBox>(view, "suggestionsToggle").isEnabled());
 
   // Withdrawn: the whole key section goes off again.
-  view.withdrawButton().click();
-  EXPECT_FALSE(view.keySection().isEnabled());
-  EXPECT_TRUE(view.consentButton().isVisible());
+  namedChild<QPushButton>(view, "withdrawButton").click();
+  EXPECT_FALSE(namedChild<QGroupBox>(view, "keySection").isEnabled());
+  EXPECT_TRUE(namedChild<QPushButton>(view, "consentButton").isVisible());
 }
 
 TEST_F(TavoSettingsTest, AFailedSaveInTheViewKeepsTheTypedTextForAnotherTry) {
@@ -198,27 +207,28 @@ TEST_F(TavoSettingsTest, AFailedSaveInTheViewKeepsTheTypedTextForAnotherTry) {
   TavoSettingsView view(model);
   view.show();
   keychain.failSaves = true;
-  QTest::keyClicks(&view.keyField(), QStringLiteral("sk-1"));
-  view.saveButton().click();
-  EXPECT_EQ(view.status().text(),
+  QTest::keyClicks(&namedChild<QLineEdit>(view, "keyField"), QStringLiteral("sk-1"));
+  namedChild<QPushButton>(view, "saveKeyButton").click();
+  EXPECT_EQ(namedChild<QLabel>(view, "keyStatus").text(),
             QStringLiteral("Konnte nicht im Schlüsselbund gespeichert werden."));
-  EXPECT_EQ(view.keyField().text(), QStringLiteral("sk-1"));
-  EXPECT_FALSE(view.removeButton().isVisible());
+  EXPECT_EQ(namedChild<QLineEdit>(view, "keyField").text(), QStringLiteral("sk-1"));
+  EXPECT_FALSE(namedChild<QPushButton>(view, "removeKeyButton").isVisible());
 }
 
 TEST_F(TavoSettingsTest, ASwitchThatCannotActShowsOffAndKeepsItsStoredValue) {
   settings.tavoEnabled.set(true);
   TavoSettingsView view(model);
   view.show();
-  EXPECT_FALSE(view.suggestions().isEnabled());
-  EXPECT_FALSE(view.suggestions().isChecked()) << "ticked and disabled at once";
+  EXPECT_FALSE(namedChild<QCheckBox>(view, "suggestionsToggle").isEnabled());
+  EXPECT_FALSE(namedChild<QCheckBox>(view, "suggestionsToggle").isChecked())
+      << "ticked and disabled at once";
   EXPECT_TRUE(*settings.tavoEnabled);
 
-  view.consentButton().click();
-  QTest::keyClicks(&view.keyField(), QStringLiteral("sk-4711"));
-  view.saveButton().click();
-  EXPECT_TRUE(view.suggestions().isEnabled());
-  EXPECT_TRUE(view.suggestions().isChecked());
+  namedChild<QPushButton>(view, "consentButton").click();
+  QTest::keyClicks(&namedChild<QLineEdit>(view, "keyField"), QStringLiteral("sk-4711"));
+  namedChild<QPushButton>(view, "saveKeyButton").click();
+  EXPECT_TRUE(namedChild<QCheckBox>(view, "suggestionsToggle").isEnabled());
+  EXPECT_TRUE(namedChild<QCheckBox>(view, "suggestionsToggle").isChecked());
 }
 
 TEST_F(TavoSettingsTest, InTheOnboardingTheConsentTextIsWholeAndReturnIsLeftToTheFooter) {
@@ -233,7 +243,7 @@ TEST_F(TavoSettingsTest, InTheOnboardingTheConsentTextIsWholeAndReturnIsLeftToTh
     TavoSettingsView view(model, nullptr, c.placement);
     view.show();
     EXPECT_EQ(view.findChildren<QAbstractScrollArea*>().size(), c.scrollAreas);
-    EXPECT_EQ(view.consentButton().isDefault(), c.consentIsDefault);
+    EXPECT_EQ(namedChild<QPushButton>(view, "consentButton").isDefault(), c.consentIsDefault);
     // The privacy link is reached by Tab in both.
     const auto labels = view.findChildren<QLabel*>();
     const auto privacy = std::find_if(labels.begin(), labels.end(), [](QLabel* label) {

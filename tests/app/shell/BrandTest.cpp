@@ -14,15 +14,15 @@ QPalette withWindow(const QColor& window) {
 }
 
 TEST(BrandTest, TheColourFollowsTheLightnessOfTheWindow) {
-  EXPECT_EQ(Color::brand(withWindow(QColor(246, 245, 244))), QColor(122, 63, 242));
-  EXPECT_EQ(Color::brand(withWindow(QColor(36, 36, 36))), QColor(169, 139, 255));
+  EXPECT_EQ(colors::brand(withWindow(QColor(246, 245, 244))), QColor(122, 63, 242));
+  EXPECT_EQ(colors::brand(withWindow(QColor(36, 36, 36))), QColor(169, 139, 255));
 }
 
 // At 18 pixels a square is 5.49 wide and the step 6.26: the squares' centres lie at
 // 2.7, 9.0 and 15.3 along each axis.
 TEST(BrandTest, TheMarkShowsThreeThreeAndTwoRoundedSquaresTopRowFirst) {
-  const QColor brand = Color::brandLight;
-  const QImage mark = BrandMark::image(BrandMark::menuBarSize, brand);
+  const QColor brand = colors::brandLight;
+  const QImage mark = brandMark::image(brandMark::menuBarSize, brand);
   ASSERT_EQ(mark.size(), QSize(18, 18));
   const int centres[] = {3, 9, 15};
   const int squaresPerRow[] = {3, 3, 2};
@@ -40,8 +40,8 @@ TEST(BrandTest, TheMarkShowsThreeThreeAndTwoRoundedSquaresTopRowFirst) {
 
 // At 66 pixels a square is 20.1 wide with gaps of 2.8 and corners rounded by 7.
 TEST(BrandTest, TheSquaresOfTheMarkAreSeparateAndRounded) {
-  const QImage mark = BrandMark::image(66, Color::brandLight);
-  EXPECT_EQ(mark.pixelColor(10, 10).rgba(), Color::brandLight.rgba());
+  const QImage mark = brandMark::image(66, colors::brandLight);
+  EXPECT_EQ(mark.pixelColor(10, 10).rgba(), colors::brandLight.rgba());
   EXPECT_EQ(mark.pixelColor(21, 10).alpha(), 0) << "gap between the columns";
   EXPECT_EQ(mark.pixelColor(10, 21).alpha(), 0) << "gap between the rows";
   EXPECT_EQ(mark.pixelColor(0, 0).alpha(), 0) << "rounded corner";
@@ -49,12 +49,12 @@ TEST(BrandTest, TheSquaresOfTheMarkAreSeparateAndRounded) {
 }
 
 TEST(BrandTest, TheTrayIconComesInTheSizesTraysAskFor) {
-  const QIcon icon = BrandMark::menuBarImage(withWindow(Qt::white));
+  const QIcon icon = brandMark::menuBarImage(withWindow(Qt::white));
   for (const int size : {16, 18, 22, 24, 32}) {
     EXPECT_EQ(icon.pixmap(size, size).size(), QSize(size, size)) << size;
   }
   const QImage large = icon.pixmap(32, 32).toImage();
-  EXPECT_EQ(large.pixelColor(4, 4).rgba(), Color::brandLight.rgba());
+  EXPECT_EQ(large.pixelColor(4, 4).rgba(), colors::brandLight.rgba());
 }
 
 }  // namespace

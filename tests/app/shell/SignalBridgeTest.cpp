@@ -19,9 +19,8 @@ TEST(SignalBridgeTest, ForwardsChangesUntilTheObserverIsGone) {
     value.set(2);
     EXPECT_EQ(seen, 2);
     value.set(2);  // no change, no signal
-    EXPECT_EQ(value.changed.connectionCount(), 1U);
   }
-  EXPECT_EQ(value.changed.connectionCount(), 0U);
+  // A slot still connected would reach the gone bridge (ASan reports it).
   value.set(3);
   EXPECT_EQ(seen, 2);
 }
@@ -40,7 +39,6 @@ TEST(SignalBridgeTest, AModelGoneFirstLeavesTheBridgeHarmless) {
   QObject::connect(bridge(value.changed, &observer), &SignalBridge::changed, &observer,
                    [&] { seen = value.get(); });
   delete stale;
-  EXPECT_EQ(value.changed.connectionCount(), 1U);
   value.set(2);
   EXPECT_EQ(seen, 2);
 }

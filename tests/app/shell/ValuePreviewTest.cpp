@@ -58,23 +58,23 @@ TEST(ValuePreviewTest, ShowsWhatTheMaskedValueShows) {
   };
   for (const Snippet& snippet : entries) {
     const std::string name = snippet.value.substr(0, 40);
-    EXPECT_EQ(ValuePreview::firstMaskedLine(snippet), wholeFirstLine(snippet)) << name;
+    EXPECT_EQ(valuePreview::firstMaskedLine(snippet), wholeFirstLine(snippet)) << name;
     if (snippet.sensitive || snippet.storage == SnippetStorage::keychain) {
-      EXPECT_EQ(ValuePreview::maskedValue(snippet), snippet.maskedValue()) << name;
+      EXPECT_EQ(valuePreview::maskedValue(snippet), snippet.maskedValue()) << name;
     }
   }
 }
 
 TEST(ValuePreviewTest, ALongLineIsCutBetweenCharactersAndEndsInAnEllipsis) {
-  const std::string line = repeated("ä", ValuePreview::kLineLength);
-  EXPECT_EQ(ValuePreview::bounded(line), line);
-  EXPECT_EQ(ValuePreview::bounded(line + "ö"), line + "…");
-  EXPECT_EQ(ValuePreview::firstMaskedLine(entry("\n" + line + "ö\nzwei")), line + "…");
-  EXPECT_EQ(ValuePreview::firstMaskedLine(entry("\n" + line + "\nzwei")), line);
-  EXPECT_EQ(ValuePreview::firstMaskedLine(entry(repeated("x", 50'000'000))),
-            repeated("x", ValuePreview::kLineLength) + "…");
-  EXPECT_EQ(ValuePreview::maskedValue(entry(line + "ö")), line + "…");
-  EXPECT_EQ(ValuePreview::bounded("abcdef", 3), "abc…");
+  const std::string line = repeated("ä", valuePreview::kLineLength);
+  EXPECT_EQ(valuePreview::bounded(line), line);
+  EXPECT_EQ(valuePreview::bounded(line + "ö"), line + "…");
+  EXPECT_EQ(valuePreview::firstMaskedLine(entry("\n" + line + "ö\nzwei")), line + "…");
+  EXPECT_EQ(valuePreview::firstMaskedLine(entry("\n" + line + "\nzwei")), line);
+  EXPECT_EQ(valuePreview::firstMaskedLine(entry(repeated("x", 50'000'000))),
+            repeated("x", valuePreview::kLineLength) + "…");
+  EXPECT_EQ(valuePreview::maskedValue(entry(line + "ö")), line + "…");
+  EXPECT_EQ(valuePreview::bounded("abcdef", 3), "abc…");
 }
 
 }  // namespace

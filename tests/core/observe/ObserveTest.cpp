@@ -28,19 +28,25 @@ TEST(Property, AssignmentNotifiesOnlyRealChangesEditsAlways) {
 TEST(Signal, ConnectionsEndWithTheirHandleAndDuringEmission) {
   Signal<int> signal;
   std::vector<int> seen;
+  // A slot's captures are freed when its connection ends: the signal keeps nothing of it.
+  auto firstCapture = std::make_shared<int>(1);
+  auto secondCapture = std::make_shared<int>(2);
+  const std::weak_ptr<int> firstKept = firstCapture;
+  const std::weak_ptr<int> secondKept = secondCapture;
   Connection second;
   {
-    Connection first = signal.connect([&](int v) {
+    Connection first = signal.connect([&, capture = std::move(firstCapture)](int v) {
       seen.push_back(v);
       second.disconnect();  // disconnected during emission: not called any more
     });
-    second = signal.connect([&](int v) { seen.push_back(-v); });
+    second = signal.connect([&, capture = std::move(secondCapture)](int v) { seen.push_back(-v); });
     signal.emit(1);
-    EXPECT_EQ(signal.connectionCount(), 1u);
+    EXPECT_TRUE(secondKept.expired());
+    EXPECT_FALSE(firstKept.expired());
   }
   signal.emit(2);
   EXPECT_EQ(seen, (std::vector<int>{1}));
-  EXPECT_EQ(signal.connectionCount(), 0u);
+  EXPECT_TRUE(firstKept.expired());
 }
 
 // A model whose observer closes the window that owns the model, as a view reacting to a

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -62,9 +63,11 @@ TEST(SnippetStoreIntegration, LifeOnRealFiles) {
   restarted.load();
   EXPECT_EQ(restarted.lastError(), std::nullopt);
   EXPECT_EQ(restarted.snippets().size(), 14u);
-  restarted.moveToFile("iban");
-  EXPECT_EQ(keyring.stored(service, "iban"), std::nullopt);
-  EXPECT_NE(files::readAll(file).bytes->find("DE00 0000"), std::string::npos);
+  const auto iban = std::find_if(restarted.snippets().begin(), restarted.snippets().end(),
+                                 [](const Snippet& snippet) { return snippet.id == "iban"; });
+  ASSERT_NE(iban, restarted.snippets().end());
+  EXPECT_EQ(iban->storage, SnippetStorage::keychain);
+  EXPECT_EQ(restarted.resolvedValue(*iban), "DE00 0000 0000 0000 0000 00");
   EXPECT_FALSE(fs::exists(restarted.backupURL())) << "the file was never version 1";
 }
 

@@ -349,35 +349,7 @@ TEST_F(SnippetStoreTest, MoveToKeychainWithFailingSecretStoreKeepsTheFile) {
   EXPECT_EQ(store->snippets().front().storage, SnippetStorage::file);
 }
 
-TEST_F(SnippetStoreTest, MoveToFileRemovesTheSecretOnlyAfterASuccessfulSave) {
-  loadGood();
-  ASSERT_EQ(store->moveToKeychain({"iban"}), 1);
-
-  writeFile(kGoodFile);  // an outside change the store has not loaded yet
-  EXPECT_THROW(store->moveToFile("iban"), SnippetSaveError);
-  EXPECT_EQ(secrets->read("iban"), "DE00 1234");
-
-  store->load();
-  ASSERT_EQ(store->moveToKeychain({"iban"}), 1);
-  store->moveToFile("iban");
-  EXPECT_EQ(secrets->read("iban"), std::nullopt);
-  EXPECT_EQ(store->snippets().front().storage, SnippetStorage::file);
-  EXPECT_EQ(store->snippets().front().value, "DE00 1234");
-
-  secrets->write("stale", "iban");
-  store->moveToFile("iban");  // already in the file: nothing happens
-  EXPECT_EQ(secrets->read("iban"), "stale");
-}
-
-TEST_F(SnippetStoreTest, MoveToFileWithoutAStoredValueIsAMissingSecret) {
-  loadGood();
-  ASSERT_EQ(store->moveToKeychain({"iban"}), 1);
-  secrets->remove("iban");
-  EXPECT_THROW(store->moveToFile("iban"), SnippetValueError);
-  EXPECT_EQ(store->snippets().front().storage, SnippetStorage::keychain);
-}
-
-TEST_F(SnippetStoreTest, KeyringThatCannotBeReadStopsMovingAValueBack) {
+TEST_F(SnippetStoreTest, AKeyringThatCannotBeReadLeavesTheEntryThereAndSaysSo) {
   FakeKeychainBackend keyring;
   SnippetStore keyringStore(file, std::make_unique<KeychainSecretStore>(keyring, "svc"), watcher,
                             scheduler);
@@ -387,10 +359,6 @@ TEST_F(SnippetStoreTest, KeyringThatCannotBeReadStopsMovingAValueBack) {
   const std::string before = fileBytes();
   keyring.failReads = true;
 
-  EXPECT_THROW(keyringStore.moveToFile("iban"), KeychainError);
-  EXPECT_EQ(fileBytes(), before);
-  EXPECT_EQ(keyring.stored("svc", "iban"), "DE00 1234");
-  EXPECT_EQ(keyringStore.snippets().front().storage, SnippetStorage::keychain);
   // Inserting it fails as a missing value does, but tells the keyring could not be read.
   try {
     keyringStore.resolvedValue(keyringStore.snippets().front());
@@ -400,6 +368,9 @@ TEST_F(SnippetStoreTest, KeyringThatCannotBeReadStopsMovingAValueBack) {
     EXPECT_EQ(error.userMessage(), "Wert für „" + keyringStore.snippets().front().title +
                                        "“ ist im Schlüsselbund nicht lesbar – ist er gesperrt?");
   }
+  EXPECT_EQ(fileBytes(), before);
+  EXPECT_EQ(keyring.stored("svc", "iban"), "DE00 1234");
+  EXPECT_EQ(keyringStore.snippets().front().storage, SnippetStorage::keychain);
 }
 
 TEST(SampleSnippets, ParsesCleanlyWithTheSamplesGroupsAndEntries) {

@@ -72,14 +72,14 @@ class WindowIconEndToEnd : public ::testing::Test {
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !(icons = probe.windowIcons(window)).empty(); }, kTimeoutMs))
         << "the window has no _NET_WM_ICON";
-    for (const int size : BrandMark::windowIconSizes) {
+    for (const int size : brandMark::windowIconSizes) {
       SCOPED_TRACE(size);
       const auto icon = std::find_if(icons.begin(), icons.end(), [size](const QImage& image) {
         return image.size() == QSize(size, size);
       });
       ASSERT_NE(icon, icons.end()) << "no icon of this size";
       const QImage mark =
-          BrandMark::image(size, Color::brandLight).convertToFormat(QImage::Format_ARGB32);
+          brandMark::image(size, colors::brandLight).convertToFormat(QImage::Format_ARGB32);
       EXPECT_EQ(*icon, mark);
     }
   }

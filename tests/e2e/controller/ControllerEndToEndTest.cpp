@@ -14,20 +14,9 @@
 #include <unistd.h>
 
 #include "app/AppIdentity.h"
-#include "app/context/ContextReader.h"
 #include "app/controller/AppController.h"
-#include "platform/accessibility/linux/AtspiAccessibility.h"
-#include "platform/input/linux/X11HotkeyRegistrar.h"
-#include "platform/input/linux/XTestKeyStrokePoster.h"
 #include "platform/network/QtTavoTransport.h"
-#include "platform/screens/linux/QtScreens.h"
-#include "platform/system/linux/ClipboardPasteboard.h"
-#include "platform/system/linux/InotifyFileWatcher.h"
-#include "platform/system/linux/QtScheduler.h"
-#include "platform/system/linux/SecretServiceKeychain.h"
-#include "platform/system/linux/SystemRandomSource.h"
-#include "platform/system/linux/ThreadPoolExecutor.h"
-#include "platform/workspace/linux/X11Workspace.h"
+#include "tests/e2e/controller/DesktopControllerBackends.h"
 #include "tests/e2e/support/DesktopProbe.h"
 #include "tests/e2e/support/Frontmost.h"
 #include "tests/fixtures/gtk/FormFixture.h"
@@ -43,14 +32,6 @@ namespace VirtualKey = platform::VirtualKey;
 constexpr int kTimeoutMs = 10000;
 const std::string kUserText = "vom Nutzer kopiert";
 const std::string kSecretIBAN = "DE89 3704 0044 0532 0130 00";
-
-class NoBrowsers final : public BrowserProbe {
- public:
-  bool isInstalled(const BrowserAutomation::Browser&) override { return false; }
-  AutomationStatus status(const BrowserAutomation::Browser&) override {
-    return AutomationStatus::denied();
-  }
-};
 
 // The real clipboard; remembers whether each write asked to be concealed.
 class RecordingPasteboard final : public PasteboardLike {
@@ -75,8 +56,10 @@ Snippet entry(std::string id, std::string title, std::vector<std::string> tags, 
                  std::move(value), storage == SnippetStorage::keychain, storage);
 }
 
-class ControllerEndToEnd : public ::testing::Test {
+class ControllerEndToEnd : public ::testing::Test, protected e2e::DesktopControllerBackends {
  protected:
+  ControllerEndToEnd() : DesktopControllerBackends(1) {}
+
   void SetUp() override {
     ASSERT_TRUE(keys) << "no X display with XTest: run under scripts/with-desktop";
     ASSERT_TRUE(hotkeys) << "the hotkey backend could not open the display";
@@ -97,26 +80,7 @@ class ControllerEndToEnd : public ::testing::Test {
         << "the form is not the frontmost application";
     QGuiApplication::clipboard()->setText(QString::fromStdString(kUserText));
     controller = std::make_unique<AppController>(
-        AppControllerServices{folder / "snippets.json",
-                              folder / "usage.json",
-                              keychain,
-                              watcher,
-                              scheduler,
-                              clock,
-                              random,
-                              defaults,
-                              pasteboard,
-                              *keys,
-                              *hotkeys,
-                              workspace,
-                              screens,
-                              accessibility,
-                              browsers,
-                              contextSource,
-                              windows,
-                              [this](const std::string& message) { toasts.push_back(message); },
-                              transport,
-                              executor});
+        controllerServices(folder.path(), *keys, pasteboard, transport));
     ASSERT_TRUE(controller->permissions().accessibilityGranted()) << "no accessibility bus";
   }
 
@@ -167,26 +131,7 @@ class ControllerEndToEnd : public ::testing::Test {
 
   e2e::DesktopProbe probe;
   testing::TempFolder folder;
-  std::unique_ptr<platform::XTestKeyStrokePoster> keys = platform::XTestKeyStrokePoster::open();
-  std::unique_ptr<platform::X11HotkeyRegistrar> hotkeys = platform::X11HotkeyRegistrar::open();
-  platform::SecretServiceKeychain keychain;
-  platform::InotifyFileWatcher watcher;
-  platform::QtScheduler scheduler;
-  SystemClock clock;
-  platform::SystemRandomSource random;
-  testing::FakeDefaultsStore defaults;
-  platform::ClipboardPasteboard realPasteboard{*QGuiApplication::clipboard()};
-  RecordingPasteboard pasteboard{realPasteboard};
-  platform::X11Workspace workspace;
-  platform::QtScreens screens;
-  platform::AtspiAccessibility accessibility;
-  NoBrowsers browsers;
-  platform::ThreadPoolExecutor executor{1};
-  ContextReader reader{accessibility, clock, getpid()};
-  ReaderContextSource contextSource{reader, executor, scheduler};
-  DesktopActivationPolicy policy;
-  AppWindows windows{policy, scheduler};
-  std::vector<std::string> toasts;
+  RecordingPasteboard pasteboard{systemPasteboard};
   std::unique_ptr<e2e::FormFixture> form;
   platform::QtTavoTransport transport;
   std::unique_ptr<AppController> controller;

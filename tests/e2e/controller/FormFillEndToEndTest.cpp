@@ -20,23 +20,13 @@
 #include <httplib.h>
 #include <unistd.h>
 
-#include "app/context/ContextReader.h"
 #include "app/controller/AppController.h"
 #include "core/store/KeychainStore.h"
-#include "platform/accessibility/linux/AtspiAccessibility.h"
-#include "platform/input/linux/X11HotkeyRegistrar.h"
 #include "platform/input/linux/XTestKeyStrokePoster.h"
 #include "platform/network/QtTavoTransport.h"
-#include "platform/screens/linux/QtScreens.h"
-#include "platform/system/linux/ClipboardPasteboard.h"
-#include "platform/system/linux/InotifyFileWatcher.h"
-#include "platform/system/linux/QtScheduler.h"
-#include "platform/system/linux/SecretServiceKeychain.h"
-#include "platform/system/linux/SystemRandomSource.h"
-#include "platform/system/linux/ThreadPoolExecutor.h"
-#include "platform/workspace/linux/X11Workspace.h"
 #include "tests/app/controller/ControllerFakes.h"
 #include "tests/app/controller/FormPanelWidgets.h"
+#include "tests/e2e/controller/DesktopControllerBackends.h"
 #include "tests/e2e/insert/UserClipboard.h"
 #include "tests/e2e/support/DesktopProbe.h"
 #include "tests/e2e/support/Frontmost.h"
@@ -155,8 +145,10 @@ class ClipboardAtPaste final : public platform::KeyStrokePoster {
   platform::KeyStrokePoster* keys_;
 };
 
-class FormFillEndToEnd : public ::testing::Test {
+class FormFillEndToEnd : public ::testing::Test, protected e2e::DesktopControllerBackends {
  protected:
+  FormFillEndToEnd() : DesktopControllerBackends(2) {}
+
   void SetUp() override {
     ASSERT_TRUE(keys) << "no X display with XTest: run under scripts/with-desktop";
     ASSERT_TRUE(hotkeys) << "the hotkey backend could not open the display";
@@ -173,26 +165,7 @@ class FormFillEndToEnd : public ::testing::Test {
     ASSERT_TRUE(e2e::becomesFrontmost(workspace, form->pid(), kTimeoutMs))
         << "the form is not the frontmost application";
     controller = std::make_unique<AppController>(
-        AppControllerServices{folder / "snippets.json",
-                              folder / "usage.json",
-                              keychain,
-                              watcher,
-                              scheduler,
-                              clock,
-                              random,
-                              defaults,
-                              pasteboard,
-                              pasteWatcher,
-                              *hotkeys,
-                              workspace,
-                              screens,
-                              accessibility,
-                              browsers,
-                              contextSource,
-                              windows,
-                              [this](const std::string& message) { toasts.push_back(message); },
-                              transport,
-                              executor});
+        controllerServices(folder.path(), pasteWatcher, systemPasteboard, transport));
     ASSERT_TRUE(controller->permissions().accessibilityGranted()) << "no accessibility bus";
     controller->settings().tavoEnabled.set(true);
     controller->settings().tavoConsentDate.set(1000.0);
@@ -231,26 +204,7 @@ class FormFillEndToEnd : public ::testing::Test {
 
   e2e::DesktopProbe probe;
   testing::TempFolder folder;
-  std::unique_ptr<platform::XTestKeyStrokePoster> keys = platform::XTestKeyStrokePoster::open();
-  std::unique_ptr<platform::X11HotkeyRegistrar> hotkeys = platform::X11HotkeyRegistrar::open();
   ClipboardAtPaste pasteWatcher{keys.get()};
-  platform::SecretServiceKeychain keychain;
-  platform::InotifyFileWatcher watcher;
-  platform::QtScheduler scheduler;
-  SystemClock clock;
-  platform::SystemRandomSource random;
-  testing::FakeDefaultsStore defaults;
-  platform::ClipboardPasteboard pasteboard{*QGuiApplication::clipboard()};
-  platform::X11Workspace workspace;
-  platform::QtScreens screens;
-  platform::AtspiAccessibility accessibility;
-  testing::NoBrowsers browsers;
-  platform::ThreadPoolExecutor executor{2};
-  ContextReader reader{accessibility, clock, getpid()};
-  ReaderContextSource contextSource{reader, executor, scheduler};
-  DesktopActivationPolicy policy;
-  AppWindows windows{policy, scheduler};
-  std::vector<std::string> toasts;
   std::unique_ptr<e2e::FormFixture> form;
   AssistantServer server{kAnswer};
   platform::QtTavoTransport realTransport;
@@ -329,7 +283,7 @@ TEST_F(FormFillEndToEnd, TheAssistantsAnswerTicksTheFieldsThatReturnFills) {
 TEST_F(FormFillEndToEnd, AConcealedClipboardItemFilledIntoTheFormStaysConcealed) {
   const std::string copied = "Geheim & Co";
   QProcess passwordManager;
-  const auto before = pasteboard.changeCount();
+  const auto before = systemPasteboard.changeCount();
   passwordManager.start(TEXTORRA_CLIPBOARD_OWNER,
                         {"text/plain", QByteArray::fromStdString(copied).toHex(),
                          "x-kde-passwordManagerHint", QByteArray("secret").toHex()});
@@ -337,7 +291,8 @@ TEST_F(FormFillEndToEnd, AConcealedClipboardItemFilledIntoTheFormStaysConcealed)
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return passwordManager.readAllStandardOutput().contains("owned"); }, kTimeoutMs))
       << "the password manager did not take the clipboard";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pasteboard.changeCount() != before; }, kTimeoutMs));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return systemPasteboard.changeCount() != before; }, kTimeoutMs));
 
   openFormFill();
   QCheckBox* company = tick("f1");

@@ -1,4 +1,9 @@
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <string>
 
@@ -9,9 +14,12 @@
 #include "core/store/KeychainStore.h"
 #include "platform/system/linux/SecretServiceKeychain.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/NamedChild.h"
 
 namespace textorra::app {
 namespace {
+
+using testing::namedChild;
 
 // What another program of the session reads from the keyring: the stored text, or absent.
 std::optional<QString> lookedUpByAnotherProcess() {
@@ -36,24 +44,25 @@ TEST(AssistantKeyEndToEndTest, AKeySavedInTheViewIsInTheSessionKeyringUntilRemov
   TavoSettingsModel model(settings, keychain, clock);
   TavoSettingsView view(model);
   view.show();
-  view.consentButton().click();
-  ASSERT_TRUE(view.keySection().isEnabled());
+  namedChild<QPushButton>(view, "consentButton").click();
+  ASSERT_TRUE(namedChild<QGroupBox>(view, "keySection").isEnabled());
 
-  QTest::keyClicks(&view.keyField(), QStringLiteral("  sk-e2e-ÄÖÜ-4711 "));
-  view.saveButton().click();
-  ASSERT_EQ(view.status().text(), QStringLiteral("Gespeichert.")) << "is the keyring unlocked?";
+  QTest::keyClicks(&namedChild<QLineEdit>(view, "keyField"), QStringLiteral("  sk-e2e-ÄÖÜ-4711 "));
+  namedChild<QPushButton>(view, "saveKeyButton").click();
+  ASSERT_EQ(namedChild<QLabel>(view, "keyStatus").text(), QStringLiteral("Gespeichert."))
+      << "is the keyring unlocked?";
   EXPECT_EQ(lookedUpByAnotherProcess(), QStringLiteral("sk-e2e-ÄÖÜ-4711"));
-  EXPECT_TRUE(view.keyField().text().isEmpty());
+  EXPECT_TRUE(namedChild<QLineEdit>(view, "keyField").text().isEmpty());
 
   // A view made anew finds the key without showing it.
   TavoSettingsModel secondModel(settings, keychain, clock);
   TavoSettingsView second(secondModel);
   second.show();
-  EXPECT_TRUE(second.removeButton().isVisible());
-  EXPECT_TRUE(second.keyField().text().isEmpty());
+  EXPECT_TRUE(namedChild<QPushButton>(second, "removeKeyButton").isVisible());
+  EXPECT_TRUE(namedChild<QLineEdit>(second, "keyField").text().isEmpty());
 
-  second.removeButton().click();
-  EXPECT_EQ(second.status().text(), QStringLiteral("Schlüssel entfernt."));
+  namedChild<QPushButton>(second, "removeKeyButton").click();
+  EXPECT_EQ(namedChild<QLabel>(second, "keyStatus").text(), QStringLiteral("Schlüssel entfernt."));
   EXPECT_EQ(lookedUpByAnotherProcess(), std::nullopt);
 }
 

@@ -1,3 +1,4 @@
+#include <QPushButton>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -10,9 +11,12 @@
 #include "platform/input/linux/XTestKeyStrokePoster.h"
 #include "tests/e2e/support/DesktopProbe.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/NamedChild.h"
 
 namespace textorra::app {
 namespace {
+
+using testing::namedChild;
 
 namespace ModifierFlag = platform::ModifierFlag;
 namespace VirtualKey = platform::VirtualKey;
@@ -53,14 +57,15 @@ TEST(ShortcutRecorderEndToEndTest, ARecordedChordOpensThePickerAndTheOldOneNoLon
   probe.activate(window);
   ASSERT_TRUE(QTest::qWaitFor([&] { return probe.hasFocus(window); }, kTimeoutMs));
 
-  QTest::mouseClick(&recorder.recordButton(), Qt::LeftButton);
+  QTest::mouseClick(&namedChild<QPushButton>(recorder, "recordButton"), Qt::LeftButton);
   ASSERT_TRUE(recorder.recording().isRecording());
   // The window manager's focus reaches Qt's own bookkeeping a moment after the X server's.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.recordButton().hasFocus(); }, kTimeoutMs));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return namedChild<QPushButton>(recorder, "recordButton").hasFocus(); }, kTimeoutMs));
   keys->post(kKeyK, ModifierFlag::control | ModifierFlag::option);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.recording().isRecording(); }, kTimeoutMs));
-  EXPECT_EQ(recorder.recordButton().text(), QStringLiteral("Strg+Alt+K"));
-  EXPECT_FALSE(recorder.warning().isVisible());
+  EXPECT_EQ(namedChild<QPushButton>(recorder, "recordButton").text(), QStringLiteral("Strg+Alt+K"));
+  EXPECT_FALSE(namedChild<QLabel>(recorder, "shortcutWarning").isVisible());
   EXPECT_EQ(calls.size(), 1U) << "nothing fired while recording";
 
   // The old chord first, then the new one, then the fill-form chord as a marker: X delivers

@@ -14,7 +14,10 @@
 #include "core/editor/EditorModel.h"
 
 class QComboBox;
+class QFrame;
+class QGroupBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -55,6 +58,12 @@ class DetailColumn : public QWidget {
   bool isHidden(const Snippet& snippet) const;
   void showValuePage(int page);
   QWidget* buildForm();
+  // The form's sections, top to bottom; `undoKeys` gives their text fields the model's undo.
+  QFrame* buildTitleSection(QWidget* form, QObject* undoKeys);
+  QFrame* buildValueSection(QWidget* form, QObject* undoKeys);
+  QLayout* buildProtectionRow(QWidget* parent);
+  QGroupBox* buildSearchSection(QWidget* form, QObject* undoKeys);
+  QFrame* buildIdSection(QWidget* form);
   QWidget* buildEmptyState();
 
   EditorModel& model_;

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "app/editor/DetailForm.h"
+#include "app/editor/DetailColumn.h"
 #include "app/editor/PlaceholderHelp.h"
 #include "app/editor/ValueFieldContent.h"
 #include "tests/app/editor/EditorWindowFixture.h"
@@ -20,7 +20,7 @@ namespace {
 using app::editor::keywordsFromText;
 using app::editor::PlaceholderHelp;
 
-class DetailFormTest : public EditorWindowTest {
+class DetailColumnTest : public EditorWindowTest {
  protected:
   void select(std::set<std::string> ids) {
     model->setSelection(std::move(ids));
@@ -73,7 +73,7 @@ class DetailFormTest : public EditorWindowTest {
   }
 };
 
-TEST_F(DetailFormTest, EmptyStateNamesHowManyAreSelected) {
+TEST_F(DetailColumnTest, EmptyStateNamesHowManyAreSelected) {
   openWindow();
   EXPECT_FALSE(formShown());
   EXPECT_EQ(emptyTitle(), QStringLiteral("Kein Eintrag ausgewählt"));
@@ -86,7 +86,7 @@ TEST_F(DetailFormTest, EmptyStateNamesHowManyAreSelected) {
   EXPECT_TRUE(formShown());
 }
 
-TEST_F(DetailFormTest, EachFieldEditsThroughTheModelAndUndoesOnItsOwn) {
+TEST_F(DetailColumnTest, EachFieldEditsThroughTheModelAndUndoesOnItsOwn) {
   openWindow();
   select({"iban"});
   struct Edit {
@@ -142,7 +142,7 @@ TEST_F(DetailFormTest, EachFieldEditsThroughTheModelAndUndoesOnItsOwn) {
   EXPECT_TRUE(keywordsFromText(" , ,, ").empty());
 }
 
-TEST_F(DetailFormTest, AnEntryWithoutTitleTakesTheFocus) {
+TEST_F(DetailColumnTest, AnEntryWithoutTitleTakesTheFocus) {
   openWindow();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -155,7 +155,7 @@ TEST_F(DetailFormTest, AnEntryWithoutTitleTakesTheFocus) {
 
 // Keys come faster than the event loop tells the form that the new entry's id followed its
 // title: each of them still reaches the entry.
-TEST_F(DetailFormTest, ANewEntrysTitleTypedInOneBurstIsKeptWhole) {
+TEST_F(DetailColumnTest, ANewEntrysTitleTypedInOneBurstIsKeptWhole) {
   openWindow();
   model->addSnippet();
   settle();
@@ -168,7 +168,7 @@ TEST_F(DetailFormTest, ANewEntrysTitleTypedInOneBurstIsKeptWhole) {
 
 // By keyboard alone each protection is one Tab further than the one before, and Space
 // chooses it like a click: nothing of it reaches another field or the next new entry.
-TEST_F(DetailFormTest, EachProtectionIsReachedByTabAndChosenBySpace) {
+TEST_F(DetailColumnTest, EachProtectionIsReachedByTabAndChosenBySpace) {
   openWindow();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -212,7 +212,7 @@ TEST_F(DetailFormTest, EachProtectionIsReachedByTabAndChosenBySpace) {
   }
 }
 
-TEST_F(DetailFormTest, ProtectedValuesShowMaskedUntilRevealedForThatEntryOnly) {
+TEST_F(DetailColumnTest, ProtectedValuesShowMaskedUntilRevealedForThatEntryOnly) {
   setSecret("pin", "4711");
   openWindow();
   select({"notiz"});
@@ -257,7 +257,7 @@ TEST_F(DetailFormTest, ProtectedValuesShowMaskedUntilRevealedForThatEntryOnly) {
                            "Zwischenablage-Manager speichern ihn nicht."));
 }
 
-TEST_F(DetailFormTest, AKeychainThatCannotBeReadKeepsTheEntryThereAndSaysSo) {
+TEST_F(DetailColumnTest, AKeychainThatCannotBeReadKeepsTheEntryThereAndSaysSo) {
   setSecret("pin", "4711");
   keyring.failReads = true;
   openWindow();
@@ -283,7 +283,7 @@ TEST_F(DetailFormTest, AKeychainThatCannotBeReadKeepsTheEntryThereAndSaysSo) {
   EXPECT_FALSE(error.isVisibleTo(window.get()));
 }
 
-TEST_F(DetailFormTest, PlaceholdersAppendToTheValueAndRevealIt) {
+TEST_F(DetailColumnTest, PlaceholdersAppendToTheValueAndRevealIt) {
   openWindow();
   select({"notiz"});
   ASSERT_TRUE(valueHidden());
@@ -306,7 +306,7 @@ TEST_F(DetailFormTest, PlaceholdersAppendToTheValueAndRevealIt) {
                                               "{{frage:Rechnungsnummer}}", "{{snippet:iban}}"}));
 }
 
-TEST_F(DetailFormTest, IdRowCopiesTheReferenceAndWarningsShowUnderTheEntry) {
+TEST_F(DetailColumnTest, IdRowCopiesTheReferenceAndWarningsShowUnderTheEntry) {
   openWindow();
   select({"iban"});
   EXPECT_EQ(child<QLabel>("idLabel").text(), QStringLiteral("iban"));
@@ -328,7 +328,7 @@ TEST_F(DetailFormTest, IdRowCopiesTheReferenceAndWarningsShowUnderTheEntry) {
                        "Unbekannter Platzhalter {{unbekannt}} bleibt beim Einfügen stehen")});
 }
 
-TEST_F(DetailFormTest, ARefusedSaveShowsInBannerStatusAndTitleUntilTheNextSaveWorks) {
+TEST_F(DetailColumnTest, ARefusedSaveShowsInBannerStatusAndTitleUntilTheNextSaveWorks) {
   openWindow();
   const auto& banner = child<QWidget>("saveBanner");
   const auto& state = child<QLabel>("saveStateText");
@@ -365,7 +365,7 @@ TEST_F(DetailFormTest, ARefusedSaveShowsInBannerStatusAndTitleUntilTheNextSaveWo
   EXPECT_EQ(state.text(), QStringLiteral("Gespeichert"));
 }
 
-TEST_F(DetailFormTest, AnOutsideChangeOffersReloadAndWarningsListTheirEntries) {
+TEST_F(DetailColumnTest, AnOutsideChangeOffersReloadAndWarningsListTheirEntries) {
   openWindow();
   setTitle("waise", "Lokal");
   writeFile(R"({"version": 2, "groups": [], "snippets": [
@@ -387,7 +387,7 @@ TEST_F(DetailFormTest, AnOutsideChangeOffersReloadAndWarningsListTheirEntries) {
 
 // A value the field would take minutes to lay out shows its beginning, read-only, and is
 // saved whole whatever else of the entry changes.
-TEST_F(DetailFormTest, AValueTooLongToEditShowsItsBeginningReadOnlyAndIsKeptWhole) {
+TEST_F(DetailColumnTest, AValueTooLongToEditShowsItsBeginningReadOnlyAndIsKeptWhole) {
   openWindow();
   std::string value;
   while (value.size() <= app::editor::kMostEditableValueBytes) {

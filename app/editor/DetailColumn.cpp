@@ -1,4 +1,4 @@
-#include "app/editor/DetailForm.h"
+#include "app/editor/DetailColumn.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -23,15 +23,13 @@
 #include "app/editor/PlaceholderHelp.h"
 #include "app/editor/SaveViews.h"
 #include "app/editor/ValueFieldContent.h"
+#include "app/shell/QtText.h"
+#include "app/shell/TextStyles.h"
 #include "app/shell/ValuePreview.h"
 
 namespace textorra::app::editor {
 
 namespace {
-
-QString qs(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 constexpr char protectionReadFailure[] =
     "Der Wert ließ sich nicht aus dem Schlüsselbund lesen. Der Eintrag bleibt im Schlüsselbund, "
@@ -61,7 +59,7 @@ class ModelUndoKeys : public QObject {
 QString joinedKeywords(const std::vector<std::string>& tags) {
   QStringList parts;
   for (const std::string& tag : tags) {
-    parts.append(qs(tag));
+    parts.append(toQString(tag));
   }
   return parts.join(QStringLiteral(", "));
 }
@@ -71,7 +69,7 @@ QLabel* captionLabel(const QString& text, QWidget* parent) {
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   label->setFont(captionFont(label->font()));
-  setTextColour(*label, secondaryColour(label->palette()));
+  textStyles::makeSecondary(*label);
   return label;
 }
 
@@ -153,7 +151,7 @@ QWidget* DetailColumn::buildEmptyState() {
                  empty);
   description->setWordWrap(true);
   description->setAlignment(Qt::AlignCenter);
-  setTextColour(*description, secondaryColour(palette()));
+  textStyles::setTextColor(*description, textStyles::secondary(palette()));
   auto* layout = new QVBoxLayout(empty);
   layout->setContentsMargins(32, 32, 32, 32);
   layout->addStretch(1);
@@ -167,28 +165,48 @@ QWidget* DetailColumn::buildEmptyState() {
 QWidget* DetailColumn::buildForm() {
   auto* form = new QWidget(this);
   auto* undoKeys = new ModelUndoKeys(form);
+  QFrame* titleSection = buildTitleSection(form, undoKeys);
+  QFrame* valueSection = buildValueSection(form, undoKeys);
+  QGroupBox* searchSection = buildSearchSection(form, undoKeys);
+  // Warnings of the entry.
+  issues_ = section(form);
+  issues_->setObjectName(QStringLiteral("entryIssues"));
+  issuesLayout_ = new QVBoxLayout(issues_);
+  QFrame* idSection = buildIdSection(form);
 
-  // Title and group.
-  QFrame* first = section(form);
-  title_ = new QLineEdit(first);
+  auto* layout = new QVBoxLayout(form);
+  layout->setContentsMargins(16, 16, 16, 16);
+  layout->setSpacing(14);
+  layout->addWidget(titleSection);
+  layout->addWidget(valueSection);
+  layout->addWidget(searchSection);
+  layout->addWidget(issues_);
+  layout->addWidget(idSection);
+  layout->addStretch(1);
+  return form;
+}
+
+QFrame* DetailColumn::buildTitleSection(QWidget* form, QObject* undoKeys) {
+  QFrame* titleFrame = section(form);
+  title_ = new QLineEdit(titleFrame);
   title_->setObjectName(QStringLiteral("titleField"));
   title_->setPlaceholderText(QStringLiteral("z. B. Steuernummer"));
   title_->installEventFilter(undoKeys);
-  group_ = new QComboBox(first);
+  group_ = new QComboBox(titleFrame);
   group_->setObjectName(QStringLiteral("groupField"));
   // Said at the field itself: an entry without a title is kept back from the file.
   titleMissing_ = new QLabel(QStringLiteral("Titel fehlt – ohne Titel wird der Eintrag nicht "
                                             "gespeichert"),
-                             first);
+                             titleFrame);
   titleMissing_->setObjectName(QStringLiteral("titleMissing"));
   titleMissing_->setWordWrap(true);
   titleMissing_->setFont(captionFont(titleMissing_->font()));
-  setTextColour(*titleMissing_, warningColour(palette()));
+  textStyles::setTextColor(*titleMissing_, warningColour(palette()));
   titleMissing_->hide();
-  auto* firstLayout = new QFormLayout(first);
-  firstLayout->addRow(QStringLiteral("Titel"), title_);
-  firstLayout->addRow(QString(), titleMissing_);
-  firstLayout->addRow(QStringLiteral("Gruppe"), group_);
+  auto* titleLayout = new QFormLayout(titleFrame);
+  titleLayout->addRow(QStringLiteral("Titel"), title_);
+  titleLayout->addRow(QString(), titleMissing_);
+  titleLayout->addRow(QStringLiteral("Gruppe"), group_);
   connect(title_, &QLineEdit::textEdited, this, [this](const QString& text) {
     updateEntry([&](Snippet& snippet) { snippet.title = text.toStdString(); });
   });
@@ -200,13 +218,15 @@ QWidget* DetailColumn::buildForm() {
     }
     updateEntry([&](Snippet& snippet) { snippet.group = group; });
   });
+  return titleFrame;
+}
 
-  // Value and protection.
-  QFrame* second = section(form);
+QFrame* DetailColumn::buildValueSection(QWidget* form, QObject* undoKeys) {
+  QFrame* valueFrame = section(form);
   auto* valueHeader = new QHBoxLayout;
-  valueHeader->addWidget(new QLabel(QStringLiteral("Wert"), second));
+  valueHeader->addWidget(new QLabel(QStringLiteral("Wert"), valueFrame));
   valueHeader->addStretch(1);
-  helpButton_ = new QToolButton(second);
+  helpButton_ = new QToolButton(valueFrame);
   helpButton_->setObjectName(QStringLiteral("placeholderButton"));
   helpButton_->setText(QStringLiteral("Platzhalter"));
   helpButton_->setIcon(editorIcon(EditorIcon::help));
@@ -217,7 +237,7 @@ QWidget* DetailColumn::buildForm() {
   valueHeader->addWidget(helpButton_);
   connect(helpButton_, &QToolButton::clicked, this, &DetailColumn::togglePlaceholderHelp);
 
-  valueStack_ = new QWidget(second);
+  valueStack_ = new QWidget(valueFrame);
   value_ = new QPlainTextEdit(valueStack_);
   value_->setObjectName(QStringLiteral("valueField"));
   // The "Wert" label above is no buddy: a screen reader needs the name on the field.
@@ -248,7 +268,7 @@ QWidget* DetailColumn::buildForm() {
   maskedValue_ = new QLabel(hiddenRow);
   maskedValue_->setObjectName(QStringLiteral("maskedValue"));
   maskedValue_->setFont(monospaceFont(maskedValue_->font()));
-  setTextColour(*maskedValue_, secondaryColour(palette()));
+  textStyles::setTextColor(*maskedValue_, textStyles::secondary(palette()));
   reveal_ = new QPushButton(QStringLiteral("Anzeigen"), hiddenRow);
   QPushButton* reveal = reveal_;
   reveal->setObjectName(QStringLiteral("revealButton"));
@@ -267,11 +287,22 @@ QWidget* DetailColumn::buildForm() {
   valueNote_ = new QLabel(valueStack_);
   valueNote_->setObjectName(QStringLiteral("valueNote"));
   valueNote_->setWordWrap(true);
-  setTextColour(*valueNote_, secondaryColour(palette()));
+  textStyles::setTextColor(*valueNote_, textStyles::secondary(palette()));
   valueNote_->hide();
   valueLayout->addWidget(valueNote_);
   valueLayout->addWidget(hiddenRow);
 
+  QLayout* protectionRow = buildProtectionRow(valueFrame);
+  auto* valueFrameLayout = new QFormLayout(valueFrame);
+  valueFrameLayout->addRow(valueHeader);
+  valueFrameLayout->addRow(valueStack_);
+  valueFrameLayout->addRow(QStringLiteral("Schutz"), protectionRow);
+  valueFrameLayout->addRow(explanation_);
+  valueFrameLayout->addRow(protectionError_);
+  return valueFrame;
+}
+
+QLayout* DetailColumn::buildProtectionRow(QWidget* parent) {
   // Buttons of their own, not a button group: a group keeps only its checked button in the
   // Tab chain, so Tab would pass "Maskiert" and "Im Schlüsselbund" by, and the Space meant
   // for them would land in the next field.
@@ -282,7 +313,7 @@ QWidget* DetailColumn::buildForm() {
       {ProtectionLevel::masked, "Maskiert"},
       {ProtectionLevel::keychain, "Im Schlüsselbund"}};
   for (const auto& [level, label] : levels) {
-    auto* button = new QPushButton(QString::fromUtf8(label), second);
+    auto* button = new QPushButton(QString::fromUtf8(label), parent);
     button->setCheckable(true);
     button->setObjectName(
         QStringLiteral("protection-%1").arg(QLatin1String(rawValue(level).data())));
@@ -292,23 +323,19 @@ QWidget* DetailColumn::buildForm() {
     protectionRow->addWidget(button);
   }
   protectionRow->addStretch(1);
-  explanation_ = captionLabel({}, second);
+  explanation_ = captionLabel({}, parent);
   explanation_->setObjectName(QStringLiteral("protectionExplanation"));
-  protectionError_ = new QLabel(second);
+  protectionError_ = new QLabel(parent);
   protectionError_->setObjectName(QStringLiteral("protectionError"));
   protectionError_->setWordWrap(true);
   protectionError_->setFont(captionFont(protectionError_->font()));
-  setTextColour(*protectionError_, warningColour(palette()));
-  auto* secondLayout = new QFormLayout(second);
-  secondLayout->addRow(valueHeader);
-  secondLayout->addRow(valueStack_);
-  secondLayout->addRow(QStringLiteral("Schutz"), protectionRow);
-  secondLayout->addRow(explanation_);
-  secondLayout->addRow(protectionError_);
+  textStyles::setTextColor(*protectionError_, warningColour(palette()));
+  return protectionRow;
+}
 
-  // Keywords and hint.
-  auto* third = new QGroupBox(QStringLiteral("Für Suche und Tavo"), form);
-  keywords_ = new QLineEdit(third);
+QGroupBox* DetailColumn::buildSearchSection(QWidget* form, QObject* undoKeys) {
+  auto* searchBox = new QGroupBox(QStringLiteral("Für Suche und Tavo"), form);
+  keywords_ = new QLineEdit(searchBox);
   keywords_->setObjectName(QStringLiteral("keywordsField"));
   keywords_->setPlaceholderText(QStringLiteral("z. B. steuer, finanzamt"));
   keywords_->setAccessibleName(QStringLiteral("Stichworte"));
@@ -317,7 +344,7 @@ QWidget* DetailColumn::buildForm() {
     const std::vector<std::string> tags = keywordsFromText(text.toStdString());
     updateEntry([&](Snippet& snippet) { snippet.tags = tags; });
   });
-  hint_ = new QPlainTextEdit(third);
+  hint_ = new QPlainTextEdit(searchBox);
   hint_->setObjectName(QStringLiteral("hintField"));
   hint_->setPlaceholderText(QStringLiteral("Ein Satz, der den Eintrag von ähnlichen abgrenzt"));
   hint_->setAccessibleName(QStringLiteral("Hinweis für Tavo"));
@@ -341,60 +368,47 @@ QWidget* DetailColumn::buildForm() {
       snippet.hint = text.empty() ? std::nullopt : std::optional<std::string>(text);
     });
   });
-  auto* thirdLayout = new QVBoxLayout(third);
-  thirdLayout->setSpacing(6);
-  thirdLayout->addWidget(new QLabel(QStringLiteral("Stichworte"), third));
-  thirdLayout->addWidget(keywords_);
-  thirdLayout->addSpacing(4);
-  thirdLayout->addWidget(new QLabel(QStringLiteral("Hinweis für Tavo"), third));
-  thirdLayout->addWidget(hint_);
-  thirdLayout->addWidget(captionLabel(
+  auto* searchLayout = new QVBoxLayout(searchBox);
+  searchLayout->setSpacing(6);
+  searchLayout->addWidget(new QLabel(QStringLiteral("Stichworte"), searchBox));
+  searchLayout->addWidget(keywords_);
+  searchLayout->addSpacing(4);
+  searchLayout->addWidget(new QLabel(QStringLiteral("Hinweis für Tavo"), searchBox));
+  searchLayout->addWidget(hint_);
+  searchLayout->addWidget(captionLabel(
       QStringLiteral("Titel, Stichworte und Hinweis werden an Tavo gesendet, der Wert nie. Schreib "
                      "den Wert deshalb nicht in den Hinweis."),
-      third));
+      searchBox));
+  return searchBox;
+}
 
-  // Warnings of the entry.
-  issues_ = section(form);
-  issues_->setObjectName(QStringLiteral("entryIssues"));
-  issuesLayout_ = new QVBoxLayout(issues_);
-
-  // Id and reference.
-  QFrame* fifth = section(form);
-  idLabel_ = new QLabel(fifth);
+QFrame* DetailColumn::buildIdSection(QWidget* form) {
+  QFrame* idFrame = section(form);
+  idLabel_ = new QLabel(idFrame);
   idLabel_->setObjectName(QStringLiteral("idLabel"));
   idLabel_->setTextFormat(Qt::PlainText);
   idLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   idLabel_->setFont(captionFont(idLabel_->font()));
-  setTextColour(*idLabel_, secondaryColour(palette()));
-  auto* copy = new QPushButton(QStringLiteral("Als {{snippet:…}} kopieren"), fifth);
+  textStyles::setTextColor(*idLabel_, textStyles::secondary(palette()));
+  auto* copy = new QPushButton(QStringLiteral("Als {{snippet:…}} kopieren"), idFrame);
   copy->setObjectName(QStringLiteral("copyReference"));
   copy->setFlat(true);
   copy->setCursor(Qt::PointingHandCursor);
   copy->setFont(captionFont(copy->font()));
-  setTextColour(*copy, palette().color(QPalette::Link));
+  textStyles::setTextColor(*copy, palette().color(QPalette::Link));
   connect(copy, &QPushButton::clicked, this, [this] {
-    QGuiApplication::clipboard()->setText(QStringLiteral("{{snippet:%1}}").arg(qs(id_)));
+    QGuiApplication::clipboard()->setText(QStringLiteral("{{snippet:%1}}").arg(toQString(id_)));
   });
   auto* idRow = new QHBoxLayout;
   idRow->setSpacing(8);
   idRow->addWidget(idLabel_);
   idRow->addWidget(copy);
   idRow->addStretch(1);
-  auto* idName = new QLabel(QStringLiteral("ID"), fifth);
+  auto* idName = new QLabel(QStringLiteral("ID"), idFrame);
   idName->setFont(captionFont(idName->font()));
-  auto* fifthLayout = new QFormLayout(fifth);
-  fifthLayout->addRow(idName, idRow);
-
-  auto* layout = new QVBoxLayout(form);
-  layout->setContentsMargins(16, 16, 16, 16);
-  layout->setSpacing(14);
-  layout->addWidget(first);
-  layout->addWidget(second);
-  layout->addWidget(third);
-  layout->addWidget(issues_);
-  layout->addWidget(fifth);
-  layout->addStretch(1);
-  return form;
+  auto* idLayout = new QFormLayout(idFrame);
+  idLayout->addRow(idName, idRow);
+  return idFrame;
 }
 
 void DetailColumn::showValuePage(int page) {
@@ -403,8 +417,7 @@ void DetailColumn::showValuePage(int page) {
 }
 
 bool DetailColumn::isHidden(const Snippet& snippet) const {
-  const bool protectedEntry = snippet.sensitive || snippet.storage == SnippetStorage::keychain;
-  return protectedEntry && revealedID_ != snippet.id;
+  return snippet.protection() != ProtectionLevel::normal && revealedID_ != snippet.id;
 }
 
 void DetailColumn::refresh() {
@@ -470,7 +483,7 @@ void DetailColumn::prepare() {
 void DetailColumn::fillForm(const Snippet& snippet) {
   filling_ = true;
   if (title_->text().toStdString() != snippet.title) {
-    title_->setText(qs(snippet.title));
+    title_->setText(toQString(snippet.title));
   }
   const bool titleMissing = EditorModel::needsTitle(snippet);
   titleMissing_->setVisible(titleMissing);
@@ -478,12 +491,13 @@ void DetailColumn::fillForm(const Snippet& snippet) {
   group_->clear();
   group_->addItem(QStringLiteral("Ohne Gruppe"), QString());
   for (const SnippetGroup& group : model_.document().groups) {
-    group_->addItem(qs(group.title), qs(group.id));
+    group_->addItem(toQString(group.title), toQString(group.id));
   }
-  group_->setCurrentIndex(snippet.group ? std::max(0, group_->findData(qs(*snippet.group))) : 0);
+  group_->setCurrentIndex(snippet.group ? std::max(0, group_->findData(toQString(*snippet.group)))
+                                        : 0);
 
   if (isHidden(snippet)) {
-    maskedValue_->setText(qs(ValuePreview::maskedValue(snippet)));
+    maskedValue_->setText(toQString(valuePreview::maskedValue(snippet)));
     valueNote_->hide();
     // A hidden field is still read by screen readers and other accessibility clients: it
     // must not keep a value that was shown before.
@@ -508,7 +522,7 @@ void DetailColumn::fillForm(const Snippet& snippet) {
     }
     button->setPalette(colours);
   }
-  explanation_->setText(qs(protectionExplanation(level)));
+  explanation_->setText(toQString(protectionExplanation(level)));
   // A keychain value that could not be read cannot be shown or leave the keychain.
   const bool failed = model_.unreadableSecrets().contains(snippet.id);
   protectionError_->setText(failed ? QString::fromUtf8(protectionReadFailure) : QString());
@@ -522,9 +536,9 @@ void DetailColumn::fillForm(const Snippet& snippet) {
   }
   const std::string hint = snippet.hint.value_or("");
   if (hint_->toPlainText().toStdString() != hint) {
-    hint_->setPlainText(qs(hint));
+    hint_->setPlainText(toQString(hint));
   }
-  idLabel_->setText(qs(snippet.id));
+  idLabel_->setText(toQString(snippet.id));
   filling_ = false;
   fillIssues();
 }
@@ -546,10 +560,10 @@ void DetailColumn::fillIssues() {
     auto* row = new QWidget(issues_);
     auto* icon = new QLabel(row);
     icon->setPixmap(editorIcon(EditorIcon::warning).pixmap(16, 16));
-    auto* text = new QLabel(qs(issue), row);
+    auto* text = new QLabel(toQString(issue), row);
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
-    setTextColour(*text, warningColour(palette()));
+    textStyles::setTextColor(*text, warningColour(palette()));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(icon, 0, Qt::AlignTop);

@@ -1,0 +1,433 @@
+#include "app/controller/PickerSession.h"
+
+#include <QTimeZone>
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "core/placeholders/Concealment.h"
+#include "core/placeholders/PlaceholderEngine.h"
+#include "platform/system/Pause.h"
+
+namespace textorra::app {
+namespace {
+
+// "Strg+V" where the notices name the paste key, and the tray where they name the menu bar.
+constexpr std::string_view kClipboardNotice = "In der Zwischenablage – mit Strg+V einfügen";
+constexpr std::string_view kClipboardNoticeAfterLaterTrust =
+    "In der Zwischenablage – mit Strg+V einfügen. Starte Textorra einmal neu (Symbol im "
+    "Systembereich), dann fügt es direkt ein.";
+
+// The assistant's answer for one field must come quickly: the picker is already open.
+constexpr double kTavoTimeout = 2.0;
+// The form hint waits this long before reading, so a quick choice never pays for it.
+constexpr double kFormHintDelay = 0.08;
+
+std::string currentTimeZone() {
+  return QTimeZone::systemTimeZoneId().toStdString();
+}
+
+bool isExcluded(const AppSettings& settings, const std::string& bundleID) {
+  const std::vector<std::string>& excluded = *settings.excludedBundleIDs;
+  return std::find(excluded.begin(), excluded.end(), bundleID) != excluded.end();
+}
+
+}  // namespace
+
+PickerSession::PickerSession(PickerRoad road) : road_(std::move(road)) {
+  // The picker ranks prepared entries: preparing them whenever the store publishes them
+  // keeps that work out of the first opening after a start or a reload. It runs on the
+  // next turn of the event loop, so the start does not wait for it before the tray shows;
+  // an opening before then prepares them itself.
+  preparingEntries_ =
+      road_.store.revisionChanged().connect([this](const std::int64_t&) { schedulePreparing(); });
+}
+
+PickerSession::~PickerSession() {
+  self_.reset();
+  pendingPreparation_.cancel();
+  // Waiting tasks end now instead of waiting for answers no one will take.
+  cancelSessionTasks();
+}
+
+void PickerSession::schedulePreparing() {
+  pendingPreparation_.cancel();
+  const WeakSelf<PickerSession> self = self_;
+  pendingPreparation_ = road_.scheduler.schedule(0, [self] {
+    ifAlive(self, [](PickerSession& s) {
+      s.road_.panelModel.prepare(s.road_.store.snippets(), s.road_.store.revision());
+    });
+  });
+}
+
+void PickerSession::toggle() {
+  if (opening_ || isVisible()) {
+    close();
+    return;
+  }
+  open();
+}
+
+void PickerSession::open() {
+  if (opening_) {
+    return;
+  }
+  road_.permissions.refreshAccessibility();
+  if (!panel_) {
+    buildPanel();
+  }
+  if (std::optional<OwnField> own =
+          road_.ownFields != nullptr ? road_.ownFields->focused() : std::nullopt) {
+    // The text goes into our own window, which describes its field itself: our process is
+    // never read over accessibility.
+    targetApp_ = own->window;
+    ++openingNumber_;
+    finishOpening(std::move(own->context), own->anchor);
+    return;
+  }
+  targetApp_ = road_.workspace.frontmostApplication();
+  const std::uint64_t opening = ++openingNumber_;
+
+  if (targetApp_ && targetApp_->bundleIdentifier &&
+      isExcluded(road_.settings, *targetApp_->bundleIdentifier)) {
+    // Nothing of an excluded application is read: its name only, and the mouse's screen.
+    InsertionContext minimal;
+    minimal.appName = targetApp_->localizedName.value_or("");
+    minimal.bundleID = *targetApp_->bundleIdentifier;
+    finishOpening(std::move(minimal), std::nullopt);
+    return;
+  }
+
+  opening_ = true;
+  const WeakSelf<PickerSession> self = self_;
+  road_.contextSource.read(targetApp_, [self, opening](ContextReading reading) {
+    ifAlive(self, [&](PickerSession& session) {
+      if (!session.opening_ || session.openingNumber_ != opening) {
+        return;
+      }
+      session.finishOpening(std::move(reading.context), reading.lastAnchor);
+    });
+  });
+}
+
+void PickerSession::whenOpened(std::function<void()> done) {
+  if (opening_) {
+    openingWaiters_.push_back(std::move(done));
+  } else {
+    done();
+  }
+}
+
+void PickerSession::openingEnded() {
+  opening_ = false;
+  for (const auto& done : std::exchange(openingWaiters_, {})) {
+    done();
+  }
+}
+
+void PickerSession::finishOpening(std::optional<InsertionContext> context,
+                                  std::optional<Rect> anchor) {
+  if (!road_.storeLoading.loaded()) {
+    // Still an opening while the entries load: the shortcut again or a close drops it,
+    // and the commands waiting for the picker wait on.
+    opening_ = true;
+    const std::uint64_t opening = openingNumber_;
+    const WeakSelf<PickerSession> self = self_;
+    road_.storeLoading.whenLoaded([self, opening, context = std::move(context), anchor] {
+      ifAlive(self, [&](PickerSession& session) {
+        if (session.opening_ && session.openingNumber_ == opening) {
+          session.showPicker(context, anchor);
+          session.openingEnded();
+        }
+      });
+    });
+    return;
+  }
+  showPicker(context, anchor);
+  if (opening_) {
+    openingEnded();
+  }
+}
+
+void PickerSession::showPicker(const std::optional<InsertionContext>& context,
+                               std::optional<Rect> anchor) {
+  road_.lastContext.set(context);
+  PanelModel& panelModel = road_.panelModel;
+  panelModel.setThresholds(*road_.settings.thresholds);
+  const Uuid session = panelModel.open(context, road_.store.snippets(), road_.store.revision(),
+                                       road_.usage.entries(), groupTitles());
+  panel_->show(anchor);
+  startTavo(context, session);
+  startFormHint(session);
+}
+
+std::map<std::string, std::string> PickerSession::groupTitles() const {
+  std::map<std::string, std::string> titles;
+  for (const SnippetGroup& group : road_.store.groups()) {
+    titles.emplace(group.id, group.title);  // the first group of an id keeps its title
+  }
+  return titles;
+}
+
+void PickerSession::buildPanel() {
+  const WeakSelf<PickerSession> self = self_;
+  auto cancel = [self] { ifAlive(self, [](PickerSession& s) { s.close(); }); };
+  panel_ = std::make_unique<PanelController>(
+      road_.panelModel, pickerPermissions_, road_.screens,
+      [self](const Snippet& snippet) {
+        ifAlive(self, [&](PickerSession& s) { s.choose(snippet); });
+      },
+      cancel, [self] { ifAlive(self, [](PickerSession& s) { s.submitAnswers(); }); },
+      [self](const std::string& title) {
+        ifAlive(self, [&](PickerSession& s) { s.road_.createEntry(title); });
+      },
+      [self] {
+        ifAlive(self, [](PickerSession& s) {
+          if (s.road_.panelModel.canFillForm()) {
+            s.close();
+            s.road_.fillForm();
+          }
+        });
+      });
+}
+
+void PickerSession::close() {
+  cancelSessionTasks();
+  road_.panelModel.close();
+  if (panel_) {
+    panel_->hide();
+  }
+  if (opening_) {
+    openingEnded();
+  }
+}
+
+void PickerSession::choose(const Snippet& chosen) {
+  if (!road_.panelModel.isOpen() || !road_.panelModel.questions().empty()) {
+    return;
+  }
+  // The reference may point into rows that the steps below replace.
+  const Snippet snippet = chosen;
+  const std::optional<std::string> templateText = resolve(snippet);
+  if (!templateText) {
+    close();
+    return;
+  }
+  const std::vector<std::string> questions = PlaceholderEngine::questions(
+      *templateText, [this](std::string_view id) { return rawValue(id); });
+  if (!questions.empty()) {
+    road_.panelModel.ask(questions, snippet);
+    return;
+  }
+  insert(snippet, *templateText, {});
+}
+
+void PickerSession::submitAnswers() {
+  if (!road_.panelModel.questionSnippet()) {
+    return;
+  }
+  const Snippet snippet = *road_.panelModel.questionSnippet();
+  // On failure the toast has told why; the questions stay open.
+  if (const std::optional<std::string> templateText = resolve(snippet)) {
+    insert(snippet, *templateText, road_.panelModel.answers());
+  }
+}
+
+std::optional<std::string> PickerSession::resolve(const Snippet& snippet) {
+  try {
+    return road_.store.resolvedValue(snippet);
+  } catch (const SnippetValueError& error) {
+    road_.showToast(error.userMessage());
+  } catch (const std::exception& error) {
+    road_.showToast(error.what());
+  }
+  return std::nullopt;
+}
+
+const Snippet* PickerSession::firstSnippet(std::string_view id) const {
+  const std::vector<Snippet>& snippets = road_.store.snippets();
+  const auto found = std::find_if(snippets.begin(), snippets.end(),
+                                  [id](const Snippet& snippet) { return snippet.id == id; });
+  return found == snippets.end() ? nullptr : &*found;
+}
+
+std::optional<std::string> PickerSession::rawValue(std::string_view id) {
+  const Snippet* snippet = firstSnippet(id);
+  if (snippet == nullptr) {
+    return std::nullopt;
+  }
+  if (snippet->storage == SnippetStorage::keychain) {
+    return road_.store.secrets().read(snippet->id);
+  }
+  return snippet->value;
+}
+
+LookupResult PickerSession::valueForExpansion(std::string_view id) {
+  const Snippet* snippet = firstSnippet(id);
+  if (snippet == nullptr) {
+    return std::nullopt;
+  }
+  try {
+    return road_.store.resolvedValue(*snippet);
+  } catch (const SnippetValueError& error) {
+    return LookupError(error);
+  }
+}
+
+void PickerSession::insert(const Snippet& snippet, const std::string& templateText,
+                           std::map<std::string, std::string> answers) {
+  // Taken before anything else: a paste still waiting to give the clipboard back must not
+  // make the last inserted text count as the user's.
+  const std::optional<ClipboardText> clipboard = road_.inserter.originalClipboardText();
+  close();
+
+  PlaceholderContext context;
+  context.now = road_.clock.now();
+  context.timeZone = currentTimeZone();
+  if (clipboard) {
+    context.clipboard = clipboard->text;
+  }
+  context.answers = std::move(answers);
+  context.lookup = [this](std::string_view id) { return valueForExpansion(id); };
+  const ExpansionResult result = PlaceholderEngine::expand(templateText, context);
+  if (!result.ok()) {
+    road_.showToast(result.userMessage());
+    return;
+  }
+  const Expansion& expansion = *result.expansion();
+
+  std::vector<Snippet> pulledIn;
+  for (const std::string& id : expansion.usedSnippetIDs) {
+    if (const Snippet* used = firstSnippet(id)) {
+      pulledIn.push_back(*used);
+    }
+  }
+  const bool concealed =
+      concealsText(snippet, templateText, pulledIn, clipboard && clipboard->concealed);
+
+  const bool granted = road_.permissions.accessibilityGranted();
+  const bool grantedAtLaunch = road_.permissions.accessibilityGrantedAtLaunch();
+  const std::string_view notice =
+      granted && !grantedAtLaunch ? kClipboardNoticeAfterLaterTrust : kClipboardNotice;
+  road_.inserter.insert(expansion.text, concealed, targetApp_, granted && grantedAtLaunch,
+                        expansion.charactersAfterCursor.value_or(0), notice);
+  // Written (and synced) while the paste waits for the target, not before the clipboard
+  // is written: the user waits on the latter.
+  road_.usage.record(snippet.id);
+}
+
+// The assistant's and the form hint's steps: two tasks per session, started right after
+// the picker shows. Their results reach the panel model with the session that asked, so a
+// late answer never lands in a newer session.
+
+void PickerSession::startTavo(const std::optional<InsertionContext>& context, const Uuid& session) {
+  // The gate first, as if there were a key: a refusal for any other reason needs no look
+  // into the keyring, which is read only for a request that will be sent.
+  if (const std::optional<TavoSkipReason> reason = road_.assistant.fieldSkipReason(context, true)) {
+    road_.panelModel.skipTavo(*reason);
+    return;
+  }
+  // An older task is left to run: the panel model drops its answer by the session.
+  tavoTask_ = std::make_shared<SessionTask>();
+  runTavo(self_, tavoTask_, context, session);
+}
+
+QCoro::Task<> PickerSession::runTavo(WeakSelf<PickerSession> self,
+                                     std::shared_ptr<SessionTask> task,
+                                     std::optional<InsertionContext> context, Uuid session) {
+  PickerSession* picker = alive(self);
+  if (picker == nullptr) {
+    co_return;
+  }
+  AssistantExchange& assistant = picker->road_.assistant;
+  PanelModel& panelModel = picker->road_.panelModel;
+  auto keying = assistant.keyForRequest(
+      task,
+      [&assistant, &context](bool hasAPIKey) {
+        return assistant.fieldSkipReason(context, hasAPIKey);
+      },
+      [&panelModel](TavoSkipReason reason) { panelModel.skipTavo(reason); });
+  const std::optional<std::string> key = co_await std::move(keying);
+  picker = alive(self);
+  if (picker == nullptr || !context || !key) {
+    co_return;
+  }
+  std::vector<Snippet> snippets;
+  for (const RankedSnippet& row : panelModel.items()) {
+    snippets.push_back(row.snippet());
+  }
+  const TavoClient client = assistant.client(*key, kTavoTimeout);
+
+  auto hostLookup = picker->road_.hostReader.host(context->bundleID);
+  context->urlHost = co_await std::move(hostLookup);
+  if (task->cancelled) {
+    co_return;
+  }
+  picker = alive(self);
+  if (picker != nullptr) {
+    picker->road_.lastContext.set(context);
+  }
+
+  using Answer = TavoClient::SuggestionResult;
+  auto asking = AssistantExchange::request<Answer>(
+      task, [&client, &context, &snippets](std::function<void(Answer)> deliver) {
+        return client.suggest(*context, snippets, std::move(deliver));
+      });
+  const std::optional<Answer> answer = co_await std::move(asking);
+  picker = alive(self);
+  if (!answer || picker == nullptr) {
+    co_return;
+  }
+  picker->road_.panelModel.applyTavo(*answer, session);
+}
+
+void PickerSession::startFormHint(const Uuid& session) {
+  if (formHintTask_) {
+    formHintTask_->cancel();
+  }
+  if (!road_.permissions.accessibilityGranted() ||
+      !road_.permissions.accessibilityGrantedAtLaunch()) {
+    return;
+  }
+  if (!targetApp_ || !targetApp_->bundleIdentifier) {
+    return;
+  }
+  if (isExcluded(road_.settings, *targetApp_->bundleIdentifier)) {
+    return;
+  }
+  formHintTask_ = std::make_shared<SessionTask>();
+  runFormHint(self_, formHintTask_, *targetApp_, session);
+}
+
+QCoro::Task<> PickerSession::runFormHint(WeakSelf<PickerSession> self,
+                                         std::shared_ptr<SessionTask> task,
+                                         platform::RunningApplication target, Uuid session) {
+  PickerSession* picker = alive(self);
+  if (picker == nullptr) {
+    co_return;
+  }
+  auto waiting = platform::pause(picker->road_.scheduler, kFormHintDelay, &task->interruption);
+  co_await std::move(waiting);
+  picker = alive(self);
+  if (picker == nullptr || task->cancelled) {
+    co_return;
+  }
+  auto reading = picker->road_.formReader.read(std::move(target), false, FormReader::formHintLimits,
+                                               [task] { return task->cancelled; });
+  const std::optional<FormReader::Snapshot> snapshot = co_await std::move(reading);
+  picker = alive(self);
+  if (!snapshot || task->cancelled || picker == nullptr) {
+    co_return;
+  }
+  picker->road_.panelModel.setFormHint(snapshot->form.suggestsFormFill(), session);
+}
+
+void PickerSession::cancelSessionTasks() {
+  for (std::shared_ptr<SessionTask>* task : {&tavoTask_, &formHintTask_}) {
+    if (const auto stopping = std::exchange(*task, nullptr)) {
+      stopping->cancel();
+    }
+  }
+}
+
+}  // namespace textorra::app
