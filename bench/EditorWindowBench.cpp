@@ -13,7 +13,6 @@
 #include "app/editor/DesktopFiles.h"
 #include "app/editor/EditorWindow.h"
 #include "app/editor/EntryList.h"
-#include "app/editor/Sidebar.h"
 #include "bench/support/SnippetCorpus.h"
 #include "core/editor/EditorModel.h"
 #include "core/files/Files.h"
@@ -88,7 +87,7 @@ void BM_EditorGroupToRepaint(benchmark::State& state) {
     editor.model->setFilter(pick == groups.size() ? GroupFilter::all()
                                                   : GroupFilter::group(groups[pick].id));
     editor.settleAndPaint();
-    editor.window->findChild<app::editor::Sidebar*>()->view().viewport()->repaint();
+    editor.window->findChild<QListView*>("groupList")->viewport()->repaint();
   }
 }
 BENCHMARK(BM_EditorGroupToRepaint)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -70,12 +70,4 @@ ContextReading ContextReader::read(
   return reading;
 }
 
-CallbackAwaitable<ContextReading> readContext(const ContextReader& reader,
-                                              std::optional<platform::RunningApplication> frontmost,
-                                              Executor& executor, Scheduler& scheduler) {
-  return awaitOffMainThread<ContextReading>(
-      executor, scheduler,
-      [&reader, frontmost = std::move(frontmost)] { return reader.read(frontmost); });
-}
-
 }  // namespace textorra::app

@@ -7,12 +7,9 @@
 
 #include <sys/types.h>
 
-#include "app/context/Awaiting.h"
 #include "core/geometry/Geometry.h"
 #include "core/matching/InsertionContext.h"
 #include "core/seams/Clock.h"
-#include "core/seams/Executor.h"
-#include "core/seams/Scheduler.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/workspace/Workspace.h"
 
@@ -32,8 +29,8 @@ struct ContextReading {
 // One read blocks on the frontmost application for a bounded time: each call at most the
 // messaging timeout (0.1 s), the nearby text at most 0.15 s from the start, and after the
 // first call that times out nothing more is asked. Run it off the main thread while a paste
-// may be in flight (readContext() below does); it keeps no state between
-// reads and may be used from several threads at once.
+// may be in flight; it keeps no state between reads and may be used from several threads
+// at once.
 class ContextReader {
  public:
   static constexpr double messagingTimeout = 0.1;
@@ -50,13 +47,5 @@ class ContextReader {
   const Clock& clock_;
   pid_t ownProcess_;
 };
-
-// The read for a task on the main thread (`co_await readContext(…)`): runs on `executor`,
-// so the event loop keeps serving the clipboard to an application that is pasting, and
-// the task goes on through `scheduler`. The reader, executor and scheduler must outlive
-// the read.
-CallbackAwaitable<ContextReading> readContext(const ContextReader& reader,
-                                              std::optional<platform::RunningApplication> frontmost,
-                                              Executor& executor, Scheduler& scheduler);
 
 }  // namespace textorra::app

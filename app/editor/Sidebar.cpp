@@ -160,6 +160,7 @@ Sidebar::Sidebar(ModelBridge& bridge, QWidget* parent)
   view_->setDropIndicatorShown(true);
   view_->setDragDropMode(QAbstractItemView::DropOnly);
   view_->setFrameShape(QFrame::NoFrame);
+  view_->setObjectName(QStringLiteral("groupList"));
   view_->setAccessibleName(QStringLiteral("Gruppen"));
   view_->setBackgroundRole(QPalette::Window);
 

@@ -32,7 +32,6 @@ class Sidebar : public QWidget {
   // dragged entries go into the row's group or out of all groups.
   bool takesDrag(const QMimeData& dragged, const QObject* source, int row) const;
   bool dropEntries(const QMimeData& dragged, const QObject* source, int row);
-  QListView& view() const { return *view_; }
   GroupListModel& rows() const { return *rows_; }
   // The context menu of a group row; none for the other rows.
   std::unique_ptr<QMenu> groupMenu(int row);

@@ -40,9 +40,6 @@ class FormFillPanel {
   void orderOut();
   bool isVisible() const;
 
-  // The window itself, for the end-to-end tests and the screenshots.
-  platform::KeyPanel& window() { return *panel_; }
-
  private:
   std::unique_ptr<platform::KeyPanel> panel_;
   std::unique_ptr<PanelWindow> window_;

@@ -1,5 +1,8 @@
 #include "app/panel/PanelController.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QPalette>
 #include <QPointer>
 #include <utility>
 
@@ -19,6 +22,7 @@ PanelController::PanelController(PanelModel& model, PanelPermissions& permission
       window_(std::make_unique<KeyPanelWindow>(*panel_)),
       positioner_(*window_, screens, onCancel) {
   panel_->setWindowTitle(QStringLiteral("Textorra"));
+  useActiveColoursOnly();
   // Height reports that arrive while the controller is being destroyed go nowhere.
   QPointer<PanelController> self(this);
   panel_->setContent(
@@ -29,6 +33,8 @@ PanelController::PanelController(PanelModel& model, PanelPermissions& permission
                          self->setContentHeight(height);
                        }
                      }}));
+  // New colours of the desktop are announced to the application.
+  QCoreApplication::instance()->installEventFilter(this);
   connect(panel_.get(), &platform::KeyPanel::resignedKey, this,
           [this] { positioner_.resignedKey(); });
 }
@@ -37,6 +43,23 @@ PanelController::~PanelController() {
   // The window may still report a lost keyboard while it goes; nobody is left to hear it.
   QObject::disconnect(panel_.get(), nullptr, this, nullptr);
   panel_.reset();
+}
+
+bool PanelController::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == QCoreApplication::instance() &&
+      event->type() == QEvent::ApplicationPaletteChange && panel_) {
+    useActiveColoursOnly();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void PanelController::useActiveColoursOnly() {
+  QPalette palette = QApplication::palette(panel_.get());
+  for (int role = 0; role < QPalette::NColorRoles; ++role) {
+    const auto colorRole = static_cast<QPalette::ColorRole>(role);
+    palette.setBrush(QPalette::Inactive, colorRole, palette.brush(QPalette::Active, colorRole));
+  }
+  panel_->setPalette(palette);
 }
 
 void PanelController::show(const std::optional<Rect>& anchor) {

@@ -41,10 +41,16 @@ class PanelController final : public QObject {
   bool isVisible() const;
   void hide();
 
-  // The window itself, for the end-to-end tests and the screenshots.
-  platform::KeyPanel& window() { return *panel_; }
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The picker only lives while it has the keyboard (losing it closes it), so it is drawn
+  // in the active colours from its first frame on: taking the keyboard then changes
+  // nothing on screen, and the rows are not drawn again while a Return pressed at once
+  // waits. Applied again whenever the application's colours change.
+  void useActiveColoursOnly();
+
   std::unique_ptr<platform::KeyPanel> panel_;
   std::unique_ptr<PanelWindow> window_;
   PanelPositioner positioner_;

@@ -81,6 +81,8 @@ PanelView::PanelView(PanelModel& model, PanelPermissions& permissions, Callbacks
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->viewport()->setAutoFillBackground(false);
   list_->setAccessibleName(QStringLiteral("Einträge"));
+  list_->installEventFilter(this);
+  list_->viewport()->installEventFilter(this);
   connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
     const auto& items = model_.items();
     if (index.isValid() && static_cast<std::size_t>(index.row()) < items.size()) {
@@ -249,6 +251,13 @@ double PanelView::preferredHeight() const {
 }
 
 bool PanelView::eventFilter(QObject* watched, QEvent* event) {
+  if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) &&
+      (watched == list_ || watched == list_->viewport()) && rowsLookTheSameInactive()) {
+    // The list repaints all its rows when the window takes or loses the keyboard; with one
+    // set of colours for both that changes nothing, and a Return pressed the moment the
+    // picker takes the keyboard would wait behind it.
+    return true;
+  }
   if (watched == search_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     // With modifiers held the key is a shortcut's, not the search field's.
@@ -277,6 +286,10 @@ bool PanelView::handleSearchKey(int key) {
     default:
       return false;
   }
+}
+
+bool PanelView::rowsLookTheSameInactive() const {
+  return list_->palette().isEqual(QPalette::Active, QPalette::Inactive);
 }
 
 void PanelView::moveHighlight(std::int64_t step) {

@@ -65,6 +65,8 @@ class PanelView final : public QWidget {
   void makeShortcuts();
 
   bool handleSearchKey(int key);
+  // The rows are drawn in one set of colours whether the window has the keyboard or not.
+  bool rowsLookTheSameInactive() const;
   void moveHighlight(std::int64_t step);
   void chooseSelected();
   void showQuery();

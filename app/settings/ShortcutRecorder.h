@@ -22,8 +22,6 @@ class ShortcutRecorder final : public QWidget {
                    QWidget* parent = nullptr);
   ~ShortcutRecorder() override;
 
-  ShortcutRecording& recording() { return *recording_; }
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;

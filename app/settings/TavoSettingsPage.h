@@ -19,8 +19,6 @@ class TavoSettingsPage final : public QWidget {
                    QWidget* parent = nullptr);
   ~TavoSettingsPage() override;
 
-  TavoSettingsView& view() { return *view_; }
-
  private:
   std::unique_ptr<TavoSettingsModel> model_;
   TavoSettingsView* view_;

@@ -93,7 +93,8 @@ TrayMenu::TrayMenu(const QIcon& icon, std::function<TrayMenuInputs()> inputs,
       beforeShowing_(std::move(beforeShowing)),
       actions_(std::move(actions)),
       menu_(std::make_unique<QMenu>()),
-      trayIcon_(std::make_unique<QSystemTrayIcon>(icon)) {
+      trayIcon_(std::make_unique<QSystemTrayIcon>(icon, this)) {
+  menu_->setObjectName(QStringLiteral("trayMenu"));
   trayIcon_->setToolTip(QStringLiteral("Textorra"));
   trayIcon_->setContextMenu(menu_.get());
   connect(menu_.get(), &QMenu::aboutToShow, this, [this] {

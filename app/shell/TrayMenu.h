@@ -62,9 +62,6 @@ class TrayMenu : public QObject {
   // the mouse pointer, so every item stays reachable. Returns whether it popped up.
   bool popUpWhereNoTray();
 
-  QMenu& menu() const { return *menu_; }
-  QSystemTrayIcon& trayIcon() const { return *trayIcon_; }
-
  private:
   void popUpAtPointer();
 

@@ -1,7 +1,6 @@
 #include "core/store/KeychainStore.h"
 
 #include "core/store/KeychainError.h"
-#include "core/text/Unicode.h"
 
 namespace textorra {
 
@@ -17,11 +16,7 @@ std::optional<std::string> KeychainStore::read(KeychainBackend& backend) const {
 }
 
 KeychainRead KeychainStore::lookup(KeychainBackend& backend) const {
-  KeychainRead result = backend.read(service, account);
-  if (result.result == KeychainRead::Result::found && !text::isValidUtf8(result.value)) {
-    return KeychainRead::failed({-1, "Der Wert im Schlüsselbund ist kein gültiger Text."});
-  }
-  return result;
+  return backend.read(service, account);
 }
 
 void KeychainStore::save(KeychainBackend& backend, std::string_view value) const {

@@ -19,8 +19,8 @@ struct KeychainStore {
 
   // The item's text, or absent: missing, refused, unreachable and undecodable alike.
   std::optional<std::string> read(KeychainBackend& backend) const;
-  // Found, missing or failed; an item that is not UTF-8 text counts as failed, since it
-  // exists but cannot be used or safely replaced.
+  // Found, missing or failed; the backend reports an item that is not UTF-8 text as failed,
+  // since it exists but cannot be used or safely replaced.
   KeychainRead lookup(KeychainBackend& backend) const;
   // Replaces the item's value in one step; throws KeychainError and then keeps the old one.
   void save(KeychainBackend& backend, std::string_view value) const;

@@ -145,7 +145,6 @@ void SnippetStore::publish(FileContents contents) {
     return;
   }
 
-  loadCount_.set(loadCount_.get() + 1);
   parse(contents);
   if (contents.parseError) {
     // The last good lists stay published, so the picker keeps working.

@@ -82,7 +82,6 @@ class SnippetStore {
   std::int64_t version() const { return version_.get(); }
   const std::vector<std::string>& warnings() const { return warnings_.get(); }
   const std::optional<SnippetFileError>& lastError() const { return lastError_.get(); }
-  std::int64_t loadCount() const { return loadCount_.get(); }
   std::int64_t revision() const { return revision_.get(); }
   SnippetDocument document() const { return SnippetDocument{groups(), snippets()}; }
 
@@ -92,7 +91,6 @@ class SnippetStore {
   Signal<std::int64_t>& versionChanged() { return version_.changed; }
   Signal<std::vector<std::string>>& warningsChanged() { return warnings_.changed; }
   Signal<std::optional<SnippetFileError>>& lastErrorChanged() { return lastError_.changed; }
-  Signal<std::int64_t>& loadCountChanged() { return loadCount_.changed; }
   Signal<std::int64_t>& revisionChanged() { return revision_.changed; }
 
  private:
@@ -124,7 +122,6 @@ class SnippetStore {
   Property<std::optional<SnippetFileError>> lastError_;
   const std::filesystem::path fileURL_;
   const std::unique_ptr<SecretStore> secrets_;
-  Property<std::int64_t> loadCount_{0};
   Property<std::int64_t> revision_{0};
   // The store's own last write, until the next load has read the file. Fingerprints, not
   // the bytes: a large file is not kept twice for a comparison.

@@ -21,6 +21,7 @@ class SecretServiceKeychain final : public KeychainBackend {
   SecretServiceKeychain(const SecretServiceKeychain&) = delete;
   SecretServiceKeychain& operator=(const SecretServiceKeychain&) = delete;
 
+  // An item whose value is not UTF-8 text is a failure: it exists but cannot be used.
   KeychainRead read(std::string_view service, std::string_view account) override;
   KeychainStatus save(std::string_view service, std::string_view account,
                       std::string_view value) override;

@@ -1,4 +1,3 @@
-#include <QCoroTask>
 #include <functional>
 #include <string>
 #include <vector>
@@ -7,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/context/ContextReader.h"
+#include "app/controller/ContextSource.h"
 #include "tests/app/context/ContextTree.h"
 
 namespace textorra::app {
@@ -325,28 +325,20 @@ TEST_F(ContextReaderTest, TextThatIsNoValidUtf8NeverBreaksTheContextsJson) {
   EXPECT_NO_THROW((void)context->toJson().dump());
 }
 
-// A task of the controller's kind. (A coroutine lambda would keep its captures in a
-// closure that is gone once the task first waits.)
-QCoro::Task<> readInto(std::optional<ContextReading>& reading, const ContextReader& reader,
-                       platform::RunningApplication frontmost, Executor& executor,
-                       Scheduler& scheduler) {
-  reading = co_await readContext(reader, frontmost, executor, scheduler);
-}
-
-TEST_F(ContextReaderTest, ReadsOffTheMainThreadAndGoesOnThroughTheScheduler) {
+TEST_F(ContextReaderTest, ReadsOffTheMainThreadAndDeliversThroughTheScheduler) {
   textorra::testing::ManualExecutor executor;
   textorra::testing::ManualScheduler scheduler;
   const ContextReader reader(ax, clock, kOurs);
+  ReaderContextSource source(reader, executor, scheduler);
 
   std::optional<ContextReading> reading;
-  auto task = readInto(reading, reader, frontmost, executor, scheduler);
+  source.read(frontmost, [&](ContextReading delivered) { reading = std::move(delivered); });
   EXPECT_EQ(ax.reads(), 0);
   executor.runAll();
   EXPECT_GT(ax.reads(), 0);
-  EXPECT_FALSE(reading) << "went on off the main thread";
+  EXPECT_FALSE(reading) << "delivered off the main thread";
   scheduler.runDue();
   ASSERT_TRUE(reading);
-  EXPECT_TRUE(task.isReady());
   EXPECT_EQ(*reading, reader.read(frontmost));
 }
 

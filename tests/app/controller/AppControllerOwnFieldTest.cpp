@@ -8,9 +8,15 @@
 
 #include "app/AppIdentity.h"
 #include "tests/app/controller/ControllerFixture.h"
+#include "tests/support/NamedChild.h"
 
 namespace textorra::app {
 namespace {
+
+// The picker's window, found as a user's tools would find it.
+platform::KeyPanel& pickerWindow() {
+  return textorra::testing::windowHolding<platform::KeyPanel>("pickerPanel");
+}
 
 using ::testing::ElementsAre;
 using testing::entry;
@@ -44,7 +50,7 @@ TEST_F(AppControllerOwnFieldTest, OurFocusedFieldIsTheTargetAndIsNotReadOverAcce
   EXPECT_EQ(controller->targetApp(), tryField().window);
   ASSERT_TRUE(controller->panel() && controller->panel()->isVisible());
   // Screen 1920 × 1080: the field's bottom is at 1080 − 630 = 450, the panel below it.
-  const Rect frame = controller->panel()->window().frame();
+  const Rect frame = pickerWindow().frame();
   EXPECT_EQ(frame.x, 400);
   EXPECT_LE(frame.maxY(), 450 - 6) << "the picker covers the field";
 

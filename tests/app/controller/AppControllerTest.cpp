@@ -12,9 +12,15 @@
 #include "app/main/ControllerUrlTarget.h"
 #include "app/shell/UrlCommandDispatcher.h"
 #include "tests/app/controller/ControllerFixture.h"
+#include "tests/support/NamedChild.h"
 
 namespace textorra::app {
 namespace {
+
+// The picker's window, found as a user's tools would find it.
+platform::KeyPanel& pickerWindow() {
+  return textorra::testing::windowHolding<platform::KeyPanel>("pickerPanel");
+}
 
 using platform::RunningApplication;
 using ::testing::ElementsAre;
@@ -156,7 +162,7 @@ TEST_F(AppControllerTest, AnExcludedApplicationIsNotReadAndGetsOnlyItsName) {
   minimal.appName = "KeePassXC";
   minimal.bundleID = "org.keepassxc.KeePassXC";
   EXPECT_EQ(controller->lastContext(), minimal);
-  EXPECT_GE(controller->panel()->window().frame().x, 1920) << "on the mouse's screen";
+  EXPECT_GE(pickerWindow().frame().x, 1920) << "on the mouse's screen";
 }
 
 struct PermissionCase {
@@ -280,7 +286,7 @@ TEST_F(AppControllerTest, QuestionsAreAskedOnceAndTheAnswersInserted) {
   EXPECT_TRUE(panelShown());
 
   controller->panelModel().setAnswer("Erika", "Name");
-  auto* submit = controller->panel()->window().findChild<QPushButton*>("submitAnswers");
+  auto* submit = pickerWindow().findChild<QPushButton*>("submitAnswers");
   ASSERT_NE(submit, nullptr);
   submit->click();
   scheduler.advance(2);
@@ -310,7 +316,7 @@ TEST_F(AppControllerTest, AMissingKeyringValueInsertsNothing) {
   chooseByID("frage");
   EXPECT_THAT(controller->panelModel().questions(), ElementsAre("Wer"));
   controller->panelModel().setAnswer("Ich", "Wer");
-  controller->panel()->window().findChild<QPushButton*>("submitAnswers")->click();
+  pickerWindow().findChild<QPushButton*>("submitAnswers")->click();
   EXPECT_EQ(toasts.size(), 3u);
   EXPECT_EQ(toasts.back(),
             "Wert für „Titel pin“ ist im Schlüsselbund nicht lesbar – ist er gesperrt?");

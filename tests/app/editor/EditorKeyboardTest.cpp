@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -13,7 +14,6 @@
 #include "app/editor/EmptyListNotice.h"
 #include "app/editor/EntryList.h"
 #include "app/editor/GroupNameDialog.h"
-#include "app/editor/Sidebar.h"
 #include "tests/app/editor/EditorWindowFixture.h"
 #include "tests/support/NamedChild.h"
 
@@ -22,7 +22,6 @@ namespace {
 
 using app::editor::EntryList;
 using app::editor::GroupNameDialog;
-using app::editor::Sidebar;
 
 class EditorKeyboardTest : public EditorWindowTest {
  protected:
@@ -44,7 +43,7 @@ class EditorKeyboardTest : public EditorWindowTest {
   }
   QLineEdit& search() const { return child<QLineEdit>("searchField"); }
   EntryList& list() const { return *window->findChild<EntryList*>(); }
-  Sidebar& sidebar() const { return *window->findChild<Sidebar*>(); }
+  QListView& groupList() const { return namedChild<QListView>(*window, "groupList"); }
   QWidget& emptyList() const { return child<QWidget>("emptyListNotice"); }
   QString emptyListTitle() const { return child<QLabel>("emptyListTitle").text(); }
 
@@ -77,7 +76,7 @@ class EditorKeyboardTest : public EditorWindowTest {
 };
 
 TEST_F(EditorKeyboardTest, StrgFSearchesByKeysAloneAndAnEmptyResultSaysSo) {
-  sidebar().view().setFocus();  // where typed letters would switch the group
+  groupList().setFocus();  // where typed letters would switch the group
   press(Qt::Key_F, Qt::ControlModifier);
   EXPECT_TRUE(search().hasFocus());
   type("konto");
@@ -188,7 +187,7 @@ TEST_F(EditorKeyboardTest, ContextMenusOpenByTheMenuKeyAndUmschaltF10) {
 
   model->setFilter(GroupFilter::group("bank"));
   settle();
-  sidebar().view().setFocus();
+  groupList().setFocus();
   const QStringList groupItems = menuItemsOf([&] { press(Qt::Key_F10, Qt::ShiftModifier); });
   EXPECT_EQ(groupItems,
             (QStringList{QStringLiteral("Umbenennen …"), QStringLiteral("Gruppe löschen")}));

@@ -8,6 +8,7 @@
 #include "app/editor/GroupListModel.h"
 #include "app/editor/Sidebar.h"
 #include "tests/app/editor/EditorWindowFixture.h"
+#include "tests/support/NamedChild.h"
 
 namespace textorra::testing {
 namespace {
@@ -20,6 +21,7 @@ class EntryListTest : public EditorWindowTest {
  protected:
   EntryList& list() const { return *window->findChild<EntryList*>(); }
   Sidebar& sidebar() const { return *window->findChild<Sidebar*>(); }
+  QListView& groupList() const { return namedChild<QListView>(*window, "groupList"); }
   std::set<std::string> viewSelection() const {
     std::set<std::string> ids;
     for (const QModelIndex& index : list().selectionModel()->selectedIndexes()) {
@@ -105,7 +107,7 @@ TEST_F(EntryListTest, SidebarCountsIgnoreTheSearchAndUngroupedStaysWhileChosen) 
   // A click below the rows chooses "Alle Einträge".
   model->setFilter(GroupFilter::group("bank"));
   settle();
-  QListView& groups = sidebar().view();
+  QListView& groups = groupList();
   QTest::mouseClick(groups.viewport(), Qt::LeftButton, {},
                     QPoint(10, groups.viewport()->height() - 5));
   EXPECT_EQ(model->filter(), GroupFilter::all());
@@ -204,9 +206,9 @@ TEST_F(EntryListTest, RowsDragTheirIdsAndOnlyOurOwnDragsMoveEntries) {
   for (const QMimeData* data :
        {static_cast<const QMimeData*>(&outsideText), static_cast<const QMimeData*>(&forged)}) {
     EXPECT_FALSE(sidebar().dropEntries(*data, nullptr, bankRow));
-    const QPoint at = sidebar().view().visualRect(sidebar().rows().index(bankRow)).center();
+    const QPoint at = groupList().visualRect(sidebar().rows().index(bankRow)).center();
     QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, {});
-    QApplication::sendEvent(sidebar().view().viewport(), &drop);
+    QApplication::sendEvent(groupList().viewport(), &drop);
     EXPECT_FALSE(drop.isAccepted());
   }
   EXPECT_FALSE(entry("waise").group);

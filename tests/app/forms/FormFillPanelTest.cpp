@@ -7,6 +7,7 @@
 #include "app/forms/FormFillPanel.h"
 #include "platform/screens/fake/FakeScreens.h"
 #include "tests/app/forms/FormPanelFixture.h"
+#include "tests/support/NamedChild.h"
 
 namespace textorra {
 namespace {
@@ -23,16 +24,17 @@ TEST(FormFillPanelTest, ShowsInTheCornerTakesTheKeyboardAndGivesItBackWhenOrdere
   int returned = 0;
   FormFillPanel panel(fixture.model, fixture.resolver(), screens, [&] { ++returned; },
                       {[] {}, [&] { ++cancels; }, [] {}});
-  EXPECT_EQ(panel.window().windowTitle(), "Formular füllen");
-  EXPECT_EQ(panel.window().minimumSize(), QSize(520, 320));
+  auto& window = testing::windowHolding<platform::KeyPanel>("formFillPanel");
+  EXPECT_EQ(window.windowTitle(), "Formular füllen");
+  EXPECT_EQ(window.minimumSize(), QSize(520, 320));
   EXPECT_FALSE(panel.isVisible());
 
   panel.show();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&panel.window()));
-  EXPECT_EQ(panel.window().frame(), (Rect{1920 - 640 - 24, 1048 - 520 - 24, 640, 520}));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  EXPECT_EQ(window.frame(), (Rect{1920 - 640 - 24, 1048 - 520 - 24, 640, 520}));
   QWidget* focused = QApplication::focusWidget();
   ASSERT_NE(focused, nullptr);
-  EXPECT_TRUE(panel.window().isAncestorOf(focused));
+  EXPECT_TRUE(window.isAncestorOf(focused));
   QTest::keyClick(focused, Qt::Key_Escape);
   EXPECT_EQ(cancels, 1);
   EXPECT_EQ(returned, 0) << "the controller orders the panel out";
@@ -59,11 +61,12 @@ TEST(FormFillPanelTest, MayBeReleasedFromItsOwnCallbacks) {
         std::move(fixture.model), fixture.resolver(), screens, [] {},
         FormFillView::Callbacks{release, release, [] {}});
     panel->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel->window()));
+    auto& window = testing::windowHolding<platform::KeyPanel>("formFillPanel");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     if (byKey) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     } else {
-      QTest::mouseClick(panel->window().findChild<QPushButton*>("cancel"), Qt::LeftButton);
+      QTest::mouseClick(window.findChild<QPushButton*>("cancel"), Qt::LeftButton);
     }
     EXPECT_EQ(panel, nullptr);
     EXPECT_FALSE(model.expired()) << "the window goes with the next turn of the loop";

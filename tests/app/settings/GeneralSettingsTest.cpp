@@ -103,14 +103,12 @@ TEST_F(GeneralSettingsTest, TheRecorderTakesAChordFromTheKeyboardAndShowsItTheLi
   EXPECT_FALSE(namedChild<QLabel>(recorder, "shortcutWarning").isVisible());
 
   QTest::mouseClick(&namedChild<QPushButton>(recorder, "recordButton"), Qt::LeftButton);
-  EXPECT_TRUE(recorder.recording().isRecording());
   EXPECT_EQ(namedChild<QPushButton>(recorder, "recordButton").text(),
             QStringLiteral("Tastenkombination drücken …"));
   EXPECT_EQ(spoken(namedChild<QPushButton>(recorder, "recordButton")),
             "Tastenkürzel, Tastenkombination drücken …");
   QTest::keyClick(&namedChild<QPushButton>(recorder, "recordButton"), Qt::Key_K,
                   Qt::ControlModifier | Qt::AltModifier);
-  EXPECT_FALSE(recorder.recording().isRecording());
   EXPECT_EQ(namedChild<QPushButton>(recorder, "recordButton").text(), QStringLiteral("Strg+Alt+K"));
   EXPECT_EQ(spoken(namedChild<QPushButton>(recorder, "recordButton")), "Tastenkürzel, Strg+Alt+K");
   EXPECT_EQ(hotkeys.description(ShortcutName::openPanel), "Strg+Alt+K");
@@ -118,7 +116,6 @@ TEST_F(GeneralSettingsTest, TheRecorderTakesAChordFromTheKeyboardAndShowsItTheLi
   // Escape ends a recording without a change; Backspace clears.
   QTest::mouseClick(&namedChild<QPushButton>(recorder, "recordButton"), Qt::LeftButton);
   QTest::keyClick(&namedChild<QPushButton>(recorder, "recordButton"), Qt::Key_Escape);
-  EXPECT_FALSE(recorder.recording().isRecording());
   EXPECT_EQ(namedChild<QPushButton>(recorder, "recordButton").text(), QStringLiteral("Strg+Alt+K"));
   QTest::mouseClick(&namedChild<QPushButton>(recorder, "recordButton"), Qt::LeftButton);
   QTest::keyClick(&namedChild<QPushButton>(recorder, "recordButton"), Qt::Key_Backspace);
@@ -133,7 +130,10 @@ TEST_F(GeneralSettingsTest, TheRecorderTakesAChordFromTheKeyboardAndShowsItTheLi
                     Qt::LeftButton);
   EXPECT_EQ(registrar.registeredCount(), 0U);
   tab->hide();
-  EXPECT_FALSE(namedChild<ShortcutRecorder>(*tab, "fillFormShortcut").recording().isRecording());
+  EXPECT_NE(namedChild<QPushButton>(namedChild<ShortcutRecorder>(*tab, "fillFormShortcut"),
+                                    "recordButton")
+                .text(),
+            QStringLiteral("Tastenkombination drücken …"));
   EXPECT_EQ(registrar.registeredCount(), 1U);
 }
 

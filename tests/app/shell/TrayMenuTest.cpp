@@ -10,9 +10,15 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/TrayMenu.h"
+#include "tests/support/NamedChild.h"
 
 namespace textorra::app {
 namespace {
+
+// The tray's menu, found as a user's tools would find it.
+QMenu& trayMenu() {
+  return textorra::testing::windowHolding<QMenu>("trayMenu");
+}
 
 class TrayMenuTest : public ::testing::Test {
  protected:
@@ -54,7 +60,7 @@ class TrayMenuTest : public ::testing::Test {
 TEST_F(TrayMenuTest, TheMenuShowsTheModelsEntriesWithKeysIconsAndActions) {
   TrayMenu tray(
       QIcon(), [this] { return inputs; }, {}, actions);
-  const QMenu& menu = tray.menu();
+  const QMenu& menu = trayMenu();
 
   EXPECT_EQ(texts(menu),
             (std::vector<std::string>{"Snippet einfügen …  Strg+Leertaste", "Formular füllen …",
@@ -122,15 +128,15 @@ TEST_F(TrayMenuTest, TheMenuFollowsTheStateWhenRefreshedAndBeforeShowing) {
       actions);
   inputs.snippetFileWarnings = 2;
   tray.refresh();
-  EXPECT_NE(actionTitled(tray.menu(), "snippets.json hat 2 Probleme …"), nullptr);
+  EXPECT_NE(actionTitled(trayMenu(), "snippets.json hat 2 Probleme …"), nullptr);
 
   // Without a tray (offscreen has none) the menu pops up on request and is refreshed first.
   ASSERT_FALSE(TrayMenu::hasTray());
   ASSERT_TRUE(tray.popUpWhereNoTray());
-  EXPECT_TRUE(tray.menu().isVisible());
+  EXPECT_TRUE(trayMenu().isVisible());
   EXPECT_EQ(calls, std::vector<std::string>{"beforeShowing"});
-  EXPECT_EQ(actionTitled(tray.menu(), "Neu starten, damit Einfügen funktioniert"), nullptr);
-  tray.menu().hide();
+  EXPECT_EQ(actionTitled(trayMenu(), "Neu starten, damit Einfügen funktioniert"), nullptr);
+  trayMenu().hide();
 }
 
 TEST_F(TrayMenuTest, AnItemMayRebuildTheMenuWhileItRuns) {
@@ -145,9 +151,9 @@ TEST_F(TrayMenuTest, AnItemMayRebuildTheMenuWhileItRuns) {
       QIcon(), [this] { return inputs; }, {}, actions);
   self = &tray;
 
-  actionTitled(tray.menu(), "snippets.json hat 1 Problem …")->trigger();
+  actionTitled(trayMenu(), "snippets.json hat 1 Problem …")->trigger();
   EXPECT_EQ(calls, std::vector<std::string>{"showEditor"});
-  EXPECT_EQ(actionTitled(tray.menu(), "snippets.json hat 1 Problem …"), nullptr);
+  EXPECT_EQ(actionTitled(trayMenu(), "snippets.json hat 1 Problem …"), nullptr);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -63,14 +63,6 @@ TEST(KeychainStore, FailedReadIsAbsentForReadButFailedForLookup) {
   EXPECT_EQ(item.lookup(backend).result, Result::failed);
 }
 
-TEST(KeychainStore, ValueThatIsNotUtf8IsAbsentAndCountsAsFailed) {
-  FakeKeychainBackend backend;
-  backend.items[{"svc", "acct"}] = "\xff\xfe";
-  const KeychainStore item{"svc", "acct"};
-  EXPECT_EQ(item.read(backend), std::nullopt);
-  EXPECT_EQ(item.lookup(backend).result, Result::failed);
-}
-
 TEST(KeychainStore, FailedRemovalIsReported) {
   FakeKeychainBackend backend;
   const KeychainStore item{"svc", "acct"};

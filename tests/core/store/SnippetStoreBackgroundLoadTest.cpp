@@ -45,9 +45,10 @@ TEST_F(SnippetStoreBackgroundLoadTest, PublishesOnTheMainThreadWhatLoadWouldHave
     store = makeStore();
     loadedCalls = 0;
     startLoad();
-    EXPECT_EQ(store->loadCount(), 0);
+    EXPECT_EQ(store->revision(), 0);
     ASSERT_EQ(executor.runAll(), 1);
-    EXPECT_EQ(store->loadCount(), 0) << "nothing published off the main thread";
+    EXPECT_EQ(store->revision(), 0) << "nothing published off the main thread";
+    EXPECT_EQ(store->lastError(), std::nullopt);
     EXPECT_EQ(loadedCalls, 0);
 
     scheduler.runDue();
@@ -94,7 +95,7 @@ TEST_F(SnippetStoreBackgroundLoadTest, ChangesWhileTheFileIsReadAreLoadedAfterIt
   scheduler.advance(SnippetStore::reloadDelaySeconds);
   ASSERT_EQ(store->snippets().size(), 1u);
   EXPECT_EQ(store->snippets().front().id, "neu");
-  EXPECT_EQ(store->loadCount(), 2);
+  EXPECT_EQ(store->revision(), 2);
 
   store = makeStore();
   writeFile(kGoodFile);
@@ -103,10 +104,10 @@ TEST_F(SnippetStoreBackgroundLoadTest, ChangesWhileTheFileIsReadAreLoadedAfterIt
   writeFile(changed);
   watcher.fire(file);
   scheduler.advance(SnippetStore::reloadDelaySeconds);
-  EXPECT_EQ(store->loadCount(), 0) << "not read on the main thread beside the load";
+  EXPECT_EQ(store->revision(), 0) << "not read on the main thread beside the load";
   executor.runAll();
   scheduler.runDue();
-  EXPECT_EQ(store->loadCount(), 1);
+  EXPECT_EQ(store->revision(), 1);
   ASSERT_EQ(store->snippets().size(), 1u);
   EXPECT_EQ(store->snippets().front().id, "neu");
 }

@@ -77,7 +77,7 @@ TEST_F(SnippetStoreTest, FileRewrittenInPlaceRightAfterALoadIsLoadedAgain) {
 
   ASSERT_EQ(store->snippets().size(), 2u);
   EXPECT_EQ(store->snippets().back().value, "HALLO");
-  EXPECT_EQ(store->loadCount(), 2);
+  EXPECT_EQ(store->revision(), 2);
 }
 
 }  // namespace

@@ -42,9 +42,10 @@ TEST(SnippetStoreIntegration, LifeOnRealFiles) {
     ASSERT_EQ(store.moveToKeychain({"iban"}), 1);
     EXPECT_EQ(keyring.stored(service, "iban"), "DE00 0000 0000 0000 0000 00");
     EXPECT_EQ(files::readAll(file).bytes->find("DE00 0000"), std::string::npos);
+    const auto saved = store.revision();
     watcher.fire(file);
     scheduler.advance(SnippetStore::reloadDelaySeconds);
-    EXPECT_EQ(store.loadCount(), 1) << "own save";
+    EXPECT_EQ(store.revision(), saved) << "own save";
 
     // Another program appends an entry by rewriting the file.
     std::string edited = *files::readAll(file).bytes;
@@ -53,7 +54,7 @@ TEST(SnippetStoreIntegration, LifeOnRealFiles) {
     ASSERT_FALSE(files::writeAtomically(file, edited, std::nullopt));
     watcher.fire(file.parent_path());
     scheduler.advance(SnippetStore::reloadDelaySeconds);
-    EXPECT_EQ(store.loadCount(), 2);
+    EXPECT_EQ(store.revision(), saved + 1);
     EXPECT_EQ(store.snippets().front().id, "neu");
     EXPECT_EQ(store.resolvedValue(store.snippets()[8]), "DE00 0000 0000 0000 0000 00");
   }

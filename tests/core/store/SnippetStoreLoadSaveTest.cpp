@@ -36,7 +36,7 @@ TEST_F(SnippetStoreTest, FirstStartWritesTheSampleOwnerOnlyAndLoadsIt) {
   EXPECT_EQ(store->groups().size(), 4u);
   EXPECT_EQ(store->snippets().size(), 13u);
   EXPECT_EQ(store->version(), 2);
-  EXPECT_EQ(store->loadCount(), 1);
+  EXPECT_EQ(store->revision(), 1);
   EXPECT_EQ(store->revision(), 1);
 }
 
@@ -52,7 +52,7 @@ TEST_F(SnippetStoreTest, FirstStartNeverReplacesWhatStandsAtTheFilesName) {
   EXPECT_FALSE(fs::exists(temp / "elsewhere.json"));
   ASSERT_TRUE(store->lastError());
   EXPECT_FALSE(store->lastError()->line);
-  EXPECT_EQ(store->loadCount(), 0);
+  EXPECT_EQ(store->revision(), 0);
 }
 
 TEST_F(SnippetStoreTest, SampleThatCannotBeCreatedIsReported) {
@@ -84,7 +84,6 @@ TEST_F(SnippetStoreTest, BrokenFileKeepsTheLastGoodListsAndARepairClearsTheError
   EXPECT_EQ(store->lastError()->line, 3);
   EXPECT_EQ(store->snippets(), goodSnippets);
   EXPECT_EQ(store->revision(), 1);
-  EXPECT_EQ(store->loadCount(), 2);
 
   writeFile(R"({"snippets": []})");
   store->load();

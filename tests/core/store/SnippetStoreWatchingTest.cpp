@@ -28,17 +28,15 @@ TEST_F(SnippetStoreWatchingTest, OwnSaveIsNotCountedAsAReload) {
   scheduler.advance(SnippetStore::reloadDelaySeconds);
 
   EXPECT_EQ(store->revision(), revision);
-  EXPECT_EQ(store->loadCount(), 1);
 }
 
 TEST_F(SnippetStoreWatchingTest, OutsideChangeIsReloadedAfterTheDelay) {
   writeFile(R"({"version": 2, "snippets": [{"id": "x", "title": "X", "value": "1"}]})");
   fireReplacementEvents();
   scheduler.advance(0.14);
-  EXPECT_EQ(store->loadCount(), 1) << "not before 0.15 s";
+  EXPECT_EQ(store->revision(), 1) << "not before 0.15 s";
 
   scheduler.advance(0.01);
-  EXPECT_EQ(store->loadCount(), 2);
   EXPECT_EQ(store->revision(), 2);
   ASSERT_EQ(store->snippets().size(), 1u);
   EXPECT_EQ(store->snippets().front().id, "x");
@@ -50,16 +48,16 @@ TEST_F(SnippetStoreWatchingTest, AnotherFileChangingInTheFolderDoesNotReparseThe
     watcher.fire(folder);
     scheduler.advance(SnippetStore::reloadDelaySeconds);
   }
-  EXPECT_EQ(store->loadCount(), 1);
   EXPECT_EQ(store->revision(), revision) << "nothing published again";
 }
 
 TEST_F(SnippetStoreWatchingTest, OutsideChangeRightAfterAnOwnSaveIsStillNoticed) {
   store->save(store->document());
+  const auto revision = store->revision();
   writeFile(R"({"snippets": []})");
   fireReplacementEvents();
   scheduler.advance(SnippetStore::reloadDelaySeconds);
-  EXPECT_EQ(store->loadCount(), 2);
+  EXPECT_EQ(store->revision(), revision + 1);
   EXPECT_TRUE(store->snippets().empty());
 }
 
@@ -98,7 +96,7 @@ TEST_F(SnippetStoreWatchingTest, TenEventsWithinATenthOfASecondGiveOneLoad) {
     scheduler.advance(0.01);
   }
   scheduler.advance(1);
-  EXPECT_EQ(store->loadCount(), 2);
+  EXPECT_EQ(store->revision(), 2);
   EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
@@ -125,7 +123,7 @@ TEST_F(SnippetStoreWatchingTest, FileThatCannotBeWatchedIsWatchedOnceAReloadFind
   watcher.fire(folder);
   scheduler.advance(SnippetStore::reloadDelaySeconds);
   EXPECT_EQ(watcher.activeWatchCount(file), 1u);
-  EXPECT_EQ(store->loadCount(), 2);
+  EXPECT_EQ(store->revision(), 2);
 }
 
 TEST_F(SnippetStoreWatchingTest, StoppingCancelsThePendingReloadAndTheWatches) {
@@ -133,7 +131,7 @@ TEST_F(SnippetStoreWatchingTest, StoppingCancelsThePendingReloadAndTheWatches) {
   watcher.fire(file);
   store->stopWatching();
   scheduler.advance(1);
-  EXPECT_EQ(store->loadCount(), 1);
+  EXPECT_EQ(store->revision(), 1);
   EXPECT_EQ(watcher.activeWatchCount(file), 0u);
   EXPECT_EQ(watcher.activeWatchCount(folder), 0u);
 }

@@ -21,10 +21,16 @@
 #include "tests/e2e/support/Frontmost.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/NamedChild.h"
 #include "tests/support/TempFolder.h"
 
 namespace textorra::app {
 namespace {
+
+// The picker's window, found as a user's tools would find it.
+platform::KeyPanel& pickerWindow() {
+  return textorra::testing::windowHolding<platform::KeyPanel>("pickerPanel");
+}
 
 namespace ModifierFlag = platform::ModifierFlag;
 namespace VirtualKey = platform::VirtualKey;
@@ -102,11 +108,9 @@ class ControllerEndToEnd : public ::testing::Test, protected e2e::DesktopControl
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return controller->panel() && controller->panel()->isVisible(); }, kTimeoutMs))
         << "the picker did not open";
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return controller->panel()->window().isActiveWindow(); }, kTimeoutMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pickerWindow().isActiveWindow(); }, kTimeoutMs))
         << "the picker did not take the keyboard";
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return probe.hasFocus(controller->panel()->window().winId()); }, kTimeoutMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe.hasFocus(pickerWindow().winId()); }, kTimeoutMs))
         << "the picker's window has no X focus";
   }
 
@@ -148,14 +152,14 @@ TEST_F(ControllerEndToEnd, TheShortcutOpensNextToTheFieldAndReturnPastesTheFirst
   const ContextReading field = reader.read(workspace.frontmostApplication());
   ASSERT_TRUE(field.lastAnchor);
   const Rect& anchor = *field.lastAnchor;
-  const auto window = controller->panel()->window().winId();
+  const auto window = pickerWindow().winId();
   QPoint at;
   // The window manager moves the window a moment after it is shown: below the field with
   // its left edge, or above it where the screen ends.
   const bool nextToField = QTest::qWaitFor(
       [&] {
         at = probe.rootPosition(window).value_or(QPoint(-1, -1));
-        const double height = controller->panel()->window().height();
+        const double height = pickerWindow().height();
         const double below = at.y() - anchor.maxY();
         const double above = anchor.minY() - (at.y() + height);
         return at.x() >= anchor.minX() - 1 && at.x() < anchor.maxX() &&

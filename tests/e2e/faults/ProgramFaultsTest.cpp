@@ -166,6 +166,14 @@ class ProgramFaults : public ::testing::Test {
     return QTest::qWaitFor([&] { return shown().find(part) != std::string::npos; }, timeoutMs);
   }
 
+  // The program reads its file after it listens: a change meant for a running program waits
+  // until the picker shows the file's entries.
+  void awaitEntries() {
+    ASSERT_EQ(laterStart({"textorra://open?query=ort"}), 0);
+    ASSERT_TRUE(shows("|Ort|Köln")) << shown();
+    ASSERT_EQ(laterStart({"textorra://close"}), 0);
+  }
+
   // Opens the editor as a user without a tray does: a second start pops the tray menu up
   // at the pointer, and the keyboard picks its third item, "Snippets bearbeiten …". Tried
   // again while the menu had not taken the keyboard yet.
@@ -233,6 +241,7 @@ TEST_F(ProgramFaults, ADamagedFileAtStartIsReportedAndNeverWritten) {
 
 TEST_F(ProgramFaults, ADamagedFileWhileRunningIsReportedAndThePickerKeepsItsEntries) {
   start(kSnippets);
+  awaitEntries();
   std::ofstream(data / "snippets.json", std::ios::binary | std::ios::trunc) << kDamaged;
 
   EXPECT_TRUE(editorShows("Syntaxfehler in Zeile 2, Spalte 23")) << shown();
@@ -340,6 +349,7 @@ TEST_F(ProgramFaults, AFifoInPlaceOfItsFilesAtStartIsUnreadableAndTheProgramAnsw
 
 TEST_F(ProgramFaults, AFifoInPlaceOfTheSnippetFileWhileRunningLeavesTheProgramAnswering) {
   start(kSnippets);
+  awaitEntries();
   fs::remove(data / "snippets.json");
   ASSERT_EQ(::mkfifo((data / "snippets.json").c_str(), 0600), 0);
 

@@ -18,9 +18,15 @@
 #include "tests/fixtures/gtk/FormFixture.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/ManualScheduler.h"
+#include "tests/support/NamedChild.h"
 
 namespace textorra {
 namespace {
+
+// The picker's window, found as a user's tools would find it.
+platform::KeyPanel& pickerWindow() {
+  return textorra::testing::windowHolding<platform::KeyPanel>("pickerPanel");
+}
 
 constexpr int kTimeoutMs = 10000;
 
@@ -82,12 +88,12 @@ TEST_F(PanelEndToEnd, ThePanelSitsBelowTheFieldOnTheSecondScreenAndCancelsOnceWh
   // A field on the second screen, 100 points below the desktop's top: the panel's top
   // edge comes 6 points below the field's bottom, at the height three rows want.
   controller->show(Rect{1300, 100, 200, 24});
-  const auto window = controller->window().winId();
+  const auto window = pickerWindow().winId();
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return probe.rootPosition(window) == QPoint(1300, 130); }, kTimeoutMs))
       << "the panel is at " << probe.rootPosition(window).value_or(QPoint()).x() << ","
       << probe.rootPosition(window).value_or(QPoint()).y();
-  EXPECT_EQ(controller->window().height(), 216);
+  EXPECT_EQ(pickerWindow().height(), 216);
   EXPECT_TRUE(QTest::qWaitFor([&] { return probe.hasFocus(window); }, kTimeoutMs));
   EXPECT_TRUE(formState([](const auto& state) { return !state.active; }));
 

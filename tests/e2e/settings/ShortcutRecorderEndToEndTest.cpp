@@ -58,13 +58,18 @@ TEST(ShortcutRecorderEndToEndTest, ARecordedChordOpensThePickerAndTheOldOneNoLon
   ASSERT_TRUE(QTest::qWaitFor([&] { return probe.hasFocus(window); }, kTimeoutMs));
 
   QTest::mouseClick(&namedChild<QPushButton>(recorder, "recordButton"), Qt::LeftButton);
-  ASSERT_TRUE(recorder.recording().isRecording());
+  ASSERT_EQ(namedChild<QPushButton>(recorder, "recordButton").text(),
+            QStringLiteral("Tastenkombination drücken …"));
   // The window manager's focus reaches Qt's own bookkeeping a moment after the X server's.
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return namedChild<QPushButton>(recorder, "recordButton").hasFocus(); }, kTimeoutMs));
   keys->post(kKeyK, ModifierFlag::control | ModifierFlag::option);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.recording().isRecording(); }, kTimeoutMs));
-  EXPECT_EQ(namedChild<QPushButton>(recorder, "recordButton").text(), QStringLiteral("Strg+Alt+K"));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return namedChild<QPushButton>(recorder, "recordButton").text() ==
+               QStringLiteral("Strg+Alt+K");
+      },
+      kTimeoutMs));
   EXPECT_FALSE(namedChild<QLabel>(recorder, "shortcutWarning").isVisible());
   EXPECT_EQ(calls.size(), 1U) << "nothing fired while recording";
 

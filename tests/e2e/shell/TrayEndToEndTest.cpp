@@ -12,9 +12,15 @@
 
 #include "app/shell/TrayMenu.h"
 #include "tests/e2e/support/DesktopProbe.h"
+#include "tests/support/NamedChild.h"
 
 namespace textorra::app {
 namespace {
+
+// The tray's menu, found as a user's tools would find it.
+QMenu& trayMenu() {
+  return textorra::testing::windowHolding<QMenu>("trayMenu");
+}
 
 constexpr int kTimeoutMs = 10000;
 
@@ -88,16 +94,17 @@ TEST_F(TrayEndToEndTest, WithATrayHostTheIconAppearsAndItsMenuTriggersAnItem) {
   tray.show();
   // Until the tray has embedded it, the icon's window sits at the screen's origin; the
   // tray itself is at the top right.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return tray.trayIcon().geometry().x() > 0; }, kTimeoutMs))
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return tray.findChild<QSystemTrayIcon*>()->geometry().x() > 0; }, kTimeoutMs))
       << "the icon was not embedded";
   EXPECT_FALSE(tray.popUpWhereNoTray());
 
-  click([&] { return tray.trayIcon().geometry().center(); });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return tray.menu().isVisible(); }, kTimeoutMs));
-  clickItem(tray.menu(), QStringLiteral("Einstellungen …"));
+  click([&] { return tray.findChild<QSystemTrayIcon*>()->geometry().center(); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return trayMenu().isVisible(); }, kTimeoutMs));
+  clickItem(trayMenu(), QStringLiteral("Einstellungen …"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !calls.empty(); }, kTimeoutMs));
   EXPECT_EQ(calls, std::vector<std::string>{"showSettings"});
-  EXPECT_FALSE(tray.menu().isVisible());
+  EXPECT_FALSE(trayMenu().isVisible());
 }
 
 TEST_F(TrayEndToEndTest, WithoutATrayTheMenuPopsUpAtThePointer) {
@@ -110,10 +117,10 @@ TEST_F(TrayEndToEndTest, WithoutATrayTheMenuPopsUpAtThePointer) {
   probe.movePointer(pointer);
   ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == pointer; }, kTimeoutMs));
   ASSERT_TRUE(tray.popUpWhereNoTray());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return tray.menu().isVisible(); }, kTimeoutMs));
-  EXPECT_EQ(tray.menu().geometry().topLeft(), pointer);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return trayMenu().isVisible(); }, kTimeoutMs));
+  EXPECT_EQ(trayMenu().geometry().topLeft(), pointer);
 
-  clickItem(tray.menu(), QStringLiteral("Einstellungen …"));
+  clickItem(trayMenu(), QStringLiteral("Einstellungen …"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !calls.empty(); }, kTimeoutMs));
   EXPECT_EQ(calls, std::vector<std::string>{"showSettings"});
 }

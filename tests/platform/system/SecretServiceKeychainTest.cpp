@@ -125,6 +125,22 @@ TEST_F(SecretServiceKeychainTest, ALockedItemIsAFailureNotAMissingItem) {
   EXPECT_FALSE(keychain_.remove(kService, name).ok());
 }
 
+TEST_F(SecretServiceKeychainTest, AValueThatIsNotUtf8IsAFailureNotAMissingItem) {
+  const std::string name = account("bytes");
+  // The keyring holds any bytes another program stores; the save here does not judge them.
+  ASSERT_TRUE(keychain_
+                  .save(kService, name,
+                        "Stra\xC3"
+                        "e \xFF")
+                  .ok());
+
+  const auto read = keychain_.read(kService, name);
+  EXPECT_EQ(read.result, KeychainRead::Result::failed);
+  EXPECT_NE(read.status.code, 0);
+  EXPECT_TRUE(read.value.empty());
+  EXPECT_TRUE(keychain_.remove(kService, name).ok());
+}
+
 TEST_F(SecretServiceKeychainTest, AFailedSaveLeavesThePreviousValue) {
   textorra::testing::LockedKeyring keyring;
   ASSERT_FALSE(keyring.path().empty()) << "cannot make a keyring of the test's own";
