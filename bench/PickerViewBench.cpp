@@ -22,6 +22,7 @@
 namespace {
 
 using namespace textorra;
+using namespace textorra::app;
 
 constexpr double kNow = 788'000'000;  // late 2025, in seconds since 2001
 

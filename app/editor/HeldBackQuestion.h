@@ -8,7 +8,7 @@
 
 #include "core/editor/EditorModel.h"
 
-namespace textorra {
+namespace textorra::app {
 class AppWindows;
 }
 

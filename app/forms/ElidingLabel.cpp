@@ -5,7 +5,7 @@
 #include <QStyle>
 #include <QToolTip>
 
-namespace textorra {
+namespace textorra::app {
 
 ElidingLabel::ElidingLabel(QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
@@ -42,4 +42,4 @@ void ElidingLabel::paintEvent(QPaintEvent* /*event*/) {
                         shown, foregroundRole());
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

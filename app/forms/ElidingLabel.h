@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-namespace textorra {
+namespace textorra::app {
 
 // A one-line label that never asks for more width than it gets: text that does not fit
 // ends in "…" and shows whole in its tooltip. Screen readers read the whole text.
@@ -21,4 +21,4 @@ class ElidingLabel final : public QLabel {
   void paintEvent(QPaintEvent* event) override;
 };
 
-}  // namespace textorra
+}  // namespace textorra::app

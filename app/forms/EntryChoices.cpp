@@ -4,7 +4,7 @@
 
 #include "app/forms/FormFillTexts.h"
 
-namespace textorra {
+namespace textorra::app {
 
 EntryChoices::EntryChoices(const SnippetIndex& snippets, QObject* parent)
     : QAbstractListModel(parent), snippets_(snippets) {}
@@ -49,4 +49,4 @@ const Snippet* EntryChoices::snippet(const std::optional<std::string>& id) const
   return row > 0 ? &snippets_[static_cast<std::size_t>(row - 1)].snippet() : nullptr;
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -6,7 +6,7 @@
 
 #include "core/matching/SnippetIndex.h"
 
-namespace textorra {
+namespace textorra::app {
 
 // What a form-fill row's entry chooser offers: "—" for no entry, then every entry's title
 // in the given order. One list serves every row of the window, so a form of forty fields
@@ -33,4 +33,4 @@ class EntryChoices final : public QAbstractListModel {
   const SnippetIndex& snippets_;
 };
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -4,7 +4,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
-namespace textorra {
+namespace textorra::app {
 
 namespace {
 
@@ -74,4 +74,4 @@ EntryChooser::EntryChooser(QWidget* parent) : QComboBox(parent) {
   Q_UNUSED(installed)
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

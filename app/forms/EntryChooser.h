@@ -7,7 +7,7 @@
 
 #include <QComboBox>
 
-namespace textorra {
+namespace textorra::app {
 
 class EntryChooser final : public QComboBox {
   Q_OBJECT
@@ -16,4 +16,4 @@ class EntryChooser final : public QComboBox {
   explicit EntryChooser(QWidget* parent);
 };
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -6,7 +6,7 @@
 #include "app/forms/FormFillTexts.h"
 #include "app/panel/KeyPanelWindow.h"
 
-namespace textorra {
+namespace textorra::app {
 
 FormFillPanel::FormFillPanel(std::shared_ptr<FormFillModel> model, FormFillModel::Resolver resolve,
                              const platform::Screens& screens, std::function<void()> returnKeyboard,
@@ -40,4 +40,4 @@ bool FormFillPanel::isVisible() const {
   return positioner_.isVisible();
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -16,7 +16,7 @@
 #include "platform/screens/KeyPanel.h"
 #include "platform/screens/Screens.h"
 
-namespace textorra {
+namespace textorra::app {
 
 class FormFillPanel {
  public:
@@ -46,4 +46,4 @@ class FormFillPanel {
   FormFillPositioner positioner_;
 };
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -4,7 +4,7 @@
 
 #include "app/panel/PanelPositioner.h"
 
-namespace textorra {
+namespace textorra::app {
 
 FormFillPositioner::FormFillPositioner(PanelWindow& window, const platform::Screens& screens,
                                        std::function<void()> returnKeyboard)
@@ -28,4 +28,4 @@ void FormFillPositioner::orderOut() {
   }
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -9,7 +9,7 @@
 #include "app/panel/PanelWindow.h"
 #include "platform/screens/Screens.h"
 
-namespace textorra {
+namespace textorra::app {
 
 class FormFillPositioner {
  public:
@@ -34,4 +34,4 @@ class FormFillPositioner {
   bool shown_ = false;
 };
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -19,7 +19,7 @@
 #include "app/shell/QtText.h"
 #include "app/shell/TextStyles.h"
 
-namespace textorra {
+namespace textorra::app {
 
 namespace {
 
@@ -172,4 +172,4 @@ void FormFillRowView::changeEvent(QEvent* event) {
   }
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

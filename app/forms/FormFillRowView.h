@@ -15,7 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 
-namespace textorra {
+namespace textorra::app {
 
 class ElidingLabel;
 class EntryChoices;
@@ -59,4 +59,4 @@ class FormFillRowView final : public QWidget {
   bool tavoBadge_ = false;
 };
 
-}  // namespace textorra
+}  // namespace textorra::app

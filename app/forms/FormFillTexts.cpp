@@ -5,7 +5,7 @@
 
 #include "app/panel/PanelTexts.h"
 
-namespace textorra {
+namespace textorra::app {
 
 namespace {
 
@@ -104,4 +104,4 @@ std::string formFillTexts::badgeText(std::int64_t percent) {
   return std::to_string(percent) + " %";
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

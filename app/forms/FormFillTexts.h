@@ -12,7 +12,7 @@
 #include "core/snippets/Snippet.h"
 #include "core/tavo/TavoTypes.h"
 
-namespace textorra::formFillTexts {
+namespace textorra::app::formFillTexts {
 
 // "1 Feld in Firefox", "7 Felder in Firefox"
 std::string title(std::size_t rowCount, const std::string& appName);
@@ -52,4 +52,4 @@ inline constexpr const char* noEntry = "—";
 inline constexpr const char* chooserLabel = "Eintrag";
 inline constexpr const char* keywordBadge = "Stichwort";
 
-}  // namespace textorra::formFillTexts
+}  // namespace textorra::app::formFillTexts

@@ -27,7 +27,7 @@
 #include "app/shell/SignalBridge.h"
 #include "app/shell/TextStyles.h"
 
-namespace textorra {
+namespace textorra::app {
 
 namespace {
 
@@ -360,4 +360,4 @@ void FormFillView::showEvent(QShowEvent* event) {
   }
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -18,7 +18,7 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
-namespace textorra {
+namespace textorra::app {
 
 class ElidingLabel;
 class EntryChoices;
@@ -78,4 +78,4 @@ class FormFillView final : public QWidget {
   QPushButton* fill_ = nullptr;
 };
 
-}  // namespace textorra
+}  // namespace textorra::app

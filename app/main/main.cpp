@@ -74,9 +74,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Textorra"));
   // Every window's icon in the taskbar and window switcher, where the desktop would show a
   // generic picture.
-  QApplication::setWindowIcon(textorra::brandMark::windowIcon());
+  QApplication::setWindowIcon(textorra::app::brandMark::windowIcon());
   installGermanQtTexts(application);
-  textorra::appLook::install();
+  textorra::app::appLook::install();
   installWindowRoles();
 
   textorra::platform::QtScheduler heapTrimScheduler;

@@ -11,7 +11,7 @@
 #include "app/shell/Ornaments.h"
 #include "app/shell/TextStyles.h"
 
-namespace textorra {
+namespace textorra::app {
 
 namespace {
 
@@ -126,4 +126,4 @@ QIcon onboardingLook::information(const QColor& color) {
                           }));
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -12,7 +12,7 @@
 class QPushButton;
 class QLabel;
 
-namespace textorra::onboardingLook {
+namespace textorra::app::onboardingLook {
 
 // Green for what is granted or done, readable on the palette's window colour.
 QColor success(const QPalette& palette);
@@ -38,4 +38,4 @@ QIcon openCircle(const QColor& color);
 QIcon gift(const QColor& color);
 QIcon information(const QColor& color);
 
-}  // namespace textorra::onboardingLook
+}  // namespace textorra::app::onboardingLook

@@ -8,7 +8,7 @@
 #include "app/shell/Brand.h"
 #include "app/shell/TextStyles.h"
 
-namespace textorra {
+namespace textorra::app {
 
 namespace {
 
@@ -55,4 +55,4 @@ void FillFormChip::paintEvent(QPaintEvent* /*event*/) {
                    Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

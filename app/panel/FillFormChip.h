@@ -2,7 +2,7 @@
 
 #include <QAbstractButton>
 
-namespace textorra {
+namespace textorra::app {
 
 // The picker's form-fill chip: a symbol and a short text in the brand colour on a faint
 // brand-coloured capsule.
@@ -17,4 +17,4 @@ class FillFormChip final : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
 };
 
-}  // namespace textorra
+}  // namespace textorra::app

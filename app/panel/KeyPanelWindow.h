@@ -3,7 +3,7 @@
 #include "app/panel/PanelWindow.h"
 #include "platform/screens/KeyPanel.h"
 
-namespace textorra {
+namespace textorra::app {
 
 // The platform's KeyPanel as the window that placement code moves and shows.
 class KeyPanelWindow final : public PanelWindow {
@@ -21,4 +21,4 @@ class KeyPanelWindow final : public PanelWindow {
   platform::KeyPanel& panel_;
 };
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -8,7 +8,7 @@
 #include "core/placeholders/PlaceholderEngine.h"
 #include "core/placeholders/PlaceholderToken.h"
 
-namespace textorra {
+namespace textorra::app {
 
 namespace {
 
@@ -126,4 +126,4 @@ std::string panelAccessibility::rowDescription(const std::optional<std::string>&
   return result;
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -12,7 +12,7 @@
 
 #include "core/snippets/Snippet.h"
 
-namespace textorra::panelAccessibility {
+namespace textorra::app::panelAccessibility {
 
 // The title of the entry with an id; absent when there is none.
 using TitleLookup = std::function<std::optional<std::string>(std::string_view id)>;
@@ -32,4 +32,4 @@ std::string rowDescription(const std::optional<std::string>& groupTitle, const S
                            std::optional<std::int64_t> badgePercent, std::int64_t index,
                            const TitleLookup& titleOf);
 
-}  // namespace textorra::panelAccessibility
+}  // namespace textorra::app::panelAccessibility

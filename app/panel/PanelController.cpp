@@ -9,7 +9,7 @@
 #include "app/panel/KeyPanelWindow.h"
 #include "app/panel/PanelHeight.h"
 
-namespace textorra {
+namespace textorra::app {
 
 PanelController::PanelController(PanelModel& model, PanelPermissions& permissions,
                                  const platform::Screens& screens,
@@ -78,4 +78,4 @@ void PanelController::hide() {
   positioner_.hide();
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -19,7 +19,7 @@
 #include "platform/screens/KeyPanel.h"
 #include "platform/screens/Screens.h"
 
-namespace textorra {
+namespace textorra::app {
 
 class PanelController final : public QObject {
   Q_OBJECT
@@ -56,4 +56,4 @@ class PanelController final : public QObject {
   PanelPositioner positioner_;
 };
 
-}  // namespace textorra
+}  // namespace textorra::app

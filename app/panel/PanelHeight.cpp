@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace textorra {
+namespace textorra::app {
 
 double preferredPanelHeight(bool questionsPending, bool accessibilityGranted,
                             std::size_t itemCount) {
@@ -16,4 +16,4 @@ double preferredPanelHeight(bool questionsPending, bool accessibilityGranted,
   return std::min(bar + content, kPanelMaxHeight);
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

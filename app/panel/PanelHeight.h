@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace textorra {
+namespace textorra::app {
 
 // The picker's preferred height in points: 380 while questions are pending; otherwise the
 // list (50 per row and 66 around it, or 178 for the empty state) and the 40 of the
@@ -16,4 +16,4 @@ inline constexpr double kPanelWidth = 560;
 inline constexpr int kPanelRowHeight = 50;
 inline constexpr int kAccessibilityBarHeight = 40;
 
-}  // namespace textorra
+}  // namespace textorra::app

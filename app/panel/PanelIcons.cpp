@@ -6,7 +6,7 @@
 
 #include "app/shell/Ornaments.h"
 
-namespace textorra {
+namespace textorra::app {
 
 namespace {
 
@@ -87,4 +87,4 @@ QIcon panelIcons::form(const QColor& color) {
   });
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

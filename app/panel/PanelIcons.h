@@ -6,7 +6,7 @@
 #include <QColor>
 #include <QIcon>
 
-namespace textorra::panelIcons {
+namespace textorra::app::panelIcons {
 
 QIcon search(const QColor& color);
 QIcon warning(const QColor& color);
@@ -15,4 +15,4 @@ QIcon lock(const QColor& color);
 QIcon sparkles(const QColor& color);
 QIcon form(const QColor& color);
 
-}  // namespace textorra::panelIcons
+}  // namespace textorra::app::panelIcons

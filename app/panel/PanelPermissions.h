@@ -5,7 +5,7 @@
 
 #include "core/observe/Signal.h"
 
-namespace textorra {
+namespace textorra::app {
 
 class PanelPermissions {
  public:
@@ -18,4 +18,4 @@ class PanelPermissions {
   virtual void requestAccessibility() = 0;
 };
 
-}  // namespace textorra
+}  // namespace textorra::app

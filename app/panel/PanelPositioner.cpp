@@ -5,7 +5,7 @@
 
 #include "core/picker/PanelPlacement.h"
 
-namespace textorra {
+namespace textorra::app {
 
 std::optional<platform::Screen> screenContaining(const platform::Screens& screens, Point point) {
   for (const auto& screen : screens.screens()) {
@@ -76,4 +76,4 @@ void PanelPositioner::resignedKey() {
   }
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

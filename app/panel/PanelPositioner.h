@@ -12,7 +12,7 @@
 #include "core/geometry/Geometry.h"
 #include "platform/screens/Screens.h"
 
-namespace textorra {
+namespace textorra::app {
 
 // The first screen, in the desktop's order, whose frame holds `point`; else the main
 // screen; absent without screens.
@@ -53,4 +53,4 @@ class PanelPositioner {
   bool shown_ = false;
 };
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -5,7 +5,7 @@
 #include "app/shell/SignalBridge.h"
 #include "app/shell/ValuePreview.h"
 
-namespace textorra {
+namespace textorra::app {
 
 PanelRows::PanelRows(PanelModel& model, QObject* parent)
     : QAbstractListModel(parent), model_(model), selected_(model.selectedIndex()) {
@@ -92,4 +92,4 @@ void PanelRows::selectionChanged() {
   selected_ = model_.selectedIndex();
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -13,7 +13,7 @@
 
 #include "core/picker/PanelModel.h"
 
-namespace textorra {
+namespace textorra::app {
 
 class PanelRows final : public QAbstractListModel {
   Q_OBJECT
@@ -43,4 +43,4 @@ class PanelRows final : public QAbstractListModel {
   std::optional<PanelModel::Row> selected_;
 };
 
-}  // namespace textorra
+}  // namespace textorra::app

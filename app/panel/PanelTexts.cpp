@@ -5,7 +5,7 @@
 
 #include "app/shell/ValuePreview.h"
 
-namespace textorra {
+namespace textorra::app {
 
 namespace {
 
@@ -83,4 +83,4 @@ std::string panelTexts::questionHeading(const std::optional<Snippet>& snippet) {
   return "Angaben für „" + (snippet ? snippet->title : std::string()) + "“";
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

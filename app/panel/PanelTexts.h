@@ -9,7 +9,7 @@
 
 #include "core/snippets/Snippet.h"
 
-namespace textorra::panelTexts {
+namespace textorra::app::panelTexts {
 
 // The group title and the first non-empty line of the masked value, those present joined
 // by " · "; each longer than a screen's line is cut (ValuePreview).
@@ -49,4 +49,4 @@ inline constexpr const char* accessibilityWarning =
     "Ohne Bedienungshilfen landet der Wert nur in der Zwischenablage.";
 inline constexpr const char* allowAccessibility = "Erlauben …";
 
-}  // namespace textorra::panelTexts
+}  // namespace textorra::app::panelTexts

@@ -32,7 +32,7 @@
 #include "app/shell/SignalBridge.h"
 #include "app/shell/TextStyles.h"
 
-namespace textorra {
+namespace textorra::app {
 
 namespace {
 
@@ -449,4 +449,4 @@ void PanelView::reportHeightIfChanged() {
   }
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -25,7 +25,7 @@ class QPushButton;
 class QShortcut;
 class QStackedWidget;
 
-namespace textorra {
+namespace textorra::app {
 
 class FillFormChip;
 class PanelRows;
@@ -104,4 +104,4 @@ class PanelView final : public QWidget {
   std::optional<double> reportedHeight_;
 };
 
-}  // namespace textorra
+}  // namespace textorra::app

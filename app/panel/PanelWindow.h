@@ -2,7 +2,7 @@
 
 #include "core/geometry/Geometry.h"
 
-namespace textorra {
+namespace textorra::app {
 
 // What the picker's placement needs of its window, in Cocoa coordinates. The real one is
 // the platform's KeyPanel; tests use a fake.
@@ -18,4 +18,4 @@ class PanelWindow {
   virtual void orderOut() = 0;
 };
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -6,7 +6,7 @@
 
 #include "app/shell/TextStyles.h"
 
-namespace textorra {
+namespace textorra::app {
 
 QuestionFields::QuestionFields(Options options,
                                std::function<void(const std::string&, const std::string&)> onEdit,
@@ -85,4 +85,4 @@ void QuestionFields::showAnswers(const std::map<std::string, std::string>& answe
   }
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -15,7 +15,7 @@
 class QLineEdit;
 class QVBoxLayout;
 
-namespace textorra {
+namespace textorra::app {
 
 class QuestionFields final : public QWidget {
   Q_OBJECT
@@ -50,4 +50,4 @@ class QuestionFields final : public QWidget {
   std::vector<std::pair<std::string, QLineEdit*>> fields_;
 };
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -16,7 +16,7 @@
 #include "app/shell/SignalBridge.h"
 #include "app/shell/TextStyles.h"
 
-namespace textorra {
+namespace textorra::app {
 
 QuestionForm::QuestionForm(PanelModel& model, std::function<void()> onSubmit, QWidget* parent)
     : QWidget(parent),
@@ -118,4 +118,4 @@ void QuestionForm::paintEvent(QPaintEvent* /*event*/) {
   QPainter(this).fillRect(rect(), palette().color(QPalette::Window));
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

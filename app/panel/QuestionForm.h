@@ -14,7 +14,7 @@
 class QLabel;
 class QVBoxLayout;
 
-namespace textorra {
+namespace textorra::app {
 
 class QuestionFields;
 
@@ -42,4 +42,4 @@ class QuestionForm final : public QWidget {
   QuestionFields* fields_;
 };
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -10,7 +10,7 @@
 #include "app/shell/Contrast.h"
 #include "app/shell/TextStyles.h"
 
-namespace textorra {
+namespace textorra::app {
 
 namespace {
 
@@ -114,4 +114,4 @@ QSize SnippetRowDelegate::sizeHint(const QStyleOptionViewItem& option,
   return {option.rect.width(), kPanelRowHeight};
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -2,7 +2,7 @@
 
 #include <QStyledItemDelegate>
 
-namespace textorra {
+namespace textorra::app {
 
 // Paints one picker row: the title (semibold when selected) over the detail line, the
 // assistant's badge and the row's number on the right, the selected row on the brand
@@ -16,4 +16,4 @@ class SnippetRowDelegate final : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -1,6 +1,6 @@
 #include "app/panel/TavoStatusLook.h"
 
-namespace textorra {
+namespace textorra::app {
 
 TavoStatusLook TavoStatusLook::of(const TavoStatus& status) {
   using Kind = TavoStatus::Kind;
@@ -25,4 +25,4 @@ TavoStatusLook TavoStatusLook::of(const TavoStatus& status) {
   return {};
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -6,7 +6,7 @@
 
 #include "core/tavo/TavoTypes.h"
 
-namespace textorra {
+namespace textorra::app {
 
 struct TavoStatusLook {
   enum class Symbol { none, lock, sparkles, spinner };
@@ -22,4 +22,4 @@ struct TavoStatusLook {
   static TavoStatusLook of(const TavoStatus& status);
 };
 
-}  // namespace textorra
+}  // namespace textorra::app

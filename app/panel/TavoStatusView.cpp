@@ -11,7 +11,7 @@
 #include "app/shell/Brand.h"
 #include "app/shell/TextStyles.h"
 
-namespace textorra {
+namespace textorra::app {
 
 namespace {
 
@@ -129,4 +129,4 @@ void BusyIndicator::hideEvent(QHideEvent* event) {
   }
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -9,7 +9,7 @@
 
 class QLabel;
 
-namespace textorra {
+namespace textorra::app {
 
 class BusyIndicator;
 
@@ -57,4 +57,4 @@ class BusyIndicator final : public QWidget {
   int timer_ = 0;
 };
 
-}  // namespace textorra
+}  // namespace textorra::app

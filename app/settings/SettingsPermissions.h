@@ -6,7 +6,7 @@
 
 #include "app/panel/PanelPermissions.h"
 
-namespace textorra {
+namespace textorra::app {
 
 class SettingsPermissions : public PanelPermissions {
  public:
@@ -14,4 +14,4 @@ class SettingsPermissions : public PanelPermissions {
   virtual void refreshAccessibility() = 0;
 };
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace textorra {
+namespace textorra::app {
 
 // Whether the application shows as a regular application while one of its own windows is
 // open, or lives in the tray only. X11 knows no such switch: the Linux policy does
@@ -22,4 +22,4 @@ class DesktopActivationPolicy final : public ActivationPolicy {
   void activate() override {}
 };
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -13,7 +13,7 @@
 #include "app/shell/Contrast.h"
 #include "app/shell/TextStyles.h"
 
-namespace textorra {
+namespace textorra::app {
 
 namespace {
 
@@ -196,4 +196,4 @@ QPixmap AppStyle::generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap,
   return tinted;
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

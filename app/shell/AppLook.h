@@ -10,7 +10,7 @@
 
 class QPainter;
 
-namespace textorra {
+namespace textorra::app {
 
 namespace appLook {
 
@@ -44,4 +44,4 @@ class AppStyle final : public QProxyStyle {
                               const QStyleOption* option) const override;
 };
 
-}  // namespace textorra
+}  // namespace textorra::app

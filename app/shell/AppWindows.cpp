@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <utility>
 
-namespace textorra {
+namespace textorra::app {
 
 AppWindows::AppWindows(ActivationPolicy& policy, Scheduler& scheduler)
     : policy_(policy), scheduler_(scheduler) {}
@@ -81,4 +81,4 @@ bool AppWindows::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

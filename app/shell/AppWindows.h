@@ -14,7 +14,7 @@
 #include "app/shell/ActivationPolicy.h"
 #include "core/seams/Scheduler.h"
 
-namespace textorra {
+namespace textorra::app {
 
 class AppWindows final : public QObject {
   Q_OBJECT
@@ -58,4 +58,4 @@ class AppWindows final : public QObject {
   std::shared_ptr<AppWindows*> self_ = std::make_shared<AppWindows*>(this);
 };
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -6,7 +6,7 @@
 
 #include "app/shell/TextStyles.h"
 
-namespace textorra {
+namespace textorra::app {
 
 QColor colors::brand(const QPalette& palette) {
   return palette.color(QPalette::Window).lightness() < 128 ? brandDark : brandLight;
@@ -84,4 +84,4 @@ QIcon brandMark::windowIcon() {
   return icon;
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -10,7 +10,7 @@
 
 class QPainter;
 
-namespace textorra {
+namespace textorra::app {
 
 namespace colors {
 
@@ -57,4 +57,4 @@ inline constexpr int windowIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 }  // namespace brandMark
 
-}  // namespace textorra
+}  // namespace textorra::app

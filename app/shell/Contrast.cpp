@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace textorra {
+namespace textorra::app {
 
 namespace {
 
@@ -57,4 +57,4 @@ QColor contrast::reaching(const QColor& from, const QColor& towards,
   return towards;
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -6,7 +6,7 @@
 #include <QColor>
 #include <initializer_list>
 
-namespace textorra::contrast {
+namespace textorra::app::contrast {
 
 // The least ratio of text against its background.
 inline constexpr double kText = 4.5;
@@ -25,4 +25,4 @@ QColor over(const QColor& top, const QColor& bottom);
 QColor reaching(const QColor& from, const QColor& towards,
                 std::initializer_list<QColor> backgrounds, double minimum);
 
-}  // namespace textorra::contrast
+}  // namespace textorra::app::contrast

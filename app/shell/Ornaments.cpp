@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-namespace textorra {
+namespace textorra::app {
 
 QFrame* dividerLine(Qt::Orientation orientation, QWidget* parent) {
   auto* line = new QFrame(parent);
@@ -34,4 +34,4 @@ QIcon paintedIcon(const std::function<void(QPainter&)>& paint) {
   return icon;
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

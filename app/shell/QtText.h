@@ -5,10 +5,10 @@
 #include <QString>
 #include <string>
 
-namespace textorra {
+namespace textorra::app {
 
 inline QString toQString(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

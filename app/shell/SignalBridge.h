@@ -12,7 +12,7 @@
 
 #include "core/observe/Signal.h"
 
-namespace textorra {
+namespace textorra::app {
 
 // A value another object owns and announces changes of. The settings tabs read the
 // controller's state through it, so they depend on neither the controller nor the type
@@ -63,4 +63,4 @@ SignalBridge* bridge(const Observed<T>& value, QObject* parent) {
   return result;
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

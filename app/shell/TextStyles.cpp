@@ -7,7 +7,7 @@
 
 #include "app/shell/Contrast.h"
 
-namespace textorra {
+namespace textorra::app {
 
 namespace {
 
@@ -100,4 +100,4 @@ QColor textStyles::withOpacity(QColor color, double opacity) {
   return color;
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace textorra::textStyles {
+namespace textorra::app::textStyles {
 
 // The desktop's small font size in points: its smallest readable font where it names one
 // smaller than the application font, else the application font one point smaller. No text
@@ -46,4 +46,4 @@ void setTextColor(QWidget& widget, const QColor& color);
 // Secondary text on `widget`, in the secondary colour of its own palette.
 void makeSecondary(QWidget& widget);
 
-}  // namespace textorra::textStyles
+}  // namespace textorra::app::textStyles

@@ -5,7 +5,7 @@
 
 #include "app/shell/ToastWindow.h"
 
-namespace textorra {
+namespace textorra::app {
 
 Toast::Toast(Scheduler& scheduler, const platform::Screens& screens)
     : screens_(screens), presenter_(scheduler, [this](const std::string& message) {
@@ -26,4 +26,4 @@ std::optional<Point> Toast::origin(const Size& size, const std::optional<platfor
   return Point{visible.midX() - 0.5 * size.width, visible.minY() + 80};
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

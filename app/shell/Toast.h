@@ -10,7 +10,7 @@
 #include "core/geometry/Geometry.h"
 #include "platform/screens/Screens.h"
 
-namespace textorra {
+namespace textorra::app {
 
 class Toast {
  public:
@@ -29,4 +29,4 @@ class Toast {
   ToastPresenter presenter_;
 };
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace textorra {
+namespace textorra::app {
 
 ToastPresenter::ToastPresenter(Scheduler& scheduler, Show show)
     : scheduler_(scheduler), show_(std::move(show)) {}
@@ -23,4 +23,4 @@ void ToastPresenter::show(const std::string& message) {
   });
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -11,7 +11,7 @@
 
 #include "core/seams/Scheduler.h"
 
-namespace textorra {
+namespace textorra::app {
 
 class ToastPresenter {
  public:
@@ -44,4 +44,4 @@ class ToastPresenter {
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-}  // namespace textorra
+}  // namespace textorra::app

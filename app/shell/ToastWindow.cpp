@@ -9,7 +9,7 @@
 #include "app/shell/TextStyles.h"
 #include "platform/screens/CocoaCoordinates.h"
 
-namespace textorra {
+namespace textorra::app {
 
 namespace {
 
@@ -73,4 +73,4 @@ void ToastWindow::resizeEvent(QResizeEvent* event) {
   setMask(QRegion(capsule(QRectF(rect())).toFillPolygon().toPolygon()));
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

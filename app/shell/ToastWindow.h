@@ -5,7 +5,7 @@
 #include "app/shell/ToastPresenter.h"
 #include "core/geometry/Geometry.h"
 
-namespace textorra {
+namespace textorra::app {
 
 // The toast's window: the message on a capsule, above other windows, never focused,
 // transparent to the mouse. Its rounded shape is a window mask, so it stays round without
@@ -23,4 +23,4 @@ class ToastWindow final : public QWidget, public ToastPresenter::Shown {
   void resizeEvent(QResizeEvent* event) override;
 };
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -2,7 +2,7 @@
 
 #include "core/text/Unicode.h"
 
-namespace textorra {
+namespace textorra::app {
 
 namespace {
 
@@ -88,4 +88,4 @@ std::optional<std::string> valuePreview::firstMaskedLine(const Snippet& snippet)
   return firstLine(maskedValue(snippet));
 }
 
-}  // namespace textorra
+}  // namespace textorra::app

@@ -12,7 +12,7 @@
 
 #include "core/snippets/Snippet.h"
 
-namespace textorra::valuePreview {
+namespace textorra::app::valuePreview {
 
 // More characters than a line of a list shows.
 inline constexpr std::size_t kLineLength = 300;
@@ -31,4 +31,4 @@ std::string maskedValue(const Snippet& snippet);
 // firstLine() of Snippet::maskedValue().
 std::optional<std::string> firstMaskedLine(const Snippet& snippet);
 
-}  // namespace textorra::valuePreview
+}  // namespace textorra::app::valuePreview

@@ -1,6 +1,6 @@
 #include "tests/screenshots/SceneLists.h"
 
-namespace textorra::screenshots {
+namespace textorra::app::screenshots {
 
 Scenes allScenes() {
   Scenes all;
@@ -22,4 +22,4 @@ Scenes allScenes() {
   return all;
 }
 
-}  // namespace textorra::screenshots
+}  // namespace textorra::app::screenshots

@@ -24,7 +24,7 @@
 #include "app/shell/Contrast.h"
 #include "tests/screenshots/Palettes.h"
 
-namespace textorra {
+namespace textorra::app {
 namespace {
 
 struct Variant {
@@ -217,4 +217,4 @@ TEST_F(AppLookTest, SelectedSymbolsTakeTheSelectedTextColour) {
 }
 
 }  // namespace
-}  // namespace textorra
+}  // namespace textorra::app

@@ -2,7 +2,7 @@
 
 #include "app/shell/Contrast.h"
 
-namespace textorra {
+namespace textorra::app {
 namespace {
 
 TEST(ContrastTest, RatiosMatchTheKnownValues) {
@@ -45,4 +45,4 @@ TEST(ContrastTest, ReachingMovesOnlyAsFarAsTheRatioNeeds) {
 }
 
 }  // namespace
-}  // namespace textorra
+}  // namespace textorra::app

@@ -16,7 +16,7 @@
 #include "tests/support/ManualScheduler.h"
 #include "tests/support/TempFolder.h"
 
-namespace textorra::screenshots {
+namespace textorra::app::screenshots {
 
 namespace {
 
@@ -52,10 +52,10 @@ class EditorSceneHost : public QWidget {
   }
   ~EditorSceneHost() override { window.reset(); }
 
-  testing::TempFolder folder;
-  testing::FakeFileWatcher watcher;
-  testing::ManualScheduler scheduler;
-  testing::FakeKeychainBackend keyring;
+  textorra::testing::TempFolder folder;
+  textorra::testing::FakeFileWatcher watcher;
+  textorra::testing::ManualScheduler scheduler;
+  textorra::testing::FakeKeychainBackend keyring;
   NoDesktopFiles desktop;
   std::unique_ptr<SnippetStore> store;
   std::unique_ptr<EditorModel> model;
@@ -182,4 +182,4 @@ Scenes editorScenes() {
   };
 }
 
-}  // namespace textorra::screenshots
+}  // namespace textorra::app::screenshots

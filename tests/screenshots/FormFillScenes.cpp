@@ -10,7 +10,7 @@
 #include "core/store/SnippetStoreErrors.h"
 #include "tests/screenshots/SceneLists.h"
 
-namespace textorra::screenshots {
+namespace textorra::app::screenshots {
 
 namespace {
 
@@ -155,4 +155,4 @@ Scenes formFillScenes() {
   };
 }
 
-}  // namespace textorra::screenshots
+}  // namespace textorra::app::screenshots

@@ -15,7 +15,7 @@
 #include "tests/support/ManualScheduler.h"
 #include "tests/support/TempFolder.h"
 
-namespace textorra::screenshots {
+namespace textorra::app::screenshots {
 
 namespace {
 
@@ -63,11 +63,11 @@ class ImportSceneHost : public QWidget {
     setFixedSize(app::editor::ImportSheet::sheetWidth, app::editor::ImportSheet::sheetHeight);
   }
 
-  testing::TempFolder folder;
-  testing::FakeFileWatcher watcher;
-  testing::ManualScheduler scheduler;
-  testing::FakeKeychainBackend keyring;
-  testing::CountingRandomSource random;
+  textorra::testing::TempFolder folder;
+  textorra::testing::FakeFileWatcher watcher;
+  textorra::testing::ManualScheduler scheduler;
+  textorra::testing::FakeKeychainBackend keyring;
+  textorra::testing::CountingRandomSource random;
   std::unique_ptr<SnippetStore> store;
   std::unique_ptr<EditorModel> model;
   std::vector<ImportCandidate> candidates;
@@ -119,4 +119,4 @@ Scenes importScenes() {
   };
 }
 
-}  // namespace textorra::screenshots
+}  // namespace textorra::app::screenshots

@@ -10,7 +10,7 @@
 #include "tests/app/onboarding/OnboardingFixture.h"
 #include "tests/screenshots/SceneLists.h"
 
-namespace textorra::screenshots {
+namespace textorra::app::screenshots {
 
 namespace {
 
@@ -98,7 +98,7 @@ class OnboardingScene final : public QWidget {
   ~OnboardingScene() override { delete window_; }
 
  private:
-  testing::OnboardingServicesFixture services_;
+  textorra::testing::OnboardingServicesFixture services_;
   bool hasTray_;
   app::OnboardingWindow* window_;
 };
@@ -121,4 +121,4 @@ Scenes onboardingScenes() {
   };
 }
 
-}  // namespace textorra::screenshots
+}  // namespace textorra::app::screenshots

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QStyle>
 
-namespace textorra::screenshots {
+namespace textorra::app::screenshots {
 
 QPalette lightPalette() {
   return QApplication::style()->standardPalette();
@@ -38,4 +38,4 @@ QPalette darkPalette() {
   return palette;
 }
 
-}  // namespace textorra::screenshots
+}  // namespace textorra::app::screenshots

@@ -10,7 +10,7 @@
 #include "tests/support/Fakes.h"
 #include "tests/support/ManualScheduler.h"
 
-namespace textorra::screenshots {
+namespace textorra::app::screenshots {
 
 namespace {
 
@@ -33,11 +33,11 @@ class PanelScene final : public QWidget {
     resize(static_cast<int>(kPanelWidth), static_cast<int>(view->preferredHeight()));
   }
 
-  testing::CountingRandomSource random;
-  testing::ManualScheduler clockScheduler;
-  testing::ManualClock clock{clockScheduler, 800000000};
+  textorra::testing::CountingRandomSource random;
+  textorra::testing::ManualScheduler clockScheduler;
+  textorra::testing::ManualClock clock{clockScheduler, 800000000};
   PanelModel model{TavoThresholds::standard, random, clock};
-  testing::FakePanelPermissions permissions;
+  textorra::testing::FakePanelPermissions permissions;
   PanelView* view = nullptr;
 };
 
@@ -127,4 +127,4 @@ Scenes panelScenes() {
   };
 }
 
-}  // namespace textorra::screenshots
+}  // namespace textorra::app::screenshots

@@ -8,7 +8,7 @@
 #include "tests/screenshots/SceneLists.h"
 #include "tests/support/Fakes.h"
 
-namespace textorra::screenshots {
+namespace textorra::app::screenshots {
 
 namespace {
 
@@ -28,7 +28,7 @@ class TabHost : public QWidget {
 
   void show(QWidget* tab) { layout()->addWidget(tab); }
 
-  testing::FakeDefaultsStore defaults;
+  textorra::testing::FakeDefaultsStore defaults;
   AppSettings settings{defaults};
   platform::FakeAccessibility ax;
   AnswerProbe probe;
@@ -95,4 +95,4 @@ Scenes privacyScenes() {
   };
 }
 
-}  // namespace textorra::screenshots
+}  // namespace textorra::app::screenshots

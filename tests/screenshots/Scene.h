@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace textorra::screenshots {
+namespace textorra::app::screenshots {
 
 struct Scene {
   // The picture's file stem, e.g. "picker-results"; "-light"/"-dark" and ".png" follow.
@@ -21,4 +21,4 @@ struct Scene {
 
 using Scenes = std::vector<Scene>;
 
-}  // namespace textorra::screenshots
+}  // namespace textorra::app::screenshots

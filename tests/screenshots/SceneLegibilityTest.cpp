@@ -9,7 +9,7 @@
 #include "tests/screenshots/SceneLists.h"
 #include "tests/screenshots/TextContrast.h"
 
-namespace textorra::screenshots {
+namespace textorra::app::screenshots {
 namespace {
 
 // What scripts/screenshots photographs, measured: every text of every scene, in the light
@@ -48,4 +48,4 @@ TEST(SceneLegibilityTest, EveryTextOfEverySceneIsLegibleInBothPalettes) {
 }
 
 }  // namespace
-}  // namespace textorra::screenshots
+}  // namespace textorra::app::screenshots

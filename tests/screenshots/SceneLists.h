@@ -5,7 +5,7 @@
 
 #include "tests/screenshots/Scene.h"
 
-namespace textorra::screenshots {
+namespace textorra::app::screenshots {
 
 // The picker panel: results, assistant states, empty states, questions, the
 // accessibility bar.
@@ -36,4 +36,4 @@ Scenes importScenes();
 // Every area's scenes, in the order above.
 Scenes allScenes();
 
-}  // namespace textorra::screenshots
+}  // namespace textorra::app::screenshots

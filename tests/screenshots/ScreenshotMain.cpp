@@ -17,7 +17,7 @@
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  textorra::appLook::install();
+  textorra::app::appLook::install();
   if (argc != 2) {
     std::fprintf(stderr, "usage: textorra_screenshots OUT-FOLDER\n");
     return 2;
@@ -27,11 +27,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot create %s\n", argv[1]);
     return 1;
   }
-  const textorra::screenshots::Scenes scenes = textorra::screenshots::allScenes();
+  const textorra::app::screenshots::Scenes scenes = textorra::app::screenshots::allScenes();
   int failures = 0;
-  for (const auto& [suffix, palette] : {std::pair{"light", textorra::screenshots::lightPalette()},
-                                        std::pair{"dark", textorra::screenshots::darkPalette()}}) {
-    QApplication::setPalette(textorra::appLook::palette(palette));
+  for (const auto& [suffix, palette] :
+       {std::pair{"light", textorra::app::screenshots::lightPalette()},
+        std::pair{"dark", textorra::app::screenshots::darkPalette()}}) {
+    QApplication::setPalette(textorra::app::appLook::palette(palette));
     for (const auto& scene : scenes) {
       auto widget = scene.make();
       widget->move(40, 40);
@@ -52,10 +53,10 @@ int main(int argc, char** argv) {
       }
       std::printf("%s\n", qPrintable(file));
       // The rule the pictures are held to: every text legible against its background.
-      for (const auto& problem : textorra::screenshots::illegibleTexts(
-               *widget, textorra::textStyles::smallestPointSize())) {
+      for (const auto& problem : textorra::app::screenshots::illegibleTexts(
+               *widget, textorra::app::textStyles::smallestPointSize())) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(file),
-                     qPrintable(textorra::screenshots::describe(problem)));
+                     qPrintable(textorra::app::screenshots::describe(problem)));
         ++failures;
       }
     }

@@ -19,9 +19,9 @@
 #include "tests/support/NamedChild.h"
 #include "tests/support/TempFolder.h"
 
-namespace textorra::screenshots {
+namespace textorra::app::screenshots {
 
-using testing::namedChild;
+using textorra::testing::namedChild;
 
 namespace {
 
@@ -85,21 +85,21 @@ class SettingsScene final : public QWidget {
   }
 
  private:
-  testing::TempFolder folder_;
-  testing::FakeDefaultsStore defaults_;
+  textorra::testing::TempFolder folder_;
+  textorra::testing::FakeDefaultsStore defaults_;
   platform::FakeHotkeyRegistrar registrar_;
   platform::ShortcutCenter center_{defaults_, registrar_};
   std::unique_ptr<app::HotkeyService> hotkeys_;
   platform::InputSourceAccelerators desktop_;
   ScenePermissions permissions_;
   app::LoginItem loginItem_{folder_ / "autostart" / "textorra.desktop", "/usr/bin/textorra"};
-  testing::FakeFileWatcher watcher_;
-  testing::ManualScheduler scheduler_;
+  textorra::testing::FakeFileWatcher watcher_;
+  textorra::testing::ManualScheduler scheduler_;
   SnippetStore store_{folder_ / "snippets.json", std::make_unique<InMemorySecretStore>(), watcher_,
                       scheduler_};
   AppSettings settings_{defaults_};
-  testing::FakeKeychainBackend keychain_;
-  testing::ManualClock clock_{scheduler_, 819191700.0};
+  textorra::testing::FakeKeychainBackend keychain_;
+  textorra::testing::ManualClock clock_{scheduler_, 819191700.0};
   TavoSettingsModel model_{settings_, keychain_, clock_, "Europe/Berlin"};
   platform::FakeAccessibility ax_;
   app::testing::AnswerProbe probe_;
@@ -123,4 +123,4 @@ Scenes settingsScenes() {
   };
 }
 
-}  // namespace textorra::screenshots
+}  // namespace textorra::app::screenshots

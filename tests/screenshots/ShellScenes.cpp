@@ -7,7 +7,7 @@
 #include "app/shell/ToastWindow.h"
 #include "tests/screenshots/SceneLists.h"
 
-namespace textorra::screenshots {
+namespace textorra::app::screenshots {
 
 namespace {
 
@@ -41,4 +41,4 @@ Scenes shellScenes() {
   };
 }
 
-}  // namespace textorra::screenshots
+}  // namespace textorra::app::screenshots

@@ -13,7 +13,7 @@
 
 #include "app/shell/Contrast.h"
 
-namespace textorra::screenshots {
+namespace textorra::app::screenshots {
 
 namespace {
 
@@ -252,4 +252,4 @@ QString describe(const IllegibleText& problem) {
       .arg(problem.smallestPointSize, 0, 'f', 1);
 }
 
-}  // namespace textorra::screenshots
+}  // namespace textorra::app::screenshots

@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace textorra::screenshots {
+namespace textorra::app::screenshots {
 
 struct IllegibleText {
   QString text;
@@ -29,4 +29,4 @@ std::vector<IllegibleText> illegibleTexts(QWidget& window, double smallestPointS
 // One line for a report: "<text>" (<widget>): 2.1:1, needs 4.5:1.
 QString describe(const IllegibleText& problem);
 
-}  // namespace textorra::screenshots
+}  // namespace textorra::app::screenshots

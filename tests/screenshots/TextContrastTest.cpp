@@ -11,7 +11,7 @@
 
 #include "tests/screenshots/TextContrast.h"
 
-namespace textorra::screenshots {
+namespace textorra::app::screenshots {
 namespace {
 
 const QColor kWindow(0xef, 0xef, 0xef);
@@ -112,4 +112,4 @@ TEST(TextContrastTest, TextsOutsideTheVisibleAreaAreNotMeasured) {
 }
 
 }  // namespace
-}  // namespace textorra::screenshots
+}  // namespace textorra::app::screenshots

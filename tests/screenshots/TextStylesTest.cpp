@@ -8,7 +8,7 @@
 #include "app/shell/TextStyles.h"
 #include "tests/screenshots/Palettes.h"
 
-namespace textorra {
+namespace textorra::app {
 namespace {
 
 // Secondary, tertiary and signal colours become text that reads on the window, the base and
@@ -48,4 +48,4 @@ TEST(TextStylesTest, SmallerStylesStopAtTheDesktopsSmallFont) {
 }
 
 }  // namespace
-}  // namespace textorra
+}  // namespace textorra::app

@@ -4,7 +4,7 @@
 #include "app/shell/TrayMenuModel.h"
 #include "tests/screenshots/SceneLists.h"
 
-namespace textorra::screenshots {
+namespace textorra::app::screenshots {
 
 namespace {
 
@@ -52,4 +52,4 @@ Scenes trayScenes() {
   };
 }
 
-}  // namespace textorra::screenshots
+}  // namespace textorra::app::screenshots

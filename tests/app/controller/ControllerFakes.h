@@ -87,7 +87,7 @@ class NoBrowsers final : public app::BrowserProbe {
   }
 };
 
-class RecordingActivationPolicy final : public ActivationPolicy {
+class RecordingActivationPolicy final : public app::ActivationPolicy {
  public:
   void setRegular() override { ++regular; }
   void setAccessory() override {}

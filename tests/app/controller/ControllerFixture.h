@@ -131,7 +131,7 @@ class ControllerFixture : public ::testing::Test {
   FakeContextSource context;
   FakeOwnFields ownFields;
   RecordingActivationPolicy policy;
-  AppWindows windows{policy, scheduler};
+  app::AppWindows windows{policy, scheduler};
   std::vector<std::string> toasts;
   FakeTavoTransport transport;
   ManualExecutor executor;

@@ -8,7 +8,7 @@
 
 #include "tests/screenshots/SceneLists.h"
 
-namespace textorra::screenshots {
+namespace textorra::app::screenshots {
 namespace {
 
 // The screenshot program shows each scene's widget and photographs it; here each must
@@ -62,4 +62,4 @@ TEST(EditorScenesTest, EverySceneShowsAPaintedWindow) {
 }
 
 }  // namespace
-}  // namespace textorra::screenshots
+}  // namespace textorra::app::screenshots

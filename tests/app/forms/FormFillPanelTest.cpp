@@ -9,7 +9,7 @@
 #include "tests/app/forms/FormPanelFixture.h"
 #include "tests/support/NamedChild.h"
 
-namespace textorra {
+namespace textorra::app {
 namespace {
 
 using namespace textorra::testing;
@@ -76,4 +76,4 @@ TEST(FormFillPanelTest, MayBeReleasedFromItsOwnCallbacks) {
 }
 
 }  // namespace
-}  // namespace textorra
+}  // namespace textorra::app

@@ -3,7 +3,7 @@
 #include "app/forms/FormFillPositioner.h"
 #include "platform/screens/fake/FakeScreens.h"
 
-namespace textorra {
+namespace textorra::app {
 namespace {
 
 class FakeWindow final : public PanelWindow {
@@ -80,4 +80,4 @@ TEST_F(FormFillPositionerTest, OrderingOutGivesTheKeyboardBackOncePerShowing) {
 }
 
 }  // namespace
-}  // namespace textorra
+}  // namespace textorra::app

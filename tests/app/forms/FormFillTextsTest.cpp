@@ -3,7 +3,7 @@
 #include "app/forms/FormFillTexts.h"
 #include "tests/core/formfill/FormFillFixtures.h"
 
-namespace textorra {
+namespace textorra::app {
 namespace {
 
 using namespace textorra::testing;
@@ -111,4 +111,4 @@ TEST(FormFillTextsTest, BadgeRoundsHalvesAwayAndShowsNothingForOddProbabilities)
 }
 
 }  // namespace
-}  // namespace textorra
+}  // namespace textorra::app

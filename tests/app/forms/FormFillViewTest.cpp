@@ -13,7 +13,7 @@
 #include "app/shell/Brand.h"
 #include "tests/app/forms/FormPanelFixture.h"
 
-namespace textorra {
+namespace textorra::app {
 namespace {
 
 using namespace textorra::testing;
@@ -274,4 +274,4 @@ TEST_F(FormFillViewTest, ProtectedEntriesAreShownOnlyMasked) {
 }
 
 }  // namespace
-}  // namespace textorra
+}  // namespace textorra::app

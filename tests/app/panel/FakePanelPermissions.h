@@ -6,7 +6,7 @@
 namespace textorra::testing {
 
 // The accessibility permission as a test sets it; counts the requests.
-class FakePanelPermissions final : public PanelPermissions {
+class FakePanelPermissions final : public app::PanelPermissions {
  public:
   explicit FakePanelPermissions(bool granted = true) : granted_(granted) {}
 

@@ -2,7 +2,7 @@
 
 #include "app/panel/PanelAccessibility.h"
 
-namespace textorra {
+namespace textorra::app {
 namespace {
 
 std::optional<std::string> titles(std::string_view id) {
@@ -86,4 +86,4 @@ TEST(PanelAccessibilityTest, ProtectedValuesReadOnlyAsTheyAreShown) {
 }
 
 }  // namespace
-}  // namespace textorra
+}  // namespace textorra::app

@@ -12,7 +12,7 @@
 #include "tests/support/ManualScheduler.h"
 #include "tests/support/NamedChild.h"
 
-namespace textorra {
+namespace textorra::app {
 namespace {
 
 Snippet entry(const std::string& id) {
@@ -116,4 +116,4 @@ TEST(PanelControllerTest, TakingOrLosingTheKeyboardLeavesTheRowsAsDrawn) {
 }
 
 }  // namespace
-}  // namespace textorra
+}  // namespace textorra::app

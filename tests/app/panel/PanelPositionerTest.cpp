@@ -3,7 +3,7 @@
 #include "app/panel/PanelPositioner.h"
 #include "platform/screens/fake/FakeScreens.h"
 
-namespace textorra {
+namespace textorra::app {
 namespace {
 
 class FakePanelWindow final : public PanelWindow {
@@ -180,4 +180,4 @@ TEST_F(PanelHeightFollowingTest, LosingTheKeyboardCancelsOnlyWhileShown) {
 }
 
 }  // namespace
-}  // namespace textorra
+}  // namespace textorra::app

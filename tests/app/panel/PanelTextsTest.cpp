@@ -8,7 +8,7 @@
 #include "app/panel/TavoStatusLook.h"
 #include "app/shell/ValuePreview.h"
 
-namespace textorra {
+namespace textorra::app {
 namespace {
 
 Snippet entry(std::string value, bool sensitive = false,
@@ -130,4 +130,4 @@ TEST(TavoStatusLookTest, SymbolToneTooltipAndAccessibleName) {
 }
 
 }  // namespace
-}  // namespace textorra
+}  // namespace textorra::app

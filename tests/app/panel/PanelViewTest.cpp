@@ -15,7 +15,7 @@
 #include "tests/support/Fakes.h"
 #include "tests/support/ManualScheduler.h"
 
-namespace textorra {
+namespace textorra::app {
 namespace {
 
 Snippet entry(const std::string& id, const std::string& title, const std::string& value = "Wert",
@@ -373,4 +373,4 @@ TEST_F(PanelViewTest, BadgesAndTheAssistantsStatusReadAsTheySay) {
 }
 
 }  // namespace
-}  // namespace textorra
+}  // namespace textorra::app

@@ -5,7 +5,7 @@
 
 #include "app/panel/TavoStatusView.h"
 
-namespace textorra {
+namespace textorra::app {
 namespace {
 
 qint64 symbolKey(const TavoStatusView& view) {
@@ -44,4 +44,4 @@ TEST(TavoStatusViewTest, PaintsEachSymbolOncePerColour) {
 }
 
 }  // namespace
-}  // namespace textorra
+}  // namespace textorra::app

@@ -6,7 +6,7 @@
 
 #include "tests/screenshots/SceneLists.h"
 
-namespace textorra::screenshots {
+namespace textorra::app::screenshots {
 namespace {
 
 // The screenshot program shows each scene's widget and photographs it: here each must
@@ -31,4 +31,4 @@ TEST(PrivacyScenesTest, EverySceneShowsAndPaints) {
 }
 
 }  // namespace
-}  // namespace textorra::screenshots
+}  // namespace textorra::app::screenshots

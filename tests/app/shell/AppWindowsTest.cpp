@@ -8,7 +8,7 @@
 #include "app/shell/AppWindows.h"
 #include "tests/support/ManualScheduler.h"
 
-namespace textorra {
+namespace textorra::app {
 namespace {
 
 class RecordingPolicy final : public ActivationPolicy {
@@ -113,4 +113,4 @@ TEST_F(AppWindowsTest, ARaiseStillPendingWhenTheRegistryIsGoneDoesNothing) {
 }
 
 }  // namespace
-}  // namespace textorra
+}  // namespace textorra::app

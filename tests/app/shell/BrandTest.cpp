@@ -4,7 +4,7 @@
 
 #include "app/shell/Brand.h"
 
-namespace textorra {
+namespace textorra::app {
 namespace {
 
 QPalette withWindow(const QColor& window) {
@@ -58,4 +58,4 @@ TEST(BrandTest, TheTrayIconComesInTheSizesTraysAskFor) {
 }
 
 }  // namespace
-}  // namespace textorra
+}  // namespace textorra::app

@@ -6,7 +6,7 @@
 #include "app/shell/SignalBridge.h"
 #include "core/observe/Property.h"
 
-namespace textorra {
+namespace textorra::app {
 namespace {
 
 TEST(SignalBridgeTest, ForwardsChangesUntilTheObserverIsGone) {
@@ -44,4 +44,4 @@ TEST(SignalBridgeTest, AModelGoneFirstLeavesTheBridgeHarmless) {
 }
 
 }  // namespace
-}  // namespace textorra
+}  // namespace textorra::app

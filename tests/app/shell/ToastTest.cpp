@@ -4,7 +4,7 @@
 #include "app/shell/ToastPresenter.h"
 #include "tests/support/ManualScheduler.h"
 
-namespace textorra {
+namespace textorra::app {
 namespace {
 
 // Records which toasts are on screen.
@@ -82,4 +82,4 @@ TEST(ToastTest, SitsCentredOnTheMainScreensVisibleFrame80PointsAboveItsBottom) {
 }
 
 }  // namespace
-}  // namespace textorra
+}  // namespace textorra::app

@@ -6,7 +6,7 @@
 
 #include "app/shell/ValuePreview.h"
 
-namespace textorra {
+namespace textorra::app {
 namespace {
 
 Snippet entry(std::string value, bool sensitive = false,
@@ -78,4 +78,4 @@ TEST(ValuePreviewTest, ALongLineIsCutBetweenCharactersAndEndsInAnEllipsis) {
 }
 
 }  // namespace
-}  // namespace textorra
+}  // namespace textorra::app

@@ -16,7 +16,7 @@
 #include "tests/e2e/support/DesktopProbe.h"
 #include "tests/e2e/support/ProgramUnderTest.h"
 
-namespace textorra {
+namespace textorra::app {
 namespace {
 
 constexpr int kTimeoutMs = 15000;
@@ -109,4 +109,4 @@ TEST_F(WindowIconEndToEnd, TheOnboardingTheEditorAndTheSettingsShowTheMark) {
 }
 
 }  // namespace
-}  // namespace textorra
+}  // namespace textorra::app

@@ -81,8 +81,8 @@ struct DesktopControllerBackends {
   platform::ThreadPoolExecutor executor;
   app::ContextReader reader{accessibility, clock, getpid()};
   app::ReaderContextSource contextSource{reader, executor, scheduler};
-  DesktopActivationPolicy policy;
-  AppWindows windows{policy, scheduler};
+  app::DesktopActivationPolicy policy;
+  app::AppWindows windows{policy, scheduler};
   std::vector<std::string> toasts;
 };
 

@@ -20,7 +20,7 @@
 #include "tests/support/ManualScheduler.h"
 #include "tests/support/NamedChild.h"
 
-namespace textorra {
+namespace textorra::app {
 namespace {
 
 // The picker's window, found as a user's tools would find it.
@@ -69,11 +69,11 @@ class PanelEndToEnd : public ::testing::Test {
 };
 
 TEST_F(PanelEndToEnd, ThePanelSitsBelowTheFieldOnTheSecondScreenAndCancelsOnceWhenLeft) {
-  testing::CountingRandomSource random;
-  testing::ManualScheduler clockScheduler;
-  testing::ManualClock clock(clockScheduler, 800000000);
+  textorra::testing::CountingRandomSource random;
+  textorra::testing::ManualScheduler clockScheduler;
+  textorra::testing::ManualClock clock(clockScheduler, 800000000);
   PanelModel model(TavoThresholds::standard, random, clock);
-  testing::FakePanelPermissions permissions;
+  textorra::testing::FakePanelPermissions permissions;
   int cancels = 0;
   std::optional<PanelController> controller;
   controller.emplace(
@@ -204,4 +204,4 @@ TEST_F(PanelEndToEnd, TheViewsNamesAndHintsAreReadableThroughTheAccessibilityBus
 }
 
 }  // namespace
-}  // namespace textorra
+}  // namespace textorra::app

@@ -21,9 +21,9 @@ int main(int argc, char** argv) {
               textorra::Snippet("name", "Name", {}, std::nullopt, std::nullopt, "Erika", false,
                                 textorra::SnippetStorage::file)},
              {}, {});
-  textorra::PanelView view(model, permissions,
-                           {[](const textorra::Snippet&) {}, [] {}, [] {},
-                            [](const std::string&) {}, [] {}, [](double) {}});
+  textorra::app::PanelView view(model, permissions,
+                                {[](const textorra::Snippet&) {}, [] {}, [] {},
+                                 [](const std::string&) {}, [] {}, [](double) {}});
   view.setWindowTitle(QStringLiteral("Textorra-Auswahl"));
   view.resize(560, 256);
   view.show();
