@@ -89,20 +89,20 @@ bool InstanceServer::listen() {
   const fs::path path = instance::socketPath(folder_);
   const auto address = instance::socketAddress(path);
   if (!address) {
-    problem_ = "the socket path " + path.string() + " is too long";
+    problem_ = "Der Pfad " + path.string() + " ist für einen Socket zu lang.";
     return false;
   }
   // Whatever stands there was left by an instance that ended without cleaning up: only the
   // lock's holder gets here.
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-    problem_ = describe("cannot remove", path, errno);
+    problem_ = describe("Der alte Socket " + path.string() + " kann nicht entfernt werden.", errno);
     return false;
   }
   Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!socket ||
       ::bind(socket.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0 ||
       ::chmod(path.c_str(), 0600) != 0 || ::listen(socket.get(), SOMAXCONN) != 0) {
-    problem_ = describe("cannot listen on", path, errno);
+    problem_ = describe("Auf dem Socket " + path.string() + " kann nicht gelauscht werden.", errno);
     return false;
   }
   listening_ = std::make_unique<Listening>(std::move(socket), path);

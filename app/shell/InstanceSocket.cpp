@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/AppIdentity.h"
+#include "core/files/Files.h"
 
 namespace textorra::app::instance {
 
@@ -24,8 +25,8 @@ std::optional<sockaddr_un> socketAddress(const fs::path& path) {
   return address;
 }
 
-std::string describe(const std::string& what, const fs::path& path, int error) {
-  return what + " " + path.string() + ": " + std::generic_category().message(error);
+std::string describe(const std::string& sentence, int error) {
+  return sentence + " " + files::failureReason(std::error_code(error, std::generic_category()));
 }
 
 }  // namespace textorra::app::instance

@@ -22,8 +22,8 @@ inline constexpr std::string_view kHeader = "textorra-arguments 1\n";
 std::filesystem::path socketPath(const std::filesystem::path& folder);
 // Absent when the path does not fit into a socket address.
 std::optional<sockaddr_un> socketAddress(const std::filesystem::path& path);
-// "<what> <path>: <the system's text for error>".
-std::string describe(const std::string& what, const std::filesystem::path& path, int error);
+// `sentence` followed by the German reason for `error` (the system's own text is English).
+std::string describe(const std::string& sentence, int error);
 
 class Descriptor {
  public:

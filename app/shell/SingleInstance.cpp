@@ -91,12 +91,13 @@ std::optional<fs::path> instanceFolder(const files::EnvironmentLookup& environme
   }
   const fs::path folder = temporary / ("textorra-" + std::to_string(user));
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    problem = describe("cannot create", folder, errno);
+    problem = describe("Der Ordner " + folder.string() + " kann nicht angelegt werden.", errno);
     return std::nullopt;
   }
   // Someone else may have put a folder or a link there first to catch our socket.
   if (!isPrivateFolder(folder, user)) {
-    problem = folder.string() + " is not a folder of this user closed to others";
+    problem = "Der Ordner " + folder.string() +
+              " gehört nicht allein diesem Benutzer oder steht anderen offen.";
     return std::nullopt;
   }
   return folder;
@@ -106,7 +107,8 @@ InstanceLockAttempt InstanceLock::acquire(const fs::path& folder) {
   const fs::path path = lockPath(folder);
   Descriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!file) {
-    return {.problem = describe("cannot open", path, errno)};
+    return {.problem = describe("Die Sperrdatei " + path.string() + " kann nicht geöffnet werden.",
+                                errno)};
   }
   if (::flock(file.get(), LOCK_EX | LOCK_NB) == 0) {
     return {.lock = InstanceLock(file.release())};
@@ -114,7 +116,8 @@ InstanceLockAttempt InstanceLock::acquire(const fs::path& folder) {
   if (errno == EWOULDBLOCK) {
     return {.heldElsewhere = true};
   }
-  return {.problem = describe("cannot lock", path, errno)};
+  return {.problem =
+              describe("Die Sperrdatei " + path.string() + " kann nicht gesperrt werden.", errno)};
 }
 
 InstanceLock::InstanceLock(InstanceLock&& other) noexcept

@@ -259,12 +259,21 @@ TEST_F(InstanceFolderTest, AFallbackFolderOpenToOthersOrALinkIsRefused) {
   ASSERT_EQ(::mkdir(fallback().c_str(), 0755), 0);
   ::chmod(fallback().c_str(), 0755);
   EXPECT_EQ(locate(std::nullopt), std::nullopt);
-  EXPECT_FALSE(problem.empty());
+  EXPECT_EQ(problem, "Der Ordner " + fallback().string() +
+                         " gehört nicht allein diesem Benutzer oder steht anderen offen.");
 
   fs::remove(fallback());
   fs::create_directory_symlink(runtime.path(), fallback());
   ::chmod(runtime.path().c_str(), 0700);
   EXPECT_EQ(locate(std::nullopt), std::nullopt) << "a link could lead anywhere";
+}
+
+// The reason is the user's language, not the system's English.
+TEST_F(InstanceFolderTest, AFolderThatCannotBeMadeIsNamedWithAGermanReason) {
+  fs::remove_all(temporary.path());
+  EXPECT_EQ(locate(std::nullopt), std::nullopt);
+  EXPECT_EQ(problem, "Der Ordner " + fallback().string() +
+                         " kann nicht angelegt werden. Die Datei oder ihr Ordner fehlt.");
 }
 
 }  // namespace
