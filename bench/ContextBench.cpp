@@ -25,10 +25,13 @@ using textorra::app::ContextReading;
 using textorra::platform::RunningApplication;
 namespace platform = textorra::platform;
 
-// The backend, counting the reads a context read makes of the other application.
+// The backend, counting the reads a context read makes of the other application. Without
+// `subtrees` it reads no subtree at once, as a backend that cannot: the walk element by
+// element, for comparison in the same session.
 class CountingAccessibility final : public platform::Accessibility {
  public:
-  explicit CountingAccessibility(platform::Accessibility& inner) : inner_(inner) {}
+  explicit CountingAccessibility(platform::Accessibility& inner, bool subtrees = true)
+      : inner_(inner), subtrees_(subtrees) {}
   long reads() const { return reads_; }
 
   platform::AXElement systemWide() override { return inner_.systemWide(); }
@@ -49,6 +52,14 @@ class CountingAccessibility final : public platform::Accessibility {
     ++reads_;
     return inner_.findDescendant(root, role, mostVisited);
   }
+  std::optional<std::vector<platform::AXTreeNode>> copySubtree(const platform::AXElement& element,
+                                                               int up, int depth) override {
+    if (!subtrees_) {
+      return std::nullopt;
+    }
+    ++reads_;
+    return inner_.copySubtree(element, up, depth);
+  }
   platform::AXResult copyParameterizedAttribute(const platform::AXElement& element,
                                                 std::string_view attribute,
                                                 const platform::AXValue& parameter) override {
@@ -68,6 +79,7 @@ class CountingAccessibility final : public platform::Accessibility {
 
  private:
   platform::Accessibility& inner_;
+  bool subtrees_;
   std::atomic<long> reads_{0};
 };
 
@@ -107,6 +119,8 @@ int main(int argc, char** argv) {
   CountingAccessibility ax(atspi);
   SystemClock clock;
   const ContextReader reader(ax, clock, getpid());
+  CountingAccessibility walkingAx(atspi, false);
+  const ContextReader walkingReader(walkingAx, clock, getpid());
 
   textorra::e2e::FormFixture form;
   form.set("Name", "Ada Lovelace");
@@ -125,6 +139,12 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark(
       "ContextReader.read/GTK form field",
       [&](benchmark::State& state) { readRepeatedly(state, reader, ax, gtk, "Name"); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("ContextReader.read/GTK form field, walked element by element",
+                               [&](benchmark::State& state) {
+                                 readRepeatedly(state, walkingReader, walkingAx, gtk, "Name");
+                               })
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   benchmark::RegisterBenchmark("ContextReader.read/Firefox page field",

@@ -5,53 +5,21 @@
 #include <QLineEdit>
 #include <QListView>
 #include <cstddef>
-#include <memory>
 #include <stdexcept>
 
 #include <benchmark/benchmark.h>
 
-#include "app/editor/DesktopFiles.h"
-#include "app/editor/EditorWindow.h"
 #include "app/editor/EntryList.h"
 #include "bench/support/SnippetCorpus.h"
-#include "core/editor/EditorModel.h"
-#include "core/files/Files.h"
-#include "core/store/InMemorySecretStore.h"
-#include "core/store/SnippetStore.h"
-#include "tests/support/Fakes.h"
-#include "tests/support/ManualScheduler.h"
-#include "tests/support/TempFolder.h"
+#include "bench/support/WidgetBenchmarks.h"
 
 namespace {
 
 using namespace textorra;
 
-class NoDesktopFiles final : public app::editor::DesktopFiles {
- public:
-  void reveal(const std::filesystem::path&) override {}
-  void open(const std::filesystem::path&) override {}
-};
-
-struct OpenEditor {
-  testing::TempFolder folder;
-  testing::FakeFileWatcher watcher;
-  testing::ManualScheduler scheduler;
-  NoDesktopFiles files;
-  std::unique_ptr<SnippetStore> store;
-  std::unique_ptr<EditorModel> model;
-  std::unique_ptr<app::editor::EditorWindow> window;
-
-  explicit OpenEditor(std::size_t entries) {
-    const auto file = folder / "snippets.json";
-    if (files::writeAtomically(file, bench::makeSnippetFileBytes(entries), files::kOwnerOnly)) {
-      throw std::runtime_error("could not write the snippet file");
-    }
-    store = std::make_unique<SnippetStore>(file, std::make_unique<InMemorySecretStore>(), watcher,
-                                           scheduler);
-    store->load();
-    model = std::make_unique<EditorModel>(*store);
-    window = std::make_unique<app::editor::EditorWindow>(*model, *store, scheduler, files);
-    window->show();
+struct OpenEditor : bench::OpenEditorWindow {
+  explicit OpenEditor(std::size_t entries)
+      : OpenEditorWindow(bench::makeSnippetFileBytes(entries)) {
     QApplication::processEvents();
   }
 
@@ -95,12 +63,5 @@ BENCHMARK(BM_EditorGroupToRepaint)->Arg(10000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return textorra::bench::runWidgetBenchmarks(argc, argv, textorra::bench::OnDisplay::whenThere);
 }

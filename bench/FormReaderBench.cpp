@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoroTask>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +27,7 @@
 #include "platform/system/linux/ClipboardPasteboard.h"
 #include "platform/system/linux/QtScheduler.h"
 #include "platform/system/linux/ThreadPoolExecutor.h"
+#include "platform/workspace/linux/GioDesktopEntries.h"
 #include "platform/workspace/linux/X11Workspace.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 #include "tests/fixtures/webpage/FirefoxPage.h"
@@ -57,6 +61,11 @@ class CountingAccessibility final : public platform::Accessibility {
     ++calls;
     return inner_.findDescendant(root, role, mostVisited);
   }
+  std::optional<std::vector<platform::AXTreeNode>> copySubtree(const AXElement& element, int up,
+                                                               int depth) override {
+    ++calls;
+    return inner_.copySubtree(element, up, depth);
+  }
   AXResult copyParameterizedAttribute(const AXElement& element, std::string_view attribute,
                                       const AXValue& parameter) override {
     ++calls;
@@ -66,6 +75,11 @@ class CountingAccessibility final : public platform::Accessibility {
                        const AXValue& value) override {
     ++calls;
     return inner_.setAttribute(element, attribute, value);
+  }
+  // The steps' calls go to the backend directly: the request counts once.
+  bool inOneRequest(std::function<void(platform::Accessibility&)> steps, int count) override {
+    ++calls;
+    return inner_.inOneRequest(std::move(steps), count);
   }
   AXError setMessagingTimeout(const AXElement& element, double seconds) override {
     return inner_.setMessagingTimeout(element, seconds);
@@ -82,7 +96,8 @@ class CountingAccessibility final : public platform::Accessibility {
 struct Desktop {
   platform::AtspiAccessibility atspi;
   CountingAccessibility accessibility{atspi};
-  platform::X11Workspace workspace;
+  platform::x11::GioDesktopEntries desktopEntries;
+  platform::X11Workspace workspace{desktopEntries};
   std::unique_ptr<platform::XTestKeyStrokePoster> keys = platform::XTestKeyStrokePoster::open();
   platform::ClipboardPasteboard pasteboard{*QApplication::clipboard()};
   platform::QtScheduler scheduler;
@@ -98,12 +113,22 @@ Desktop& desktop() {
   return instance;
 }
 
+// Runs the event loop until the task is done, as the application's loop runs: each event
+// is handled when it arrives (QTest::qWaitFor sleeps 10 ms between its rounds, which would
+// add to every read awaited and every pause).
 template <class T>
 std::optional<T> await(QCoro::Task<T> task) {
   std::optional<T> result;
-  const auto body = [&]() -> QCoro::Task<> { result = co_await std::move(task); };
+  QEventLoop loop;
+  const auto body = [&]() -> QCoro::Task<> {
+    result = co_await std::move(task);
+    loop.quit();
+  };
   auto running = body();
-  static_cast<void>(QTest::qWaitFor([&] { return result.has_value(); }, 60000));
+  if (!result) {
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
   return result;
 }
 
@@ -227,7 +252,7 @@ void BM_WalkFirefoxForm40Whole(benchmark::State& state) {
 }
 
 // Ten fields filled, the fourth concealed. "overhead_ms" is the time per field beyond the
-// pauses.
+// pauses (of the last fill), "requests" what the fill asked of the backend.
 void BM_FillFirefoxForm10(benchmark::State& state) {
   Browser& b = browser();
   Desktop& d = desktop();
@@ -242,6 +267,7 @@ void BM_FillFirefoxForm10(benchmark::State& state) {
                         10 * (FormFiller::focusPause + FormFiller::pastePause);
   std::size_t filled = 0;
   double overhead = 0;
+  long requests = 0;
   int round = 0;
   for (auto _ : state) {
     std::vector<FormFiller::Item> items;
@@ -253,15 +279,18 @@ void BM_FillFirefoxForm10(benchmark::State& state) {
            i == 3});
     }
     ++round;
+    const long callsBefore = d.accessibility.calls;
     const auto started = std::chrono::steady_clock::now();
     const auto ids = await(d.filler.fill(std::move(items), *b.app, ClipboardSwap(d.pasteboard)));
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
     overhead = (took.count() - pauses) / 10;
+    requests = d.accessibility.calls - callsBefore;
     filled = ids ? ids->size() : 0;
   }
   state.counters["filled"] = static_cast<double>(filled);
   state.counters["pauses_ms"] = pauses * 1000;
   state.counters["overhead_ms"] = overhead * 1000;
+  state.counters["requests"] = static_cast<double>(requests);
 }
 
 BENCHMARK(BM_ReadGtkForm)->Unit(benchmark::kMillisecond)->Iterations(10);

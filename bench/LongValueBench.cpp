@@ -17,22 +17,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/editor/DesktopFiles.h"
-#include "app/editor/EditorWindow.h"
 #include "app/editor/EntryList.h"
 #include "app/panel/PanelHeight.h"
 #include "app/panel/PanelRows.h"
 #include "app/panel/PanelView.h"
 #include "app/panel/SnippetRowDelegate.h"
-#include "core/editor/EditorModel.h"
-#include "core/files/Files.h"
+#include "bench/support/WidgetBenchmarks.h"
 #include "core/picker/PanelModel.h"
-#include "core/store/InMemorySecretStore.h"
-#include "core/store/SnippetStore.h"
 #include "tests/app/panel/FakePanelPermissions.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/ManualScheduler.h"
-#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -91,16 +85,9 @@ void BM_PickerOpen(benchmark::State& state) {
                           std::vector<std::string>{}, std::nullopt, std::nullopt, "ein Wert", false,
                           SnippetStorage::file);
   }
-  testing::CountingRandomSource random;
-  testing::ManualScheduler scheduler;
-  const testing::ManualClock clock(scheduler, kNow);
-  PanelModel model(TavoThresholds::standard, random, clock);
-  testing::FakePanelPermissions permissions;
-  PanelView view(
-      model, permissions,
-      {[](const Snippet&) {}, [] {}, [] {}, [](const std::string&) {}, [] {}, [](double) {}});
-  view.resize(560, 380);
-  view.show();
+  bench::ShownPicker picker;
+  auto& model = picker.model;
+  auto& view = picker.view;
   for (auto _ : state) {
     model.open(std::nullopt, snippets, {}, {});
     QApplication::processEvents();
@@ -113,40 +100,16 @@ void BM_PickerOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_PickerOpen)->Arg(1'000)->Arg(50'000'000)->Unit(benchmark::kMillisecond);
 
-class NoDesktopFiles final : public app::editor::DesktopFiles {
- public:
-  void reveal(const std::filesystem::path&) override {}
-  void open(const std::filesystem::path&) override {}
-};
-
 // The editor window over a file of a short entry ("kurz") and a long one ("lang").
-struct EditorWithLongEntry {
-  testing::TempFolder folder;
-  testing::FakeFileWatcher watcher;
-  testing::ManualScheduler scheduler;
-  NoDesktopFiles files;
-  std::unique_ptr<SnippetStore> store;
-  std::unique_ptr<EditorModel> model;
-  std::unique_ptr<app::editor::EditorWindow> window;
-
-  explicit EditorWithLongEntry(std::size_t bytes) {
-    const auto file = folder / "snippets.json";
-    const std::string content = R"({"version": 2, "groups": [], "snippets": [)"
-                                R"({"id": "kurz", "title": "Kurz", "value": "ein Wert"},)"
-                                R"({"id": "lang", "title": "Lang", "value": ")" +
-                                longLine(bytes) + R"("}]})";
-    if (files::writeAtomically(file, content, files::kOwnerOnly)) {
-      throw std::runtime_error("could not write the snippet file");
-    }
-    store = std::make_unique<SnippetStore>(file, std::make_unique<InMemorySecretStore>(), watcher,
-                                           scheduler);
-    store->load();
+struct EditorWithLongEntry : bench::OpenEditorWindow {
+  explicit EditorWithLongEntry(std::size_t bytes)
+      : OpenEditorWindow(R"({"version": 2, "groups": [], "snippets": [)"
+                         R"({"id": "kurz", "title": "Kurz", "value": "ein Wert"},)"
+                         R"({"id": "lang", "title": "Lang", "value": ")" +
+                         longLine(bytes) + R"("}]})") {
     if (store->snippets().size() != 2) {
       throw std::runtime_error("the snippet file did not load");
     }
-    model = std::make_unique<EditorModel>(*store);
-    window = std::make_unique<app::editor::EditorWindow>(*model, *store, scheduler, files);
-    window->show();
     settle();
   }
 
@@ -195,12 +158,5 @@ BENCHMARK(BM_EditorChooseLongEntry)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return textorra::bench::runWidgetBenchmarks(argc, argv);
 }

@@ -11,20 +11,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/panel/PanelView.h"
 #include "bench/support/SampleContexts.h"
 #include "bench/support/SnippetCorpus.h"
+#include "bench/support/WidgetBenchmarks.h"
 #include "core/snippets/SnippetParser.h"
-#include "tests/app/panel/FakePanelPermissions.h"
-#include "tests/support/Fakes.h"
-#include "tests/support/ManualScheduler.h"
 
 namespace {
 
 using namespace textorra;
-using namespace textorra::app;
-
-constexpr double kNow = 788'000'000;  // late 2025, in seconds since 2001
 
 // Each iteration is one key: "k", "ko", … "kontonummer", then Backspace back to "" and
 // typing again.
@@ -35,19 +29,10 @@ void BM_PickerViewKeystroke(benchmark::State& state) {
   for (const auto& group : parsed.groups) {
     groupTitles[group.id] = group.title;
   }
-  testing::CountingRandomSource random;
-  testing::ManualScheduler scheduler;
-  const testing::ManualClock clock(scheduler, kNow);
-  PanelModel model(TavoThresholds::standard, random, clock);
-  testing::FakePanelPermissions permissions;
-  PanelView view(
-      model, permissions,
-      {[](const Snippet&) {}, [] {}, [] {}, [](const std::string&) {}, [] {}, [](double) {}});
-  view.resize(560, 380);
-  view.show();
-  model.open(bench::taxFormContext(), parsed.snippets, {}, groupTitles);
+  bench::ShownPicker picker;
+  picker.model.open(bench::taxFormContext(), parsed.snippets, {}, groupTitles);
   QApplication::processEvents();
-  auto* search = view.findChild<QLineEdit*>(QStringLiteral("search"));
+  auto* search = picker.view.findChild<QLineEdit*>(QStringLiteral("search"));
 
   const std::string word = "kontonummer";
   std::size_t step = 0;
@@ -59,7 +44,7 @@ void BM_PickerViewKeystroke(benchmark::State& state) {
       QTest::keyClick(search, Qt::Key_Backspace);
     }
     ++step;
-    view.repaint();
+    picker.view.repaint();
   }
   state.counters["entries"] = static_cast<double>(state.range(0));
 }
@@ -68,12 +53,5 @@ BENCHMARK(BM_PickerViewKeystroke)->Arg(1000)->Arg(10000)->Unit(benchmark::kMilli
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return textorra::bench::runWidgetBenchmarks(argc, argv);
 }

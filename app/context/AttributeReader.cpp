@@ -167,6 +167,39 @@ std::vector<AttributeValues> AttributeReader::read(
   return values;
 }
 
+std::optional<std::vector<AttributeReader::SubtreeElement>> AttributeReader::readSubtree(
+    const AXElement& element, int up, int depth) {
+  if (gaveUp_) {
+    return std::nullopt;
+  }
+  auto nodes = accessibility_.copySubtree(element, up, depth);
+  if (!nodes) {
+    return std::nullopt;
+  }
+  std::vector<SubtreeElement> elements;
+  elements.reserve(nodes->size());
+  for (platform::AXTreeNode& node : *nodes) {
+    if (node.parent && *node.parent >= nodes->size()) {
+      return std::nullopt;
+    }
+    SubtreeElement read{node.element, node.depth, node.parent, {}};
+    read.values.values_.emplace("AXRole", kept(std::move(node.role)));
+    if (node.children) {
+      platform::AXElementList children;
+      children.reserve(node.children->size());
+      for (const std::size_t child : *node.children) {
+        if (child >= nodes->size()) {
+          return std::nullopt;
+        }
+        children.push_back((*nodes)[child].element);
+      }
+      read.values.values_.emplace("AXChildren", AXValue(std::move(children)));
+    }
+    elements.push_back(std::move(read));
+  }
+  return elements;
+}
+
 std::vector<std::optional<std::string>> AttributeReader::firstTexts(
     const std::vector<AXElement>& elements, const std::vector<std::string_view>& attributes) {
   std::vector<std::optional<std::string>> texts(elements.size());

@@ -52,6 +52,17 @@ class AttributeReader {
   // Several attributes of the element in one request (much cheaper than one each).
   AttributeValues read(const platform::AXElement& element,
                        const std::vector<std::string_view>& attributes);
+  // The subtree of the element's `up`-th ancestor down to `depth` levels, in a few requests
+  // (see Accessibility::copySubtree): each element with its "AXRole", and "AXChildren"
+  // above the deepest level. None where it cannot be read at once.
+  struct SubtreeElement {
+    platform::AXElement element;
+    int depth = 0;
+    std::optional<std::size_t> parent;
+    AttributeValues values;
+  };
+  std::optional<std::vector<SubtreeElement>> readSubtree(const platform::AXElement& element, int up,
+                                                         int depth);
   // For each element the first of `attributes` that holds text (trimmed, not empty): one
   // request per attribute for the elements still without text.
   std::vector<std::optional<std::string>> firstTexts(

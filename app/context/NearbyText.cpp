@@ -68,6 +68,7 @@ std::optional<std::string> NearbyText::around(const AXElement& focused) {
   if (auto own = fieldTextAroundCursor(focused)) {
     parts_.push_back(std::move(*own));
   }
+  const bool allReadAhead = readAncestorsAhead();
   AXElement current = focused;
   for (int step = 0; step < mostAncestors; ++step) {
     if (overBudget()) {
@@ -77,7 +78,9 @@ std::optional<std::string> NearbyText::around(const AXElement& focused) {
     if (!parent) {
       break;
     }
-    readAhead(*parent, step + 1 < mostAncestors);
+    if (!allReadAhead) {
+      readAhead(*parent, step + 1 < mostAncestors);
+    }
     Counts counts{};
     collectTexts(*parent, 0, counts);
     previous_ = parent;
@@ -168,6 +171,60 @@ void NearbyText::readAhead(const AXElement& root, bool withParent) {
   }
 }
 
+bool NearbyText::readAncestorsAhead() {
+  if (!focusedParent_ || overBudget()) {
+    return false;
+  }
+  // The outermost ancestor's subtree holds every other's: read once, deep enough for the
+  // innermost one's walk.
+  const int up = mostAncestors - 1;
+  auto subtree = reader_.readSubtree(*focusedParent_, up, deepestLevel + up);
+  if (!subtree) {
+    return false;
+  }
+  const auto innermost = std::find_if(subtree->begin(), subtree->end(), [&](const auto& known) {
+    return known.element == *focusedParent_;
+  });
+  if (innermost == subtree->end()) {
+    return false;
+  }
+  for (std::optional<std::size_t> at = static_cast<std::size_t>(innermost - subtree->begin()); at;
+       at = (*subtree)[*at].parent) {
+    ancestors_.push_back((*subtree)[*at].element);
+  }
+  // Fewer ancestors than asked for: the outermost has none.
+  ancestorsEnd_ = static_cast<int>(ancestors_.size()) <= up;
+  // Texts are asked only of the static texts and headings that a walk may reach: at most
+  // `deepestLevel` below an ancestor it lies in. The list is in document order.
+  struct Inside {
+    int depth;
+    int reach;
+  };
+  std::vector<Inside> inside;
+  std::vector<AXElement> texted;
+  std::vector<std::size_t> textedAt;
+  for (auto& known : *subtree) {
+    while (!inside.empty() && known.depth <= inside.back().depth) {
+      inside.pop_back();
+    }
+    const auto ancestor = std::find(ancestors_.begin(), ancestors_.end(), known.element);
+    if (ancestor != ancestors_.end()) {
+      inside.push_back({known.depth, known.depth + deepestLevel});
+    }
+    const int reach = std::max(deepestLevel, inside.empty() ? 0 : inside.back().reach);
+    if (known.depth <= reach && isTextRole(known.values.string("AXRole"))) {
+      texted.push_back(known.element);
+      textedAt.push_back(readAhead_.size());
+    }
+    readAhead_.push_back({std::move(known.element), std::move(known.values), std::nullopt});
+  }
+  std::vector<std::optional<std::string>> texts = reader_.firstTexts(texted, kTextAttributes);
+  for (std::size_t t = 0; t < texts.size(); ++t) {
+    readAhead_[textedAt[t]].text = std::move(texts[t]);
+  }
+  return true;
+}
+
 const NearbyText::ReadAhead* NearbyText::readAheadOf(const AXElement& element) const {
   const auto found = std::find_if(readAhead_.begin(), readAhead_.end(),
                                   [&](const ReadAhead& known) { return known.element == element; });
@@ -175,6 +232,15 @@ const NearbyText::ReadAhead* NearbyText::readAheadOf(const AXElement& element) c
 }
 
 std::optional<AXElement> NearbyText::parentOf(const AXElement& element) {
+  const auto ancestor = std::find(ancestors_.begin(), ancestors_.end(), element);
+  if (ancestor != ancestors_.end()) {
+    if (ancestor + 1 != ancestors_.end()) {
+      return *(ancestor + 1);
+    }
+    if (ancestorsEnd_) {
+      return std::nullopt;
+    }
+  }
   const ReadAhead* known = readAheadOf(element);
   if (known != nullptr && known->values.has("AXParent")) {
     return known->values.element("AXParent");

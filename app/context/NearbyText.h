@@ -54,6 +54,10 @@ class NearbyText {
   // element. The walk then takes what it needs from there and asks only for the rest.
   // `withParent`: the root's parent is asked for too, as the next ancestor.
   void readAhead(const platform::AXElement& root, bool withParent);
+  // Reads the ancestors, then the outermost one's subtree with every text the walks over
+  // them may collect, in a few requests where the application lists a subtree at once;
+  // false where it cannot.
+  bool readAncestorsAhead();
   std::optional<platform::AXElement> parentOf(const platform::AXElement& element);
   std::vector<AttributeValues> valuesOf(const std::vector<platform::AXElement>& elements);
   std::vector<std::optional<std::string>> textsOf(const std::vector<platform::AXElement>& elements);
@@ -75,8 +79,13 @@ class NearbyText {
   // before, whose texts are known already.
   std::optional<platform::AXElement> previous_;
   Counts previousCounts_{};
-  // The current ancestor's subtree as read ahead.
+  // The current ancestor's subtree as read ahead, or the outermost ancestor's, read once
+  // for all three.
   std::vector<ReadAhead> readAhead_;
+  // The focused field's ancestors as read ahead, innermost first; whether the last one
+  // has no parent.
+  std::vector<platform::AXElement> ancestors_;
+  bool ancestorsEnd_ = false;
   // The focused field's parent, read with its caret.
   std::optional<platform::AXElement> focusedParent_;
 };

@@ -36,8 +36,9 @@ URLHostReader::URLHostReader(platform::Accessibility& accessibility, platform::W
       executor_(executor),
       scheduler_(scheduler) {}
 
-CallbackAwaitable<std::optional<std::string>> URLHostReader::host(std::string_view bundleID) {
-  using Awaitable = CallbackAwaitable<std::optional<std::string>>;
+platform::CallbackAwaitable<std::optional<std::string>> URLHostReader::host(
+    std::string_view bundleID) {
+  using Awaitable = platform::CallbackAwaitable<std::optional<std::string>>;
   const auto* browser = BrowserAutomation::browserFor(bundleID);
   if (browser == nullptr) {
     return Awaitable::ready(std::nullopt);

@@ -11,11 +11,11 @@
 
 #include <sys/types.h>
 
-#include "app/context/Awaiting.h"
 #include "core/seams/Clock.h"
 #include "core/seams/Executor.h"
 #include "core/seams/Scheduler.h"
 #include "platform/accessibility/Accessibility.h"
+#include "platform/system/CallbackAwaitable.h"
 #include "platform/workspace/Workspace.h"
 
 namespace textorra::app {
@@ -35,7 +35,7 @@ class URLHostReader {
   // application that is no supported browser or a browser that does not run, none when no
   // answer came within 0.4 s. Main thread; the lookup runs on the executor, and a late
   // one stops by itself soon after the deadline. `co_await reader.host(…)`.
-  CallbackAwaitable<std::optional<std::string>> host(std::string_view bundleID);
+  platform::CallbackAwaitable<std::optional<std::string>> host(std::string_view bundleID);
 
   // The lookup itself, blocking: the host of the page in `browser`'s focused window.
   // Gives up once `deadlineSeconds` have passed since `started` (on the clock).

@@ -44,11 +44,11 @@ QCoro::Task<std::optional<std::string>> AssistantExchange::keyForRequest(
     std::shared_ptr<SessionTask> task, Gate gate, Skip skip) {
   const WeakSelf<AssistantExchange> self = self_;
   using Key = std::optional<std::optional<std::string>>;
-  auto reading =
-      CallbackAwaitable<Key>([&task, &executor = executor_, &scheduler = scheduler_,
-                              &keychain = keychain_](CallbackAwaitable<Key>::Deliver deliver) {
+  auto reading = platform::CallbackAwaitable<Key>(
+      [&task, &executor = executor_, &scheduler = scheduler_,
+       &keychain = keychain_](platform::CallbackAwaitable<Key>::Deliver deliver) {
         task->stopWaiting = [deliver] { deliver(std::nullopt); };
-        runOffMainThread<Key>(
+        platform::runOffMainThread<Key>(
             executor, scheduler, [&keychain] { return Key(KeychainStore::apiKey.read(keychain)); },
             deliver);
       });

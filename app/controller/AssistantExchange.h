@@ -11,7 +11,6 @@
 #include <string>
 #include <utility>
 
-#include "app/context/Awaiting.h"
 #include "app/controller/SessionTask.h"
 #include "app/controller/WeakSelf.h"
 #include "core/assistant/FormContext.h"
@@ -22,6 +21,7 @@
 #include "core/seams/KeychainBackend.h"
 #include "core/seams/Scheduler.h"
 #include "core/services/AppSettings.h"
+#include "platform/system/CallbackAwaitable.h"
 
 namespace textorra::app {
 
@@ -61,8 +61,8 @@ class AssistantExchange {
       std::shared_ptr<SessionTask> task,
       std::function<TavoCall(std::function<void(Answer)>)> send) {
     using Awaited = std::optional<Answer>;
-    auto asking =
-        CallbackAwaitable<Awaited>([&](typename CallbackAwaitable<Awaited>::Deliver deliver) {
+    auto asking = platform::CallbackAwaitable<Awaited>(
+        [&](typename platform::CallbackAwaitable<Awaited>::Deliver deliver) {
           task->stopWaiting = [deliver] { deliver(std::nullopt); };
           task->call = send([deliver](Answer answer) { deliver(std::move(answer)); });
         });

@@ -2,13 +2,13 @@
 
 #include <utility>
 
-#include "app/context/Awaiting.h"
+#include "platform/system/CallbackAwaitable.h"
 
 namespace textorra::app {
 
 void ReaderContextSource::read(const std::optional<platform::RunningApplication>& frontmost,
                                Deliver deliver) {
-  runOffMainThread<ContextReading>(
+  platform::runOffMainThread<ContextReading>(
       executor_, scheduler_, [&reader = reader_, frontmost] { return reader.read(frontmost); },
       std::move(deliver));
 }

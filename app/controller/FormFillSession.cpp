@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include "app/AppIdentity.h"
-#include "app/context/Awaiting.h"
 #include "app/controller/FormValues.h"
 #include "core/services/ClipboardSwap.h"
+#include "platform/system/CallbackAwaitable.h"
 
 namespace textorra::app {
 
@@ -108,9 +108,10 @@ QCoro::Task<> FormFillSession::run(WeakSelf<FormFillSession> self,
   }
   if (!session->road_.storeLoading.loaded()) {
     // The rows are the entries: they are awaited, not proposed from an empty list.
-    co_await CallbackAwaitable<bool>([session](CallbackAwaitable<bool>::Deliver deliver) {
-      session->road_.storeLoading.whenSettled([deliver](bool loaded) { deliver(loaded); });
-    });
+    co_await platform::CallbackAwaitable<bool>(
+        [session](platform::CallbackAwaitable<bool>::Deliver deliver) {
+          session->road_.storeLoading.whenSettled([deliver](bool loaded) { deliver(loaded); });
+        });
     session = alive(self);
     if (session == nullptr || task->cancelled) {
       co_return;

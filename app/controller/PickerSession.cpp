@@ -279,7 +279,6 @@ void PickerSession::insert(const Snippet& snippet, const std::string& templateTe
   // Taken before anything else: a paste still waiting to give the clipboard back must not
   // make the last inserted text count as the user's.
   const std::optional<ClipboardText> clipboard = road_.inserter.originalClipboardText();
-  close();
 
   PlaceholderContext context;
   context.now = road_.clock.now();
@@ -291,6 +290,7 @@ void PickerSession::insert(const Snippet& snippet, const std::string& templateTe
   context.lookup = [this](std::string_view id) { return valueForExpansion(id); };
   const ExpansionResult result = PlaceholderEngine::expand(templateText, context);
   if (!result.ok()) {
+    close();
     road_.showToast(result.userMessage());
     return;
   }
@@ -311,6 +311,9 @@ void PickerSession::insert(const Snippet& snippet, const std::string& templateTe
       granted && !grantedAtLaunch ? kClipboardNoticeAfterLaterTrust : kClipboardNotice;
   road_.inserter.insert(expansion.text, concealed, targetApp_, granted && grantedAtLaunch,
                         expansion.charactersAfterCursor.value_or(0), notice);
+  // Closed once the text is on the clipboard: the paste's first delay, which counts from
+  // there, then runs while the window goes instead of after it.
+  close();
   // Written (and synced) while the paste waits for the target, not before the clipboard
   // is written: the user waits on the latter.
   road_.usage.record(snippet.id);

@@ -31,6 +31,9 @@ namespace textorra::app::editor {
 
 namespace {
 
+// Added on each side of a protection segment's text.
+constexpr int kSegmentRingRoom = 4;
+
 constexpr char protectionReadFailure[] =
     "Der Wert ließ sich nicht aus dem Schlüsselbund lesen. Der Eintrag bleibt im Schlüsselbund, "
     "bis das Lesen gelingt.";
@@ -319,6 +322,9 @@ QLayout* DetailColumn::buildProtectionRow(QWidget* parent) {
         QStringLiteral("protection-%1").arg(QLatin1String(rawValue(level).data())));
     connect(button, &QPushButton::clicked, this,
             [this, level = level] { chooseProtection(level); });
+    // Room inside the chosen segment's fill for the focus ring beside the text, which the
+    // desktop style's margin alone leaves touching it.
+    button->setMinimumWidth(button->sizeHint().width() + 2 * kSegmentRingRoom);
     protection_.emplace_back(button, level);
     protectionRow->addWidget(button);
   }

@@ -6,12 +6,12 @@
 #include <string>
 #include <system_error>
 
-#include "app/context/Awaiting.h"
 #include "core/files/Files.h"
 #include "core/importing/CSVImporter.h"
 #include "core/importing/ImportError.h"
 #include "core/importing/TextReplacementsImporter.h"
 #include "core/text/Unicode.h"
+#include "platform/system/CallbackAwaitable.h"
 
 namespace textorra::app::editor {
 
@@ -166,7 +166,7 @@ QCoro::Task<ImportOutcome> ImportLoader::load(ImportSource source) {
   const std::uint64_t generation = ++state->generation;
 
   // The awaitables are named: g++ 12 mishandles temporaries with captures inside co_await.
-  CallbackAwaitable<std::optional<fs::path>> picking([&picker, source](auto deliver) {
+  platform::CallbackAwaitable<std::optional<fs::path>> picking([&picker, source](auto deliver) {
     picker.pickFile(importNameFilters(source), std::move(deliver));
   });
   const std::optional<fs::path> file = co_await std::move(picking);
@@ -187,7 +187,7 @@ QCoro::Task<ImportOutcome> ImportLoader::load(ImportSource source) {
   std::function<ImportOutcome()> read = [source, path = *file, &random] {
     return readImport(source, path, random);
   };
-  auto reading = awaitOffMainThread<ImportOutcome>(executor, scheduler, std::move(read));
+  auto reading = platform::awaitOffMainThread<ImportOutcome>(executor, scheduler, std::move(read));
   ImportOutcome outcome = co_await std::move(reading);
   if (state->generation != generation) {
     co_return ImportCancelled{};

@@ -20,6 +20,9 @@ namespace textorra::app::editor {
 
 namespace {
 
+// The target chooser's width, in characters of the longest name it shows whole.
+constexpr int kTargetCharacters = 16;
+
 QLabel* wrappedLabel(const QString& text, const QFont& font, const QColor& colour,
                      QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -129,7 +132,10 @@ QWidget* ImportSheet::makeFooter() {
   auto* label = new QLabel(QStringLiteral("Ziel"), footer);
   target_ = new QComboBox(footer);
   target_->setObjectName(QStringLiteral("importTarget"));
-  target_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  // As wide as a usual group's name; a longer one is cut short, so that the footer keeps
+  // its buttons whole in the sheet's fixed width.
+  target_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  target_->setMinimumContentsLength(kTargetCharacters);
   label->setBuddy(target_);
   fillTargets();
   connect(target_, &QComboBox::activated, this, [this](int index) {
@@ -143,7 +149,8 @@ QWidget* ImportSheet::makeFooter() {
   groupName_->setObjectName(QStringLiteral("importGroupName"));
   groupName_->setPlaceholderText(QStringLiteral("Name der Gruppe"));
   groupName_->setAccessibleName(QStringLiteral("Name der Gruppe"));
-  groupName_->setFixedWidth(180);
+  // Gives way to the buttons when their texts grow ("12 Einträge importieren").
+  groupName_->setMaximumWidth(180);
   connect(groupName_, &QLineEdit::textEdited, this, [this](const QString& text) {
     sheet_.setNewGroupTitle(text.toStdString());
     refreshFooter();

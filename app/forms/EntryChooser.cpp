@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 namespace textorra::app {
 
@@ -72,6 +74,18 @@ EntryChooser::EntryChooser(QWidget* parent) : QComboBox(parent) {
     return true;
   }();
   Q_UNUSED(installed)
+}
+
+void EntryChooser::paintEvent(QPaintEvent* /*event*/) {
+  QStylePainter painter(this);
+  painter.setPen(palette().color(QPalette::Text));
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  painter.drawComplexControl(QStyle::CC_ComboBox, option);
+  const QRect field =
+      style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+  option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width());
+  painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 }  // namespace textorra::app

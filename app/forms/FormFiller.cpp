@@ -1,5 +1,6 @@
 #include "app/forms/FormFiller.h"
 
+#include <memory>
 #include <utility>
 
 #include "core/text/Unicode.h"
@@ -43,6 +44,21 @@ std::optional<std::int64_t> selectAll(Accessibility& ax, const AXElement& field)
   return before;
 }
 
+// Whether the target's focused element is the field, and when it is, its whole text
+// selected; gives the count the field had before the paste. None when another element has
+// the focus.
+std::optional<Count> selectIfFocused(Accessibility& ax, const AXElement& field, pid_t pid) {
+  const platform::AXResult focused = ax.copyAttribute(ax.application(pid), "AXFocusedUIElement");
+  const auto element = focused.ok() ? platform::valueAs<AXElement>(*focused.value) : std::nullopt;
+  if (!element || !(*element == field)) {
+    return std::nullopt;
+  }
+  return Count{selectAll(ax, field)};
+}
+
+// About as many calls as the focus check and the selection make, for the backend's wait.
+constexpr int kSelectingCalls = 3;
+
 // Focuses the field. Started before the pause that lets the field take the focus, so the
 // round trip to the application runs during the pause instead of adding to it.
 QCoro::Task<> focus(platform::AccessibilityReads& reads, AXElement field) {
@@ -84,17 +100,18 @@ QCoro::Task<std::vector<std::string>> FormFiller::fill(std::vector<Item> items,
     co_await platform::pause(scheduler_, focusPause, finished.get());
     co_await std::move(focusing);
 
-    // One read for both steps: each read waits for the event loop twice.
+    // One read for both steps (each read waits for the event loop twice), and one request
+    // for all their calls (each request waits for the backend's thread).
     auto focusedAndSelected = reads_.read([field = item.element, pid = target.processIdentifier](
                                               Accessibility& ax) -> std::optional<Count> {
-      const platform::AXResult focused =
-          ax.copyAttribute(ax.application(pid), "AXFocusedUIElement");
-      const auto element =
-          focused.ok() ? platform::valueAs<AXElement>(*focused.value) : std::nullopt;
-      if (!element || !(*element == field)) {
-        return std::nullopt;
-      }
-      return Count{selectAll(ax, field)};
+      // Shared: the steps may outlive a request the backend stopped waiting for.
+      const auto selected = std::make_shared<std::optional<Count>>();
+      const bool answered = ax.inOneRequest(
+          [selected, field, pid](Accessibility& direct) {
+            *selected = selectIfFocused(direct, field, pid);
+          },
+          kSelectingCalls);
+      return answered ? *selected : std::nullopt;
     });
     const std::optional<Count> selected = co_await std::move(focusedAndSelected);
     if (finished->isInterrupted()) {

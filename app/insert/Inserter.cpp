@@ -59,11 +59,21 @@ void Inserter::insert(std::string_view text, bool concealed,
   ClipboardToken token = swap_.put(valid, concealed, pendingToken_);
   if (into && canPaste && !workspace_.isTerminated(*into)) {
     pendingToken_ = token;
+    // Not kept: the task runs to its end by itself, or until finishPending(). Started
+    // before the target is brought back, so that its first delay counts from the clipboard
+    // write: bringing the target back and asking it for an answer take round trips to the
+    // X server that would otherwise add to the delay.
+    auto ping = std::make_shared<std::uint64_t>(0);
+    paste(std::move(token), *into, cursorBack, concealed, std::string(clipboardNotice), finished_,
+          ping);
     if (!workspace_.isActive(*into)) {
       workspace_.activate(*into);
     }
-    // Not kept: the task runs to its end by itself, or until finishPending().
-    paste(std::move(token), *into, cursorBack, concealed, std::string(clipboardNotice), finished_);
+    // A window that does not handle its events would take Ctrl+V only once it recovers,
+    // when the user's clipboard is back, and paste that instead of the text. Asked now,
+    // its answer is in by the end of the first delay instead of adding a round trip after
+    // it.
+    *ping = workspace_.ping(*into);
     return;
   }
   // The text stays on the clipboard for the user to paste.
@@ -92,11 +102,8 @@ void Inserter::finishPending() {
 
 QCoro::Task<> Inserter::paste(ClipboardToken token, RunningApplication target,
                               std::size_t cursorBack, bool concealed, std::string notice,
-                              std::shared_ptr<PauseInterruption> finished) {
-  // A window that does not handle its events would take Ctrl+V only once it recovers, when
-  // the user's clipboard is back, and paste that instead of the text. Asked now, its answer
-  // is in by the end of the first delay instead of adding a round trip after it.
-  const std::uint64_t ping = workspace_.ping(target);
+                              std::shared_ptr<PauseInterruption> finished,
+                              std::shared_ptr<const std::uint64_t> ping) {
   co_await platform::pause(scheduler_, kPasteDelay, finished.get());
   if (finished->isInterrupted()) {
     co_return;
@@ -118,7 +125,7 @@ QCoro::Task<> Inserter::paste(ClipboardToken token, RunningApplication target,
       co_return;
     }
   }
-  for (int poll = 0; !workspace_.answered(ping); ++poll) {
+  for (int poll = 0; !workspace_.answered(*ping); ++poll) {
     if (workspace_.isTerminated(target)) {
       giveBack(token);
       co_return;

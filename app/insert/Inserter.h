@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,9 +66,12 @@ class Inserter {
   void finishPending();
 
  private:
+  // Begins with the first delay; `ping` is the target's ping, which the caller sends
+  // once the task waits.
   QCoro::Task<> paste(ClipboardToken token, platform::RunningApplication target,
                       std::size_t cursorBack, bool concealed, std::string notice,
-                      std::shared_ptr<platform::PauseInterruption> finished);
+                      std::shared_ptr<platform::PauseInterruption> finished,
+                      std::shared_ptr<const std::uint64_t> ping);
   // The restore that ends a paste: the user's clipboard back unless changed since.
   void giveBack(const ClipboardToken& token);
   // The no-paste road for the insertion of `token`, which is pending when it is the

@@ -117,8 +117,8 @@ struct ApplicationRoot::Components {
   Essentials essentials;
   // The backends, first: everything below holds references to them.
   platform::AtspiAccessibility accessibility;
-  platform::X11Workspace workspace;
   platform::x11::GioDesktopEntries desktopEntries;
+  platform::X11Workspace workspace{desktopEntries};
   platform::QtScreens screens;
   platform::ClipboardPasteboard pasteboard{*QGuiApplication::clipboard()};
   platform::JsonDefaultsStore defaults{essentials.defaultsFile};
@@ -180,7 +180,7 @@ struct ApplicationRoot::Components {
                                 [this](const std::string& message) { toast.show(message); }};
   UrlCommandDispatcher urlCommands{urlTarget};
   QuitPath quitPath{[this] {
-    if (controller.editorModel().finishEditingBeforeQuit() == EditorModel::QuitOutcome::lost) {
+    if (editorModel().finishEditingBeforeQuit() == EditorModel::QuitOutcome::lost) {
       // Nothing could be written, not even next to snippets.json (a full disk, say): the
       // session's log at least tells.
       std::fprintf(stderr,
@@ -199,11 +199,29 @@ struct ApplicationRoot::Components {
   DesktopApplications installedApplications{desktopEntries};
   std::unique_ptr<TrayMenu> tray;
   std::vector<Connection> trayRefreshes;
+  // Where a quit keeps edits that the folder of snippets.json does not take; empty without
+  // a session folder.
+  std::filesystem::path unsavedFallbackFolder;
+  bool editorModelKnowsFallbackFolder = false;
 
   ~Components() {
     trayRefreshes.clear();
     tray.reset();
     windowsOwner.reset();
+  }
+
+  // The editor's model, made with its working copy (every entry once more) when first
+  // needed: the editor opens, the program quits, or an earlier run left edits to tell of.
+  // Whoever makes it first, it learns where a quit keeps edits before it can quit.
+  EditorModel& editorModel() {
+    EditorModel& model = controller.editorModel();
+    if (!editorModelKnowsFallbackFolder) {
+      editorModelKnowsFallbackFolder = true;
+      if (!unsavedFallbackFolder.empty()) {
+        model.setUnsavedFallbackFolder(unsavedFallbackFolder);
+      }
+    }
+    return model;
   }
 
   // The editor shows the file's entries: opened while they still load, it waits for them.
@@ -256,17 +274,17 @@ TrayMenuActions ApplicationRoot::Components::trayActions() {
   actions.showOnboarding = [this] { windows.showOnboarding(); };
   // Not while an entry waits for its title: the user is asked first.
   actions.quit = [this] {
-    editor::quitAfterAsking(controller.editorModel(), windows, [] { QCoreApplication::quit(); });
+    editor::quitAfterAsking(editorModel(), windows, [] { QCoreApplication::quit(); });
   };
   return actions;
 }
 
 void ApplicationRoot::Components::registerWindows() {
   windows.add("editor", [this]() -> std::unique_ptr<QWidget> {
-    auto window = std::make_unique<editor::EditorWindow>(
-        controller.editorModel(), controller.store(), scheduler, desktopFiles);
+    auto window = std::make_unique<editor::EditorWindow>(editorModel(), controller.store(),
+                                                         scheduler, desktopFiles);
     // Parented to the window, which it serves for its whole life.
-    new editor::ImportController(*window, controller.editorModel(),
+    new editor::ImportController(*window, editorModel(),
                                  std::make_unique<editor::ImportFileDialog>(*window), executor,
                                  scheduler, random);
     return window;
@@ -407,11 +425,14 @@ void ApplicationRoot::start() {
   // folder in memory.
   std::string noSessionFolder;
   if (const auto session = instanceFolder(files::processEnvironment, noSessionFolder)) {
-    components.controller.editorModel().setUnsavedFallbackFolder(*session / "textorra");
+    components.unsavedFallbackFolder = *session / "textorra";
   }
-  editor::announceUnsavedEdits(
-      components.controller.editorModel(),
-      [&components](const std::string& message) { components.toast.show(message); });
+  if (EditorModel::mayHaveUnsavedEditsToTell(components.essentials.snippetFile,
+                                             components.unsavedFallbackFolder)) {
+    editor::announceUnsavedEdits(
+        components.editorModel(),
+        [&components](const std::string& message) { components.toast.show(message); });
+  }
   if (onboardingOpensAtStart(components.controller.settings())) {
     components.windows.showOnboarding();
   }

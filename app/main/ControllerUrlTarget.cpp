@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/context/Awaiting.h"
 #include "core/placeholders/Concealment.h"
 #include "core/placeholders/PlaceholderEngine.h"
+#include "platform/system/CallbackAwaitable.h"
 
 namespace textorra::app {
 bool involvesProtectedEntry(const Snippet& snippet, const std::vector<Snippet>& entries,
@@ -40,11 +40,13 @@ ControllerUrlTarget::ControllerUrlTarget(AppController& controller, Scheduler& s
 
 QCoro::Task<> ControllerUrlTarget::openPanel() {
   controller_.openPanel();
-  co_await CallbackAwaitable<bool>([this](CallbackAwaitable<bool>::Deliver deliver) {
-    // The controller may report at once; the task goes on from the event loop.
-    controller_.whenOpened(
-        [this, deliver = std::move(deliver)] { scheduler_.post([deliver] { deliver(true); }); });
-  });
+  co_await platform::CallbackAwaitable<bool>(
+      [this](platform::CallbackAwaitable<bool>::Deliver deliver) {
+        // The controller may report at once; the task goes on from the event loop.
+        controller_.whenOpened([this, deliver = std::move(deliver)] {
+          scheduler_.post([deliver] { deliver(true); });
+        });
+      });
 }
 
 void ControllerUrlTarget::openFormFill() {

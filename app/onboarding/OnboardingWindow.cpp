@@ -8,6 +8,7 @@
 #include <QShowEvent>
 #include <QStyleOptionFocusRect>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -281,6 +282,11 @@ void OnboardingWindow::showStep() {
   scroll_->setWidget(inset);
   placeFooterLastInTabOrder();
   refresh();
+  // Return or the footer changed the step while the keyboard was in the sidebar: the ring
+  // moves to the step on screen instead of marking the one left, where Space would go back.
+  if (std::find(rows_.begin(), rows_.end(), focusWidget()) != rows_.end()) {
+    rows_[indexOf(flow_.step())]->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void OnboardingWindow::placeFooterLastInTabOrder() {

@@ -172,9 +172,16 @@ QWidget* PanelView::makeSearchRow() {
   });
   connect(chip_, &FillFormChip::clicked, this, [this] { callbacks_.onFillForm(); });
   layout->addWidget(chip_);
-  status_ = new TavoStatusView(row);
+  // The status sits in a slot of its own, as large as any symbol it shows: its changes,
+  // the first of which comes right after the picker shows, then need no new layout of the
+  // window while a key pressed at once waits. An open picker always shows a status, so the
+  // slot is never empty on screen.
+  auto* statusSlot = new QWidget(row);
+  statusSlot->setFixedSize(TavoStatusView::largestSize());
+  status_ = new TavoStatusView(statusSlot);
   status_->setObjectName(QStringLiteral("tavoStatus"));
-  layout->addWidget(status_);
+  status_->setGeometry(statusSlot->rect());
+  layout->addWidget(statusSlot);
   return row;
 }
 

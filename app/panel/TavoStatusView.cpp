@@ -41,6 +41,10 @@ TavoStatusView::TavoStatusView(QWidget* parent)
   refresh();
 }
 
+QSize TavoStatusView::largestSize() {
+  return QSize(kSymbolSize, kSymbolSize).expandedTo(BusyIndicator::indicatorSize());
+}
+
 void TavoStatusView::setStatus(const TavoStatus& status) {
   if (status == status_) {
     return;
@@ -87,7 +91,7 @@ QPixmap TavoStatusView::symbolPixmap(int symbol, const QColor& color) {
 }
 
 BusyIndicator::BusyIndicator(QWidget* parent) : QWidget(parent) {
-  setFixedSize(sizeHint());
+  setFixedSize(indicatorSize());
 }
 
 void BusyIndicator::paintEvent(QPaintEvent* /*event*/) {

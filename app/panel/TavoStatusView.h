@@ -21,6 +21,8 @@ class TavoStatusView final : public QWidget {
  public:
   explicit TavoStatusView(QWidget* parent = nullptr);
   void setStatus(const TavoStatus& status);
+  // The room the largest symbol or indicator takes.
+  static QSize largestSize();
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -44,7 +46,8 @@ class BusyIndicator final : public QWidget {
 
  public:
   explicit BusyIndicator(QWidget* parent = nullptr);
-  QSize sizeHint() const override { return {16, 16}; }
+  static QSize indicatorSize() { return {16, 16}; }
+  QSize sizeHint() const override { return indicatorSize(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -20,6 +20,9 @@ std::unique_ptr<QWidget> scrolled(std::unique_ptr<QWidget> content) {
   area->setFrameShape(QFrame::NoFrame);
   area->setWidgetResizable(true);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The wheel and the scroll bar move it. Taking the focus itself, it would hold the
+  // keyboard without a visible mark after Strg+Tab from a control of the tab before.
+  area->setFocusPolicy(Qt::NoFocus);
   area->setWidget(content.release());
   return area;
 }

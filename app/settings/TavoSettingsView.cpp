@@ -1,11 +1,14 @@
 #include "app/settings/TavoSettingsView.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "app/settings/SettingsLook.h"
+#include "app/shell/AppLook.h"
 #include "app/shell/SignalBridge.h"
 #include "app/shell/TextStyles.h"
 
@@ -57,6 +60,30 @@ QLabel* link(const QString& text, const char* url) {
   return label;
 }
 
+// The consent's text where it scrolls: Tab stops on it so that the arrow keys scroll it,
+// and a ring in the band around the text shows that it has the keyboard.
+class ConsentScroll final : public QScrollArea {
+ public:
+  ConsentScroll() { setViewportMargins(kRing, kRing, kRing, kRing); }
+
+ protected:
+  bool event(QEvent* event) override {
+    const bool handled = QScrollArea::event(event);
+    if (event->type() == QEvent::Paint && hasFocus()) {
+      // In the band around the text, short of the scroll bar.
+      const QRectF around(viewport()->geometry().adjusted(-kRing, -kRing, kRing, kRing));
+      QPainter painter(this);
+      painter.setPen(QPen(appLook::focusRing(palette()), kRing));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(around.adjusted(kRing / 2.0, kRing / 2.0, -kRing / 2.0, -kRing / 2.0));
+    }
+    return handled;
+  }
+
+ private:
+  static constexpr int kRing = 2;
+};
+
 }  // namespace
 
 TavoSettingsView::TavoSettingsView(TavoSettingsModel& model, QWidget* parent, Placement placement)
@@ -70,7 +97,7 @@ TavoSettingsView::TavoSettingsView(TavoSettingsModel& model, QWidget* parent, Pl
   consentText_->setObjectName(QStringLiteral("consentText"));
   consentText_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
   if (placement == Placement::settingsTab) {
-    auto* scroll = new QScrollArea;
+    auto* scroll = new ConsentScroll;
     scroll->setFixedHeight(110);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStyleOption>
 #include <QTextEdit>
+#include <algorithm>
 
 #include "app/shell/Brand.h"
 #include "app/shell/Contrast.h"
@@ -19,6 +20,9 @@ namespace {
 
 constexpr double kRingWidth = 2;
 constexpr double kCornerRadius = 3;
+// Between a brand-filled button's edge and its text: the ring inside the fill ends 4.5
+// pixels in, and the text keeps clear of it.
+constexpr int kFilledButtonRoom = 9;
 
 void strokeRing(QPainter& painter, const QRectF& outer, const QColor& color, double width,
                 double radius) {
@@ -99,6 +103,17 @@ void appLook::install() {
   // make a second one now, after the start's environment was handed back. The application
   // owns the proxy, the proxy its base.
   QApplication::setStyle(new AppStyle(QApplication::style()));
+}
+
+QSize AppStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
+                                 const QSize& contents, const QWidget* widget) const {
+  QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+  // Whether enabled or not, so that the button keeps its width when it becomes enabled.
+  if (type == CT_PushButton && option != nullptr &&
+      option->palette.color(QPalette::Active, QPalette::Button) == colors::brand(option->palette)) {
+    size.setWidth(std::max(size.width(), contents.width() + 2 * kFilledButtonRoom));
+  }
+  return size;
 }
 
 void AppStyle::polish(QPalette& palette) {

@@ -34,6 +34,9 @@ class AppStyle final : public QProxyStyle {
   explicit AppStyle(QStyle* base) : QProxyStyle(base) {}
   using QProxyStyle::polish;
   void polish(QPalette& palette) override;
+  // Brand-filled buttons get room inside the fill for the focus ring beside their text.
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                         const QWidget* widget = nullptr) const override;
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
   void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,

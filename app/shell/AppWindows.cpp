@@ -1,9 +1,39 @@
 #include "app/shell/AppWindows.h"
 
+#include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 #include <utility>
 
 namespace textorra::app {
+namespace {
+
+// A window opened for the first time stands in the middle of the screen under the pointer,
+// inside its free area: left to itself, a window manager may place a large window partly
+// off the screen.
+void placeInTheMiddle(QWidget& window) {
+  QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+  if (screen == nullptr) {
+    screen = QGuiApplication::primaryScreen();
+  }
+  if (screen == nullptr) {
+    return;
+  }
+  if (!window.testAttribute(Qt::WA_Resized)) {
+    window.adjustSize();  // the size its first showing would give it
+  }
+  const QRect free = screen->availableGeometry();
+  const QSize size = window.size().boundedTo(free.size());
+  if (size != window.size()) {
+    window.resize(size);
+  }
+  const QPoint origin = free.center() - QPoint(size.width() / 2, size.height() / 2);
+  window.move(std::max(origin.x(), free.left()), std::max(origin.y(), free.top()));
+}
+
+}  // namespace
 
 AppWindows::AppWindows(ActivationPolicy& policy, Scheduler& scheduler)
     : policy_(policy), scheduler_(scheduler) {}
@@ -36,6 +66,7 @@ void AppWindows::open(const std::string& identifier) {
     if (maker != makers_.end() && maker->second) {
       if (auto made = maker->second()) {
         made->installEventFilter(this);
+        placeInTheMiddle(*made);
         windows_.emplace_back(identifier, std::move(made));
         existing = windows_.back().second.get();
       }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QStyle>
@@ -95,6 +96,7 @@ TrayMenu::TrayMenu(const QIcon& icon, std::function<TrayMenuInputs()> inputs,
       menu_(std::make_unique<QMenu>()),
       trayIcon_(std::make_unique<QSystemTrayIcon>(icon, this)) {
   menu_->setObjectName(QStringLiteral("trayMenu"));
+  menu_->installEventFilter(this);
   trayIcon_->setToolTip(QStringLiteral("Textorra"));
   trayIcon_->setContextMenu(menu_.get());
   connect(menu_.get(), &QMenu::aboutToShow, this, [this] {
@@ -139,6 +141,23 @@ bool TrayMenu::popUpWhereNoTray() {
 
 void TrayMenu::popUpAtPointer() {
   menu_->popup(QCursor::pos());
+}
+
+bool TrayMenu::eventFilter(QObject* watched, QEvent* event) {
+  // The open menu takes the keys shown beside its items. Qt leaves the shortcuts of a menu
+  // that belongs to no window without effect.
+  if (watched == menu_.get() && event->type() == QEvent::KeyPress) {
+    const QKeySequence pressed(static_cast<const QKeyEvent*>(event)->keyCombination());
+    for (QAction* action : menu_->actions()) {
+      if (action->isEnabled() && !action->shortcut().isEmpty() &&
+          action->shortcut().matches(pressed) == QKeySequence::ExactMatch) {
+        menu_->hide();
+        action->trigger();
+        return true;
+      }
+    }
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 }  // namespace textorra::app

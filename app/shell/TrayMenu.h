@@ -62,6 +62,10 @@ class TrayMenu : public QObject {
   // the mouse pointer, so every item stays reachable. Returns whether it popped up.
   bool popUpWhereNoTray();
 
+ protected:
+  // Strg+E, Strg+, and Strg+Q choose their items while the menu is open.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void popUpAtPointer();
 

@@ -11,15 +11,13 @@
 #include <X11/keysym.h>
 #include <poll.h>
 
+#include "platform/x11/Properties.h"
+
 namespace textorra::bench {
 namespace {
 
 struct DisplayCloser {
   void operator()(Display* display) const { XCloseDisplay(display); }
-};
-
-struct XFreer {
-  void operator()(void* data) const { XFree(data); }
 };
 
 // Windows that go away while they are asked about are expected here: a window the
@@ -39,26 +37,12 @@ struct DesktopObserver::Connection {
   Atom wmPid = 0;
   Atom traySelection = 0;
   Atom wmName = 0;
-  Atom utf8String = 0;
   Atom clientList = 0;
   Atom activeWindow = 0;
 
   // The window's _NET_WM_NAME; none when it has none.
   std::optional<std::string> titleOf(Window window) const {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* raw = nullptr;
-    if (XGetWindowProperty(display.get(), window, wmName, 0, 256, False, utf8String, &type, &format,
-                           &count, &remaining, &raw) != Success) {
-      return std::nullopt;
-    }
-    const std::unique_ptr<unsigned char, XFreer> data(raw);
-    if (type != utf8String || format != 8 || !data) {
-      return std::nullopt;
-    }
-    return std::string(reinterpret_cast<const char*>(data.get()), count);
+    return platform::x11::text(display.get(), window, wmName);
   }
 
   // The title of `window` or of the nearest ancestor that has one.
@@ -78,38 +62,16 @@ struct DesktopObserver::Connection {
 
   // The window manager's managed windows (_NET_CLIENT_LIST).
   std::vector<Window> clients() const {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* raw = nullptr;
-    if (XGetWindowProperty(display.get(), root, clientList, 0, 4096, False, XA_WINDOW, &type,
-                           &format, &count, &remaining, &raw) != Success) {
-      return {};
-    }
-    const std::unique_ptr<unsigned char, XFreer> data(raw);
-    if (type != XA_WINDOW || format != 32 || !data) {
-      return {};
-    }
-    const auto* windows = reinterpret_cast<const unsigned long*>(data.get());
-    return std::vector<Window>(windows, windows + count);
+    return platform::x11::cardinals(display.get(), root, clientList, XA_WINDOW)
+        .value_or(std::vector<Window>());
   }
 
   std::optional<pid_t> pidOf(Window window) const {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* raw = nullptr;
-    if (XGetWindowProperty(display.get(), window, wmPid, 0, 1, False, XA_CARDINAL, &type, &format,
-                           &count, &remaining, &raw) != Success) {
+    const auto pid = platform::x11::cardinals(display.get(), window, wmPid, XA_CARDINAL);
+    if (!pid || pid->size() != 1) {
       return std::nullopt;
     }
-    const std::unique_ptr<unsigned char, XFreer> data(raw);
-    if (type != XA_CARDINAL || format != 32 || count != 1 || !data) {
-      return std::nullopt;
-    }
-    return static_cast<pid_t>(*reinterpret_cast<const unsigned long*>(data.get()));
+    return static_cast<pid_t>(pid->front());
   }
 
   std::optional<Window> parentOf(Window window) const {
@@ -120,7 +82,7 @@ struct DesktopObserver::Connection {
     if (XQueryTree(display.get(), window, &rootOfTree, &parent, &children, &count) == 0) {
       return std::nullopt;
     }
-    const std::unique_ptr<Window, XFreer> freed(children);
+    const platform::x11::XPointer<Window> freed(children);
     return parent;
   }
 
@@ -194,7 +156,6 @@ DesktopObserver::DesktopObserver() : connection_(std::make_unique<Connection>())
   connection_->root = DefaultRootWindow(display);
   connection_->wmPid = XInternAtom(display, "_NET_WM_PID", False);
   connection_->wmName = XInternAtom(display, "_NET_WM_NAME", False);
-  connection_->utf8String = XInternAtom(display, "UTF8_STRING", False);
   connection_->clientList = XInternAtom(display, "_NET_CLIENT_LIST", False);
   connection_->activeWindow = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
   const std::string tray = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display));

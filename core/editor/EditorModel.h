@@ -96,6 +96,13 @@ class EditorModel {
   // in memory that lasts until the session ends. Reads what an earlier quit noted there.
   void setUnsavedFallbackFolder(std::filesystem::path folder);
 
+  // Whether an earlier run left a note of side files or a mark of lost edits that a model
+  // would read, looked up without a model (which copies every entry). False: a model
+  // would have nothing to tell. `fallbackFolder` as given to setUnsavedFallbackFolder, or
+  // empty.
+  static bool mayHaveUnsavedEditsToTell(const std::filesystem::path& snippetFile,
+                                        const std::filesystem::path& fallbackFolder);
+
   // Side files with edits that earlier runs could not save and the user has not been told
   // of; empty once told.
   const std::vector<std::filesystem::path>& unsavedEditsFiles() const { return unsavedEdits_; }

@@ -121,6 +121,25 @@ void EditorModel::noteUnsavedFile(const std::filesystem::path& file) {
       files::writeAtomically(noteURL, note, files::kOwnerOnly);
 }
 
+bool EditorModel::mayHaveUnsavedEditsToTell(const std::filesystem::path& snippetFile,
+                                            const std::filesystem::path& fallbackFolder) {
+  const std::filesystem::path folder = snippetFile.parent_path();
+  std::error_code error;
+  if (std::filesystem::exists(folder / std::string(unsavedNoteFileName), error) ||
+      (!fallbackFolder.empty() &&
+       std::filesystem::exists(fallbackFolder / std::string(unsavedNoteFileName), error))) {
+    return true;
+  }
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (markedError(name, lostEditsMarkPrefix) || markedError(name, sessionEditsMarkPrefix)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void EditorModel::setUnsavedFallbackFolder(std::filesystem::path folder) {
   unsavedFallbackFolder_ = std::move(folder);
   readUnsavedNote(unsavedFallbackFolder_);

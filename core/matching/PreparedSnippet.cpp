@@ -2,7 +2,6 @@
 
 #include <set>
 #include <string_view>
-#include <utility>
 
 #include "core/matching/NormalizedText.h"
 
@@ -28,7 +27,9 @@ void insertPieces(std::set<std::string>& pieces, std::string_view text, char sep
 
 // The words of the title (which blanks separate) and the whole tags (which line breaks
 // separate); an empty tag is too short to be a term anyway.
-std::vector<MatchTerm> termsOf(const NormalizedTexts& texts) {
+}  // namespace
+
+std::vector<MatchTerm> matchTermsOf(const NormalizedTexts& texts) {
   std::set<std::string> pieces;
   insertPieces(pieces, texts.title, ' ');
   insertPieces(pieces, texts.tags, '\n');
@@ -42,12 +43,5 @@ std::vector<MatchTerm> termsOf(const NormalizedTexts& texts) {
   }
   return terms;
 }
-
-}  // namespace
-
-PreparedSnippet::PreparedSnippet(Snippet snippet)
-    : snippet_(std::move(snippet)),
-      texts_(NormalizedTexts::of(snippet_)),
-      terms_(termsOf(texts_)) {}
 
 }  // namespace textorra

@@ -1,11 +1,14 @@
 #pragma once
 
-// One entry together with the normalised texts that ranking and search compare against.
-// Normalising is the costly part of both, so it is done once per entry; the prepared entry
-// never changes afterwards and is shared, not copied, by the lists and rows that show it.
+// One entry of a prepared list, and the match terms that ranking compares against.
+// Normalising is the costly part of ranking and search, so a list (SnippetIndex) does it
+// once per entry and keeps the results for all of its entries together; the entry itself
+// holds only its snippet, never changes afterwards and is shared, not copied, by the lists
+// and rows that show it.
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/matching/SearchText.h"
@@ -21,21 +24,18 @@ struct MatchTerm {
   bool operator==(const MatchTerm&) const = default;
 };
 
+// The title words and whole tags of at least two characters, once each, in ascending
+// order of their text.
+std::vector<MatchTerm> matchTermsOf(const NormalizedTexts& texts);
+
 class PreparedSnippet {
  public:
-  explicit PreparedSnippet(Snippet snippet);
+  explicit PreparedSnippet(Snippet snippet) : snippet_(std::move(snippet)) {}
 
   const Snippet& snippet() const { return snippet_; }
-  const NormalizedTexts& texts() const { return texts_; }
-
-  // The title words and whole tags of at least two characters, once each, in ascending
-  // order of their text.
-  const std::vector<MatchTerm>& terms() const { return terms_; }
 
  private:
   Snippet snippet_;
-  NormalizedTexts texts_;
-  std::vector<MatchTerm> terms_;
 };
 
 }  // namespace textorra

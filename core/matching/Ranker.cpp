@@ -71,9 +71,8 @@ std::vector<RankedSnippet> rowsOf(std::vector<Scored> scored, const SnippetIndex
 }  // namespace
 
 std::set<std::string> Ranker::terms(const Snippet& snippet) {
-  const PreparedSnippet prepared(snippet);
   std::set<std::string> terms;
-  for (const MatchTerm& term : prepared.terms()) {
+  for (const MatchTerm& term : matchTermsOf(NormalizedTexts::of(snippet))) {
     terms.insert(term.text);
   }
   return terms;

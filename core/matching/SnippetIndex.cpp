@@ -1,9 +1,8 @@
 #include "core/matching/SnippetIndex.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
-
-#include "core/matching/NormalizedText.h"
 
 namespace textorra {
 
@@ -18,30 +17,41 @@ void SnippetIndex::update(const std::vector<Snippet>& snippets) {
   std::vector<Entry> entries;
   std::vector<std::uint32_t> termNumbers;
   std::vector<std::size_t> firstTermNumber;
+  std::string searchTexts;
+  std::vector<TextSpan> searchTextSpans;
   entries.reserve(snippets.size());
   termNumbers.reserve(termNumbers_.size());
   firstTermNumber.reserve(snippets.size() + 1);
+  searchTexts.reserve(searchTexts_.size());
+  searchTextSpans.reserve(snippets.size());
   for (std::size_t position = 0; position < snippets.size(); ++position) {
     firstTermNumber.push_back(termNumbers.size());
     if (const auto previous = previousPosition(position, snippets[position])) {
       entries.push_back((*entries_)[*previous]);
       const std::span<const std::uint32_t> kept = this->termNumbers(*previous);
       termNumbers.insert(termNumbers.end(), kept.begin(), kept.end());
+      appendSearchText(searchText(*previous), searchTexts, searchTextSpans);
     } else {
       entries.push_back(std::make_shared<const PreparedSnippet>(snippets[position]));
-      for (const MatchTerm& term : entries.back()->terms()) {
+      // Only the index keeps what normalising gave: the terms as numbers, the texts in
+      // searchTexts_.
+      const NormalizedTexts texts = NormalizedTexts::of(snippets[position]);
+      for (const MatchTerm& term : matchTermsOf(texts)) {
         termNumbers.push_back(terms_.number(term));
       }
+      appendSearchText(texts.view(), searchTexts, searchTextSpans);
     }
   }
   firstTermNumber.push_back(termNumbers.size());
   entries_ = std::make_shared<const std::vector<Entry>>(std::move(entries));
   termNumbers_ = std::move(termNumbers);
   firstTermNumber_ = std::move(firstTermNumber);
+  searchTexts_ = std::move(searchTexts);
+  searchTextSpans_ = std::move(searchTextSpans);
   if (mostTermsUnused()) {
     renumberTerms();
   }
-  indexGroupsIDsAndTexts();
+  indexGroupsAndIDs();
 }
 
 std::shared_ptr<const Snippet> SnippetIndex::shared(std::size_t position) const {
@@ -85,24 +95,19 @@ bool SnippetIndex::mostTermsUnused() const {
 }
 
 void SnippetIndex::renumberTerms() {
-  terms_.clear();
-  termNumbers_.clear();
-  for (const Entry& entry : *entries_) {
-    for (const MatchTerm& term : entry->terms()) {
-      termNumbers_.push_back(terms_.number(term));
-    }
+  TermNumbering renumbered;
+  for (std::uint32_t& number : termNumbers_) {
+    number = renumbered.number(terms_[number]);
   }
+  terms_ = std::move(renumbered);
 }
 
-void SnippetIndex::indexGroupsIDsAndTexts() {
+void SnippetIndex::indexGroupsAndIDs() {
   groupIDs_.clear();
   groupNumbers_.clear();
   positionsByID_.clear();
-  searchTexts_.clear();
-  searchTextSpans_.clear();
   groupNumbers_.reserve(size());
   positionsByID_.reserve(size());
-  searchTextSpans_.reserve(size());
 
   std::unordered_map<std::string_view, std::uint32_t> groupNumberOf;
   for (std::size_t position = 0; position < size(); ++position) {
@@ -118,9 +123,9 @@ void SnippetIndex::indexGroupsIDsAndTexts() {
     } else {
       groupNumbers_.push_back(kNoGroup);
     }
-    positionsByID_.emplace(entry.snippet().id, position);
-    appendSearchText(entry);
+    positionsByID_.emplace_back(entry.snippet().id, position);
   }
+  std::sort(positionsByID_.begin(), positionsByID_.end());
 }
 
 std::size_t SnippetIndex::positionAt(std::size_t offset) const {
@@ -132,21 +137,22 @@ std::size_t SnippetIndex::positionAt(std::size_t offset) const {
              : static_cast<std::size_t>(after - searchTextSpans_.begin()) - 1;
 }
 
-void SnippetIndex::appendSearchText(const PreparedSnippet& entry) {
-  const NormalizedTexts& texts = entry.texts();
+void SnippetIndex::appendSearchText(const SearchText& entry, std::string& texts,
+                                    std::vector<TextSpan>& spans) {
+  const auto offset = [&texts] { return static_cast<std::uint32_t>(texts.size()); };
   TextSpan span{};
-  span.start = searchTexts_.size();
-  searchTexts_ += texts.title;
-  span.titleEnd = searchTexts_.size();
-  searchTexts_ += texts.tags;
-  span.tagsEnd = searchTexts_.size();
-  if (texts.hint) {
-    searchTexts_ += *texts.hint;
+  span.start = offset();
+  texts += entry.title;
+  span.titleEnd = offset();
+  texts += entry.tags;
+  span.tagsEnd = offset();
+  if (entry.hint) {
+    texts += *entry.hint;
   }
-  span.hintEnd = searchTexts_.size();
-  span.hasHint = texts.hint.has_value();
-  span.titleIsAscii = normalized::isAscii(texts.title);
-  searchTextSpans_.push_back(span);
+  span.hintEnd = offset();
+  span.hasHint = entry.hint.has_value();
+  span.titleIsAscii = entry.titleIsAscii;
+  spans.push_back(span);
 }
 
 }  // namespace textorra

@@ -2,12 +2,14 @@
 
 // A snippet list prepared for ranking and search, meant to be kept from one use to the
 // next: updating it with the same list again does nothing, and an entry that did not
-// change keeps its prepared form (and its term numbers) instead of being normalised again.
+// change keeps its prepared form (its term numbers and search texts) instead of being
+// normalised again.
 // Besides the entries it numbers what the ranking looks up for every entry, so each
 // distinct match term and group is handled once per ranking, not once per entry, and it
 // keeps the search texts of all entries one after the other, so a search reads them in
 // order.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -16,7 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/matching/PreparedSnippet.h"
@@ -83,8 +85,9 @@ class SnippetIndex {
   // a list that repeats an id).
   template <typename Visit>
   void forEachPosition(std::string_view id, Visit&& visit) const {
-    const auto [first, last] = positionsByID_.equal_range(id);
-    for (auto found = first; found != last; ++found) {
+    for (auto found =
+             std::lower_bound(positionsByID_.begin(), positionsByID_.end(), IDPosition{id, 0});
+         found != positionsByID_.end() && found->first == id; ++found) {
       visit(found->second);
     }
   }
@@ -93,13 +96,15 @@ class SnippetIndex {
   static constexpr std::uint32_t kNoGroup = std::numeric_limits<std::uint32_t>::max();
 
   using Entry = std::shared_ptr<const PreparedSnippet>;
+  using IDPosition = std::pair<std::string_view, std::size_t>;
 
-  // Where an entry's texts stand in searchTexts_.
+  // Where an entry's texts stand in searchTexts_. Offsets of 32 bits: a list's texts stay
+  // far below 4 GB, and a large list holds one span per entry.
   struct TextSpan {
-    std::size_t start;
-    std::size_t titleEnd;  // where the tags start
-    std::size_t tagsEnd;   // where the hint starts
-    std::size_t hintEnd;
+    std::uint32_t start;
+    std::uint32_t titleEnd;  // where the tags start
+    std::uint32_t tagsEnd;   // where the hint starts
+    std::uint32_t hintEnd;
     bool hasHint;
     bool titleIsAscii;
   };
@@ -108,8 +113,10 @@ class SnippetIndex {
   std::optional<std::size_t> previousPosition(std::size_t position, const Snippet& snippet) const;
   bool mostTermsUnused() const;
   void renumberTerms();
-  void indexGroupsIDsAndTexts();
-  void appendSearchText(const PreparedSnippet& entry);
+  void indexGroupsAndIDs();
+  // Appends an entry's search texts to `texts` and where they stand to `spans`.
+  static void appendSearchText(const SearchText& entry, std::string& texts,
+                               std::vector<TextSpan>& spans);
 
   std::shared_ptr<const std::vector<Entry>> entries_ = std::make_shared<std::vector<Entry>>();
   TermNumbering terms_;
@@ -118,7 +125,9 @@ class SnippetIndex {
   // The views below point into the entries, which never change or move.
   std::vector<std::string_view> groupIDs_;
   std::vector<std::uint32_t> groupNumbers_;
-  std::unordered_multimap<std::string_view, std::size_t> positionsByID_;
+  // Sorted: the entries' ids, each with its position. Kept in a list rather than a hash
+  // map, which would take three times the memory of a large list.
+  std::vector<IDPosition> positionsByID_;
   std::string searchTexts_;
   std::vector<TextSpan> searchTextSpans_;
 };

@@ -6,9 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "core/matching/PreparedSnippet.h"
 
@@ -16,13 +14,6 @@ namespace textorra {
 
 class TermNumbering {
  public:
-  TermNumbering() = default;
-  // The keys of numbers_ view the terms, which must not move.
-  TermNumbering(const TermNumbering& other);
-  TermNumbering& operator=(const TermNumbering& other);
-  TermNumbering(TermNumbering&&) = default;
-  TermNumbering& operator=(TermNumbering&&) = default;
-
   // The term's number; a term seen for the first time gets the next one.
   std::uint32_t number(const MatchTerm& term);
 
@@ -32,8 +23,13 @@ class TermNumbering {
   void clear();
 
  private:
-  std::deque<MatchTerm> terms_;  // keeps its elements in place as it grows
-  std::unordered_map<std::string_view, std::uint32_t> numbers_;
+  void grow();
+
+  std::vector<MatchTerm> terms_;  // by number
+  // A hash table of numbers, found by their term's text: each slot holds a number plus
+  // one, or 0 when free, and at most half the slots are taken. A list of many entries has
+  // about as many terms: a map with a node per term would take three times the memory.
+  std::vector<std::uint32_t> slots_;
 };
 
 }  // namespace textorra

@@ -115,6 +115,11 @@ void SnippetStore::loadInBackground(Executor& executor, std::function<void()> lo
       if (auto store = weak.lock()) {
         SnippetStore& self = **store;
         self.loadingInBackground_ = false;
+        if (contents->parsed) {
+          // Made on the loading thread, the entries would keep that thread's heap, which the
+          // parse left full of holes, for the whole run: copied here, all of it goes back.
+          contents->parsed->snippets = std::vector<Snippet>(contents->parsed->snippets);
+        }
         self.publish(std::move(*contents));
         if (std::exchange(self.reloadAfterBackgroundLoad_, false)) {
           self.reload();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,19 @@ struct AXResult {
   bool ok() const { return error == AXError::success && value.has_value(); }
 };
 
+// One element of a subtree read at once (Accessibility::copySubtree).
+struct AXTreeNode {
+  AXElement element;
+  int depth = 0;  // the subtree's root is at 0
+  // Index of the parent in the list; none for the root.
+  std::optional<std::size_t> parent;
+  // "AXRole" as copyAttribute gives it.
+  AXResult role;
+  // Indexes of the children in the list, in the order "AXChildren" gives them; none for
+  // the elements of the deepest level asked for.
+  std::optional<std::vector<std::size_t>> children;
+};
+
 // Reading and writing the accessibility elements of other applications, by the attribute
 // names "AXRole", "AXValue", "AXFocusedUIElement", … ("AXHidden", a boolean, says that the
 // application hides an element; one merely scrolled out of view is not hidden). Every call may
@@ -64,6 +79,17 @@ class Accessibility {
   // elements (none with 0) and fails with `failure` when that did not settle it.
   virtual AXResult findDescendant(const AXElement& root, std::string_view role,
                                   int mostVisited) = 0;
+  // The elements of a subtree (its root first, then in document order) down to `depth`
+  // levels below its root, each with its role and children, in a few requests: the
+  // application lists the subtree at once and every element is asked at the same time. The
+  // root is the `up`-th ancestor of `element` as "AXParent" gives them (the element itself
+  // with 0), or the outermost one when there are fewer. None where the backend or the
+  // application cannot do that, where the subtree is large, or where the answer does not
+  // add up; the caller then asks element by element.
+  virtual std::optional<std::vector<AXTreeNode>> copySubtree(const AXElement& /*element*/,
+                                                             int /*up*/, int /*depth*/) {
+    return std::nullopt;
+  }
   // "AXBoundsForRange" and "AXStringForRange", each with an AXRange parameter.
   virtual AXResult copyParameterizedAttribute(const AXElement& element, std::string_view attribute,
                                               const AXValue& parameter) = 0;
@@ -71,6 +97,15 @@ class Accessibility {
   // "AXManualAccessibility" (bool; accepted and without effect where nothing needs it).
   virtual AXError setAttribute(const AXElement& element, std::string_view attribute,
                                const AXValue& value) = 0;
+  // Several calls made as one request: `steps` get an interface whose calls go straight to
+  // the applications. A backend that makes every call on a thread of its own hands all of
+  // them over at once instead of one by one; it waits for them as for a request of `calls`
+  // calls and then gives false. `steps` may still be running then, so they own what they
+  // use. Nothing but accessibility calls belongs in them. The default runs them here.
+  virtual bool inOneRequest(std::function<void(Accessibility&)> steps, int /*calls*/) {
+    steps(*this);
+    return true;
+  }
   // The longest a single call for this element may wait for its application, in seconds;
   // on the system-wide element, for every element. 0 restores the default.
   virtual AXError setMessagingTimeout(const AXElement& element, double seconds) = 0;

@@ -17,73 +17,15 @@
 // The read is named before it is awaited: g++ 12 destroys temporaries of a co_await
 // expression twice (here the steps with what they captured).
 
-#include <coroutine>
-#include <functional>
-#include <memory>
-#include <optional>
 #include <type_traits>
 #include <utility>
 
 #include "core/seams/Executor.h"
 #include "core/seams/Scheduler.h"
 #include "platform/accessibility/Accessibility.h"
+#include "platform/system/CallbackAwaitable.h"
 
 namespace textorra::platform {
-
-// The awaitable of one read: runs its steps on the executor and resumes the awaiting task
-// on the main thread (through the scheduler) with their result. A task whose frame is
-// destroyed while it waits is not resumed; its steps still run to their end.
-template <class R>
-class AccessibilityRead {
- public:
-  AccessibilityRead(Accessibility& accessibility, Executor& executor, Scheduler& scheduler,
-                    std::function<R(Accessibility&)> steps)
-      : accessibility_(accessibility),
-        executor_(executor),
-        scheduler_(scheduler),
-        steps_(std::move(steps)) {}
-  ~AccessibilityRead() {
-    if (state_ != nullptr) {
-      state_->abandoned = true;
-    }
-  }
-  // Task libraries may move the awaitable into the task before it is awaited.
-  AccessibilityRead(AccessibilityRead&&) noexcept = default;
-  AccessibilityRead& operator=(AccessibilityRead&&) = delete;
-
-  bool await_ready() const noexcept { return false; }
-
-  void await_suspend(std::coroutine_handle<> task) {
-    state_ = std::make_shared<State>();
-    state_->task = task;
-    executor_.execute([state = state_, &accessibility = accessibility_, &scheduler = scheduler_,
-                       steps = std::move(steps_)] {
-      state->result.emplace(steps(accessibility));
-      // The task is resumed and destroyed on the main thread only, so `abandoned` needs no
-      // lock; the result is handed over by the scheduler.
-      scheduler.post([state] {
-        if (!state->abandoned) {
-          state->task.resume();
-        }
-      });
-    });
-  }
-
-  R await_resume() { return std::move(*state_->result); }
-
- private:
-  struct State {
-    std::coroutine_handle<> task;
-    std::optional<R> result;
-    bool abandoned = false;
-  };
-
-  Accessibility& accessibility_;
-  Executor& executor_;
-  Scheduler& scheduler_;
-  std::function<R(Accessibility&)> steps_;
-  std::shared_ptr<State> state_;
-};
 
 // Hands accessibility reads to the executor for tasks on the main thread. The interface,
 // the executor and the scheduler outlive every read.
@@ -93,10 +35,16 @@ class AccessibilityReads {
       : accessibility_(accessibility), executor_(executor), scheduler_(scheduler) {}
 
   // `steps` get the interface on the executor's thread and must not touch main-thread
-  // state; their result is what the co_await gives.
+  // state; their result is what the co_await gives. A task whose frame is destroyed while it
+  // waits is not resumed; the steps still run to their end.
   template <class Steps>
-  auto read(Steps steps) -> AccessibilityRead<std::invoke_result_t<Steps&, Accessibility&>> {
-    return {accessibility_, executor_, scheduler_, std::move(steps)};
+  auto read(Steps steps) -> CallbackAwaitable<std::invoke_result_t<Steps&, Accessibility&>> {
+    using Result = std::invoke_result_t<Steps&, Accessibility&>;
+    return awaitOffMainThread<Result>(
+        executor_, scheduler_,
+        [&accessibility = accessibility_, steps = std::move(steps)]() mutable {
+          return steps(accessibility);
+        });
   }
 
  private:

@@ -130,6 +130,18 @@ TEST_F(AppLookTest, EveryKindOfControlShowsTheKeyboardFocus) {
   }
 }
 
+// A prominent button rings its focus inside its fill: the text keeps clear of the ring
+// also where it is long, enabled or not.
+TEST_F(AppLookTest, AProminentButtonLeavesItsFocusRingRoomBesideTheText) {
+  for (const bool enabled : {true, false}) {
+    QPushButton button(QStringLiteral("Ohne Browser-Zugriff weiter"));
+    button.setPalette(colors::prominent(button.palette()));
+    button.setEnabled(enabled);
+    const int text = button.fontMetrics().horizontalAdvance(button.text());
+    EXPECT_GE((button.sizeHint().width() - text) / 2, 8) << enabled;
+  }
+}
+
 // The edge of an input and the box of an unticked check box stand out from the window at
 // 3:1 in both palettes.
 TEST_F(AppLookTest, InputsAndCheckBoxesHaveVisibleBorders) {

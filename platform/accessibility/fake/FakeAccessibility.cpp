@@ -35,6 +35,21 @@ std::string_view trimmed(std::string_view text) {
 
 }  // namespace
 
+FakeAccessibility::RequestScope::RequestScope(FakeAccessibility& ax) : ax_(ax) {
+  std::lock_guard lock(ax_.mutex_);
+  if (++ax_.requestDepths_[std::this_thread::get_id()] == 1) {
+    ++ax_.requests_;
+  }
+}
+
+FakeAccessibility::RequestScope::~RequestScope() {
+  std::lock_guard lock(ax_.mutex_);
+  const auto depth = ax_.requestDepths_.find(std::this_thread::get_id());
+  if (--depth->second == 0) {
+    ax_.requestDepths_.erase(depth);
+  }
+}
+
 FakeAccessibility::FakeAccessibility() {
   nodes_.emplace_back();  // the system-wide element
 }
@@ -118,6 +133,11 @@ void FakeAccessibility::answer(const AXElement& element, std::string_view parame
   }
 }
 
+void FakeAccessibility::listSubtrees() {
+  std::lock_guard lock(mutex_);
+  listsSubtrees_ = true;
+}
+
 void FakeAccessibility::refuseSearches() {
   std::lock_guard lock(mutex_);
   refusesSearches_ = true;
@@ -164,6 +184,11 @@ int FakeAccessibility::reads() const {
   return reads_;
 }
 
+int FakeAccessibility::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
 int FakeAccessibility::trustRequests() const {
   std::lock_guard lock(mutex_);
   return trustRequests_;
@@ -188,6 +213,7 @@ AXElement FakeAccessibility::application(pid_t pid) {
 }
 
 AXResult FakeAccessibility::copyAttribute(const AXElement& element, std::string_view attribute) {
+  const RequestScope request(*this);
   std::function<void(const AXElement&, std::string_view)> hook;
   {
     std::lock_guard lock(mutex_);
@@ -224,6 +250,7 @@ AXResult FakeAccessibility::copyAttribute(const AXElement& element, std::string_
 
 std::vector<std::vector<AXResult>> FakeAccessibility::copyAttributes(
     const std::vector<AXElement>& elements, const std::vector<std::string_view>& attributes) {
+  const RequestScope request(*this);
   std::vector<std::vector<AXResult>> results;
   results.reserve(elements.size());
   bool stalled = false;
@@ -240,8 +267,85 @@ std::vector<std::vector<AXResult>> FakeAccessibility::copyAttributes(
   return results;
 }
 
+std::optional<std::vector<AXTreeNode>> FakeAccessibility::copySubtree(const AXElement& element,
+                                                                      int up, int depth) {
+  const RequestScope request(*this);
+  std::function<void(const AXElement&, std::string_view)> hook;
+  {
+    std::lock_guard lock(mutex_);
+    hook = readHook_;
+  }
+  if (hook) {
+    hook(element, "AXChildren");
+  }
+  std::lock_guard lock(mutex_);
+  ++reads_;
+  int top = indexOf(element);
+  if (!listsSubtrees_ || top == kNowhere || top == kSystemWide) {
+    return std::nullopt;
+  }
+  // What copyAttribute gives: an attribute set in place of the tree's wins.
+  const auto valueOf = [&](int index, std::string_view name) -> std::optional<AXValue> {
+    const Node& node = nodes_[static_cast<std::size_t>(index)];
+    if (node.failures.contains(name)) {
+      return std::nullopt;
+    }
+    if (auto found = node.attributes.find(name); found != node.attributes.end()) {
+      return found->second;
+    }
+    if (name == "AXParent") {
+      return node.parent >= 0 ? std::optional<AXValue>(handleOf(node.parent)) : std::nullopt;
+    }
+    AXElementList children;
+    for (int child : node.children) {
+      children.push_back(handleOf(child));
+    }
+    return AXValue(std::move(children));
+  };
+  for (int step = 0; step < up; ++step) {
+    const auto parent = valueOf(top, "AXParent");
+    const AXElement* handle = parent ? std::get_if<AXElement>(&*parent) : nullptr;
+    if (handle == nullptr || indexOf(*handle) == kNowhere) {
+      break;
+    }
+    top = indexOf(*handle);
+  }
+  std::vector<AXTreeNode> listed;
+  // Depth first, children in order: each entry is a node and the index of its parent.
+  std::vector<std::pair<int, std::optional<std::size_t>>> stack{{top, std::nullopt}};
+  while (!stack.empty()) {
+    const auto [index, parent] = stack.back();
+    stack.pop_back();
+    const int level = parent ? listed[*parent].depth + 1 : 0;
+    const auto role = valueOf(index, "AXRole");
+    const std::size_t at = listed.size();
+    listed.push_back({handleOf(index), level, parent,
+                      role ? AXResult::of(*role) : AXResult::failed(AXError::noValue),
+                      std::nullopt});
+    if (parent) {
+      listed[*parent].children->push_back(at);
+    }
+    if (level >= depth) {
+      continue;
+    }
+    listed.back().children.emplace();
+    const auto children = valueOf(index, "AXChildren");
+    const AXElementList* list = children ? std::get_if<AXElementList>(&*children) : nullptr;
+    if (list == nullptr) {
+      continue;
+    }
+    for (auto child = list->rbegin(); child != list->rend(); ++child) {
+      if (indexOf(*child) != kNowhere) {
+        stack.emplace_back(indexOf(*child), at);
+      }
+    }
+  }
+  return listed;
+}
+
 AXResult FakeAccessibility::findDescendant(const AXElement& root, std::string_view role,
                                            int /*mostVisited*/) {
+  const RequestScope request(*this);
   std::function<void(const AXElement&, std::string_view)> hook;
   {
     std::lock_guard lock(mutex_);
@@ -285,6 +389,7 @@ AXResult FakeAccessibility::findDescendant(const AXElement& root, std::string_vi
 AXResult FakeAccessibility::copyParameterizedAttribute(const AXElement& element,
                                                        std::string_view attribute,
                                                        const AXValue& parameter) {
+  const RequestScope request(*this);
   ParameterizedAnswer answer;
   {
     std::lock_guard lock(mutex_);
@@ -305,6 +410,7 @@ AXResult FakeAccessibility::copyParameterizedAttribute(const AXElement& element,
 
 AXError FakeAccessibility::setAttribute(const AXElement& element, std::string_view attribute,
                                         const AXValue& value) {
+  const RequestScope request(*this);
   std::lock_guard lock(mutex_);
   const int index = indexOf(element);
   if (index == kNowhere || index == kSystemWide) {
@@ -325,6 +431,12 @@ AXError FakeAccessibility::setAttribute(const AXElement& element, std::string_vi
                                                                         value);
   }
   return AXError::success;
+}
+
+bool FakeAccessibility::inOneRequest(std::function<void(Accessibility&)> steps, int /*calls*/) {
+  const RequestScope request(*this);
+  steps(*this);
+  return true;
 }
 
 AXError FakeAccessibility::setMessagingTimeout(const AXElement& element, double seconds) {

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/accessibility/Accessibility.h"
@@ -48,6 +49,9 @@ class FakeAccessibility final : public Accessibility {
   void refuseFocus(const AXElement& element);
   // Searches fail as in an application that cannot search.
   void refuseSearches();
+  // Subtrees are listed at once (copySubtree), as by an application that lists them; by
+  // default they are not.
+  void listSubtrees();
   // Called before every read, outside the fake's lock (to advance a manual clock).
   void onRead(std::function<void(const AXElement&, std::string_view)> hook);
 
@@ -58,6 +62,9 @@ class FakeAccessibility final : public Accessibility {
   std::vector<Write> writes() const;
   std::vector<Write> writesOf(std::string_view attribute) const;
   int reads() const;
+  // Requests made: each call of a read or a write, and each inOneRequest; the calls made
+  // inside a request (also the reads of copyAttributes) are part of it.
+  int requests() const;
   int trustRequests() const;
   // The messaging timeout last set on the element, in seconds; none when never set.
   std::optional<double> messagingTimeout(const AXElement& element) const;
@@ -73,10 +80,16 @@ class FakeAccessibility final : public Accessibility {
   // Searches the tree depth first, as an application does that searches itself (ignoring
   // `mostVisited`); the search counts as one read.
   AXResult findDescendant(const AXElement& root, std::string_view role, int mostVisited) override;
+  // Lists what copyAttribute gives for "AXParent", "AXChildren" and "AXRole" (an
+  // attribute set in place of the tree wins); counts as one read.
+  std::optional<std::vector<AXTreeNode>> copySubtree(const AXElement& element, int up,
+                                                     int depth) override;
   AXResult copyParameterizedAttribute(const AXElement& element, std::string_view attribute,
                                       const AXValue& parameter) override;
   AXError setAttribute(const AXElement& element, std::string_view attribute,
                        const AXValue& value) override;
+  // Runs the steps here, as one request.
+  bool inOneRequest(std::function<void(Accessibility&)> steps, int calls) override;
   AXError setMessagingTimeout(const AXElement& element, double seconds) override;
   bool isProcessTrusted() override;
   bool requestTrust() override;
@@ -93,6 +106,18 @@ class FakeAccessibility final : public Accessibility {
     std::optional<double> timeout;
   };
 
+  // One request for the calls made on this thread while it lives.
+  class RequestScope {
+   public:
+    explicit RequestScope(FakeAccessibility& ax);
+    ~RequestScope();
+    RequestScope(const RequestScope&) = delete;
+    RequestScope& operator=(const RequestScope&) = delete;
+
+   private:
+    FakeAccessibility& ax_;
+  };
+
   int indexOf(const AXElement& element) const;
   AXElement handleOf(int index) const;
   int newNode(int parent, Attributes attributes);
@@ -103,9 +128,12 @@ class FakeAccessibility final : public Accessibility {
   std::vector<Write> writes_;
   std::function<void(const AXElement&, std::string_view)> readHook_;
   int reads_ = 0;
+  int requests_ = 0;
+  std::map<std::thread::id, int> requestDepths_;  // of the threads inside a request
   bool trusted_ = true;
   bool grantOnRequest_ = false;
   bool refusesSearches_ = false;
+  bool listsSubtrees_ = false;
   int trustRequests_ = 0;
 };
 

@@ -114,14 +114,23 @@ std::vector<std::vector<AXResult>> AtspiAccessibility::copyAttributes(
   auto result = thread_->call<std::vector<std::vector<AXResult>>>(
       [this, elements, names = std::move(names), ratio, readingBound] {
         const auto deadline = std::chrono::steady_clock::now() + readingBound;
+        std::vector<const AtspiElementRef*> refs;
+        refs.reserve(elements.size());
+        for (const AXElement& element : elements) {
+          if (const AtspiElementRef* ref = atspiRef(element)) {
+            refs.push_back(ref);
+          }
+        }
+        std::vector<std::vector<AXResult>> read =
+            session_->copyAllOfEach(refs, names, ratio, deadline);
         std::vector<std::vector<AXResult>> results;
         results.reserve(elements.size());
+        std::size_t next = 0;
         for (const AXElement& element : elements) {
-          const AtspiElementRef* ref = atspiRef(element);
           results.push_back(
-              ref == nullptr
+              atspiRef(element) == nullptr || next >= read.size()
                   ? std::vector<AXResult>(names.size(), AXResult::failed(AXError::invalidElement))
-                  : session_->copyAll(*ref, names, ratio, deadline));
+                  : std::move(read[next++]));
         }
         return results;
       },
@@ -144,6 +153,20 @@ AXResult AtspiAccessibility::findDescendant(const AXElement& root, std::string_v
       },
       waitBound() + searching);
   return result ? std::move(*result) : AXResult::failed(AXError::cannotComplete);
+}
+
+std::optional<std::vector<AXTreeNode>> AtspiAccessibility::copySubtree(const AXElement& element,
+                                                                       int up, int depth) {
+  if (atspiRef(element) == nullptr || up < 0 || depth < 0) {
+    return std::nullopt;
+  }
+  // The ancestors, the listing, then the child counts, the roles and the states, each
+  // batch within one timeout.
+  const auto calls = static_cast<std::size_t>(up) + 4;
+  auto result = thread_->call<std::optional<std::vector<AXTreeNode>>>(
+      [this, element, up, depth] { return session_->copySubtree(*atspiRef(element), up, depth); },
+      waitBound(calls));
+  return result ? std::move(*result) : std::nullopt;
 }
 
 AXResult AtspiAccessibility::copyParameterizedAttribute(const AXElement& element,
@@ -171,6 +194,18 @@ AXError AtspiAccessibility::setAttribute(const AXElement& element, std::string_v
                               value] { return session_->set(*atspiRef(element), name, value); },
                              waitBound());
   return result.value_or(AXError::cannotComplete);
+}
+
+bool AtspiAccessibility::inOneRequest(std::function<void(Accessibility&)> steps, int calls) {
+  // Calls made on the thread itself do not wait for it.
+  return thread_
+      ->call<bool>(
+          [this, steps = std::move(steps)] {
+            steps(*this);
+            return true;
+          },
+          waitBound(static_cast<std::size_t>(std::max(calls, 1))))
+      .has_value();
 }
 
 AXError AtspiAccessibility::setMessagingTimeout(const AXElement& element, double seconds) {

@@ -38,10 +38,14 @@ class AtspiAccessibility final : public Accessibility {
       const std::vector<AXElement>& elements,
       const std::vector<std::string_view>& attributes) override;
   AXResult findDescendant(const AXElement& root, std::string_view role, int mostVisited) override;
+  std::optional<std::vector<AXTreeNode>> copySubtree(const AXElement& element, int up,
+                                                     int depth) override;
   AXResult copyParameterizedAttribute(const AXElement& element, std::string_view attribute,
                                       const AXValue& parameter) override;
   AXError setAttribute(const AXElement& element, std::string_view attribute,
                        const AXValue& value) override;
+  // The steps run on the AT-SPI thread, where their calls need no further hand-over.
+  bool inOneRequest(std::function<void(Accessibility&)> steps, int calls) override;
   AXError setMessagingTimeout(const AXElement& element, double seconds) override;
 
   // The accessibility bus answers, accessibility is switched on and the X server offers

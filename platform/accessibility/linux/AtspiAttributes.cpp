@@ -54,10 +54,10 @@ AXResult AtspiSession::copyOfObject(ObjectReading& reading, std::string_view att
     return value.empty() ? AXResult::failed(AXError::noValue) : AXResult::of(std::string(value));
   }
   if (attribute == "AXTitle") {
-    return textResult(nameOf(object));
+    return textResult(reading.name ? *reading.name : nameOf(object));
   }
   if (attribute == "AXDescription") {
-    return textResult(descriptionOf(object));
+    return textResult(reading.description ? *reading.description : descriptionOf(object));
   }
   if (attribute == "AXPlaceholderValue") {
     std::optional<std::string> placeholder;
@@ -210,9 +210,9 @@ AXResult AtspiSession::valueOf(ObjectReading& reading) {
   if (*role == ATSPI_ROLE_PASSWORD_TEXT) {
     return AXResult::failed(AXError::noValue);
   }
-  if (hasText(object)) {
+  if (reading.textInterface ? *reading.textInterface : hasText(object)) {
     // The role is known not to be a password field's.
-    auto text = wholeText(object);
+    auto text = reading.text ? *reading.text : wholeText(object);
     if (!text) {
       return AXResult::failed(AXError::noValue);
     }
@@ -227,7 +227,7 @@ AXResult AtspiSession::valueOf(ObjectReading& reading) {
     return AXResult::of(*number);
   }
   if (isStaticTextRole(role)) {
-    return textResult(nameOf(object));
+    return textResult(reading.name ? *reading.name : nameOf(object));
   }
   return AXResult::failed(AXError::noValue);
 }

@@ -424,7 +424,12 @@ AccessiblePtr childAt(AtspiAccessible* object, int index) {
   return error ? nullptr : std::move(child);
 }
 
-std::optional<std::vector<AccessiblePtr>> childrenByQuery(AtspiAccessible* object, int most) {
+namespace {
+
+// Every element below `object` that the application lists: its children, or with
+// `traverse` all its descendants in document order.
+std::optional<std::vector<AccessiblePtr>> everyMatch(AtspiAccessible* object, int most,
+                                                     bool traverse) {
   glib::ObjectPtr<AtspiCollection> collection(atspi_accessible_get_collection_iface(object));
   if (collection == nullptr) {
     return std::nullopt;
@@ -437,7 +442,7 @@ std::optional<std::vector<AccessiblePtr>> childrenByQuery(AtspiAccessible* objec
   glib::ErrorOut error;
   ObjectArray matches{atspi_collection_get_matches(collection.get(), rule.get(),
                                                    ATSPI_Collection_SORT_ORDER_CANONICAL, most,
-                                                   FALSE, error.out())};
+                                                   traverse ? TRUE : FALSE, error.out())};
   if (error || matches.array == nullptr) {
     return std::nullopt;
   }
@@ -449,6 +454,16 @@ std::optional<std::vector<AccessiblePtr>> childrenByQuery(AtspiAccessible* objec
     }
   }
   return children;
+}
+
+}  // namespace
+
+std::optional<std::vector<AccessiblePtr>> childrenByQuery(AtspiAccessible* object, int most) {
+  return everyMatch(object, most, false);
+}
+
+std::optional<std::vector<AccessiblePtr>> descendantsByQuery(AtspiAccessible* object, int most) {
+  return everyMatch(object, most, true);
 }
 
 AccessiblePtr labelledBy(AtspiAccessible* object) {

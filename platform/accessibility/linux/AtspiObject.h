@@ -38,6 +38,21 @@ class ObjectReading {
   std::optional<bool> hasState(AtspiStateType state);
   std::optional<AXRoles> axRoles();
 
+  // The role and the states when they were asked already, with other objects' in one go
+  // (none where that failed, as the reads above give).
+  void knowRole(std::optional<AtspiRole> role) { role_ = role; }
+  void knowStates(glib::ObjectPtr<AtspiStateSet> states) {
+    states_ = std::move(states);
+    statesRead_ = true;
+  }
+
+  // What was asked already, with other objects' in one go: the name, the description,
+  // whether the object offers the text interface, and its whole text.
+  std::optional<std::optional<std::string>> name;
+  std::optional<std::optional<std::string>> description;
+  std::optional<bool> textInterface;
+  std::optional<std::optional<std::string>> text;
+
   // The frame once this request has read it (position and size come from one read).
   std::optional<std::optional<AXRect>> frame;
 
@@ -87,6 +102,9 @@ AccessiblePtr childAt(AtspiAccessible* object, int index);
 // All children (at most `most`) in one call, for applications that answer queries
 // (AT-SPI's Collection); none for the others, which are asked child by child.
 std::optional<std::vector<AccessiblePtr>> childrenByQuery(AtspiAccessible* object, int most);
+// All descendants (at most `most`) in document order, depth first, in one call; none for
+// applications that answer no queries.
+std::optional<std::vector<AccessiblePtr>> descendantsByQuery(AtspiAccessible* object, int most);
 AccessiblePtr labelledBy(AtspiAccessible* object);
 // The first descendant in document order with one of `roles`, found by the application
 // itself: null when there is none; none when the application cannot search.

@@ -353,7 +353,16 @@ std::vector<AXResult> AtspiSession::copyAll(
   // Without a main loop of its own libatspi keeps nothing of an object but the interfaces
   // it offers, which stay the same for its whole life: they are not asked again.
   ObjectReading reading(object.get());
-  const bool application = element.kind() == AtspiElementRef::Kind::application;
+  return copyAllOf(object.get(), element.kind() == AtspiElementRef::Kind::application, reading,
+                   attributes, pixelRatio, deadline);
+}
+
+std::vector<AXResult> AtspiSession::copyAllOf(
+    AtspiAccessible* object, bool application, ObjectReading& reading,
+    const std::vector<std::string>& attributes, double pixelRatio,
+    std::optional<std::chrono::steady_clock::time_point> deadline) {
+  std::vector<AXResult> results;
+  results.reserve(attributes.size());
   WindowLookup windows;
   for (const std::string& attribute : attributes) {
     // An application that stopped answering costs one bound, not one timeout per attribute.
@@ -363,7 +372,7 @@ std::vector<AXResult> AtspiSession::copyAll(
     }
     std::optional<AXResult> result;
     if (application) {
-      result = copyOfApplication(object.get(), attribute, windows);
+      result = copyOfApplication(object, attribute, windows);
     }
     results.push_back(result ? std::move(*result) : copyOfObject(reading, attribute, pixelRatio));
   }

@@ -41,10 +41,20 @@ class AtspiSession {
   std::vector<AXResult> copyAll(const AtspiElementRef& element,
                                 const std::vector<std::string>& attributes, double pixelRatio,
                                 std::optional<std::chrono::steady_clock::time_point> deadline);
+  // The attributes of each element, as copyAll gives them one element after another; the
+  // reads that are one call per element (role, states, name, description, text) are sent
+  // for all elements of an application together, before the first answer is awaited.
+  std::vector<std::vector<AXResult>> copyAllOfEach(
+      const std::vector<const AtspiElementRef*>& elements,
+      const std::vector<std::string>& attributes, double pixelRatio,
+      std::chrono::steady_clock::time_point deadline);
   // A search of the backend's own (where the application cannot search) ends after
   // `searching`, having found nothing.
   AXResult findDescendant(const AtspiElementRef& root, std::string_view role, int mostVisited,
                           std::chrono::milliseconds searching);
+  // See Accessibility::copySubtree.
+  std::optional<std::vector<AXTreeNode>> copySubtree(const AtspiElementRef& element, int up,
+                                                     int depth);
   AXResult copyParameterized(const AtspiElementRef& element, std::string_view attribute,
                              const AXValue& parameter, double pixelRatio);
   AXError set(const AtspiElementRef& element, std::string_view attribute, const AXValue& value);
@@ -66,6 +76,10 @@ class AtspiSession {
   AXResult elementResult(AccessiblePtr object);
   void dropReleasedHandles();
 
+  // copyAll for an object resolved already, with what was read ahead of it.
+  std::vector<AXResult> copyAllOf(AtspiAccessible* object, bool application, ObjectReading& reading,
+                                  const std::vector<std::string>& attributes, double pixelRatio,
+                                  std::optional<std::chrono::steady_clock::time_point> deadline);
   AXResult copyOfSystemWide(std::string_view attribute);
   AXResult copyOfObject(ObjectReading& reading, std::string_view attribute, double pixelRatio);
   // What one request has found of an application's focused window: asked once, however

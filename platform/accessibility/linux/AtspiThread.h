@@ -6,9 +6,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
+#include <utility>
 
 #include <glib.h>
+
+#include "platform/glib/MainLoopThread.h"
 
 namespace textorra::platform::atspi {
 
@@ -19,15 +21,12 @@ class AtspiThread {
   // `onStart` and `onStop` run on the thread, first and last; `onStart` is given the
   // thread's main context.
   AtspiThread(std::function<void(GMainContext*)> onStart, std::function<void()> onStop);
-  ~AtspiThread();
-  AtspiThread(const AtspiThread&) = delete;
-  AtspiThread& operator=(const AtspiThread&) = delete;
 
-  GMainContext* context() const { return context_; }
-  bool isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
+  GMainContext* context() const { return loop_.context(); }
+  bool isCurrent() const { return loop_.isCurrent(); }
 
   // Runs `work` on the thread later; returns at once.
-  void post(std::function<void()> work);
+  void post(std::function<void()> work) { loop_.post(std::move(work)); }
 
   // Runs `work` on the thread and waits at most `bound` for its result. None when it did
   // not finish in time; work not yet started by then is dropped.
@@ -43,9 +42,7 @@ class AtspiThread {
     bool abandoned = false;
   };
 
-  GMainContext* context_;
-  GMainLoop* loop_;
-  std::thread thread_;
+  glib::MainLoopThread loop_;
 };
 
 template <class R>

@@ -2,11 +2,9 @@
 
 #include <functional>
 #include <future>
-#include <thread>
+#include <utility>
 
-#include <glib.h>
-
-#include "platform/glib/GLibPtr.h"
+#include "platform/glib/MainLoopThread.h"
 
 namespace textorra::platform {
 
@@ -20,9 +18,6 @@ class KeyringThread {
  public:
   // `onStop` runs on the thread, last, while its context is still thread-default.
   explicit KeyringThread(std::function<void()> onStop);
-  ~KeyringThread();
-  KeyringThread(const KeyringThread&) = delete;
-  KeyringThread& operator=(const KeyringThread&) = delete;
 
   // Runs `work` on the thread and blocks the caller until it has answered. Calls from
   // several threads are served one after another.
@@ -30,30 +25,23 @@ class KeyringThread {
   R call(std::function<R()> work);
 
  private:
-  void post(std::function<void()> work);
-  bool isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
-  // Runs what is ready on the thread's context until nothing is.
-  void drain();
-
-  glib::Owned<GMainContext, g_main_context_unref> context_;
-  glib::Owned<GMainLoop, g_main_loop_unref> loop_;
-  std::thread thread_;
+  glib::MainLoopThread loop_;
 };
 
 template <class R>
 R KeyringThread::call(std::function<R()> work) {
-  if (isCurrent()) {
+  if (loop_.isCurrent()) {
     return work();
   }
   std::promise<R> answer;
   std::future<R> answered = answer.get_future();
-  post([this, &answer, &work] {
+  loop_.post([this, &answer, &work] {
     try {
       R result = work();
-      drain();
+      loop_.drain();
       answer.set_value(std::move(result));
     } catch (...) {
-      drain();
+      loop_.drain();
       answer.set_exception(std::current_exception());
     }
   });

@@ -32,6 +32,7 @@ DesktopEntry entryOf(GDesktopAppInfo* info) {
 }  // namespace
 
 std::optional<DesktopEntry> GioDesktopEntries::byId(std::string_view id) {
+  const std::lock_guard lock(mutex_);
   const std::string file = std::string(id) + ".desktop";
   const glib::ObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new(file.c_str()));
   if (info == nullptr) {
@@ -41,6 +42,7 @@ std::optional<DesktopEntry> GioDesktopEntries::byId(std::string_view id) {
 }
 
 std::optional<DesktopEntry> GioDesktopEntries::byStartupWindowClass(std::string_view windowClass) {
+  const std::lock_guard lock(mutex_);
   const glib::ObjectListPtr all(g_app_info_get_all());
   for (GList* item = all.get(); item != nullptr; item = item->next) {
     if (!G_IS_DESKTOP_APP_INFO(item->data)) {
@@ -56,6 +58,7 @@ std::optional<DesktopEntry> GioDesktopEntries::byStartupWindowClass(std::string_
 }
 
 std::vector<DesktopEntry> GioDesktopEntries::shownApplications() {
+  const std::lock_guard lock(mutex_);
   std::vector<DesktopEntry> entries;
   const glib::ObjectListPtr all(g_app_info_get_all());
   for (GList* item = all.get(); item != nullptr; item = item->next) {

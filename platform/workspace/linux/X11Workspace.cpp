@@ -10,6 +10,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include "platform/workspace/linux/GioDesktopEntries.h"
 #include "platform/x11/ErrorTrap.h"
 #include "platform/x11/Properties.h"
 #include "platform/x11/Windows.h"
@@ -32,7 +33,8 @@ bool isOurs(std::optional<pid_t> pid) {
 
 }  // namespace
 
-X11Workspace::X11Workspace() : display_(x11::openDisplay()), watchDisplay_(x11::openDisplay()) {
+X11Workspace::X11Workspace(x11::DesktopEntries& entries)
+    : display_(x11::openDisplay()), entries_(entries), watchDisplay_(x11::openDisplay()) {
   if (display_ == nullptr || watchDisplay_ == nullptr) {
     return;
   }

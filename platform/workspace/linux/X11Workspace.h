@@ -9,7 +9,6 @@
 
 #include "platform/workspace/Workspace.h"
 #include "platform/workspace/linux/ApplicationIdentity.h"
-#include "platform/workspace/linux/GioDesktopEntries.h"
 #include "platform/x11/X11Display.h"
 
 namespace textorra::platform {
@@ -21,7 +20,8 @@ namespace textorra::platform {
 // active one. Applications are identified by their desktop entry.
 class X11Workspace final : public Workspace {
  public:
-  X11Workspace();
+  // `entries` must outlive the workspace; its watcher thread reads them too.
+  explicit X11Workspace(x11::DesktopEntries& entries);
   ~X11Workspace() override;
   X11Workspace(const X11Workspace&) = delete;
   X11Workspace& operator=(const X11Workspace&) = delete;
@@ -55,7 +55,7 @@ class X11Workspace final : public Workspace {
   x11::DisplayConnection display_;
   Remembered remembered_;
   std::map<WindowId, x11::ApplicationIdentity> identities_;
-  x11::GioDesktopEntries entries_;
+  x11::DesktopEntries& entries_;
   // Pings sent and not yet answered, by their number: the window asked. Answered ones
   // leave; the oldest go when too many are left unanswered.
   std::map<std::uint64_t, WindowId> pending_;

@@ -1,3 +1,4 @@
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -222,6 +223,11 @@ class CountingRequests final : public platform::Accessibility {
     ++requests_;
     return inner_.findDescendant(root, role, mostVisited);
   }
+  std::optional<std::vector<platform::AXTreeNode>> copySubtree(const AXElement& element, int up,
+                                                               int depth) override {
+    ++requests_;
+    return inner_.copySubtree(element, up, depth);
+  }
   AXResult copyParameterizedAttribute(const AXElement& element, std::string_view attribute,
                                       const AXValue& parameter) override {
     ++requests_;
@@ -299,6 +305,130 @@ TEST(NearbyText, AtMost500Characters) {
   ASSERT_TRUE(context.context->nearbyText);
   EXPECT_EQ(text::graphemeCount(*context.context->nearbyText), 500u);
   EXPECT_EQ(context.context->nearbyText->rfind("Ort · Satz 0 ", 0), 0u);
+}
+
+// Trees whose nearby text must come out alike whether the application lists the outermost
+// ancestor's subtree at once or the walk asks element by element.
+struct ListedCase {
+  std::string name;
+  std::function<void(ContextTree&)> build;
+};
+
+struct ListedRead {
+  std::optional<std::string> nearbyText;
+  int requests = 0;
+};
+
+ListedRead readNearby(const ListedCase& shape, bool listed) {
+  ContextTree tree;
+  tree.ax.set(tree.field, "AXValue", text("Ber"));
+  shape.build(tree);
+  if (listed) {
+    tree.ax.listSubtrees();
+  }
+  CountingRequests counted(tree.ax);
+  const auto context = ContextReader(counted, tree.clock, ContextTree::kOurs).read(tree.frontmost);
+  return {context.context ? context.context->nearbyText : std::nullopt, counted.requests()};
+}
+
+void addText(ContextTree& tree, const AXElement& parent, const std::string& value) {
+  tree.ax.add(parent, {{"AXRole", text("AXStaticText")}, {"AXValue", AXValue(value)}});
+}
+
+class ListedSubtree : public ::testing::TestWithParam<ListedCase> {};
+
+TEST_P(ListedSubtree, GivesTheNearbyTextOfTheWalk) {
+  const ListedRead walked = readNearby(GetParam(), false);
+  const ListedRead listed = readNearby(GetParam(), true);
+  ASSERT_TRUE(walked.nearbyText);
+  EXPECT_EQ(listed.nearbyText, walked.nearbyText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ListedSubtree,
+    ::testing::Values(
+        ListedCase{
+            "ThreeAncestorsWithAParentSetInPlaceOfTheTree",
+            [](ContextTree& tree) {
+              const AXElement outer = tree.ax.add(tree.app, {{"AXRole", text("AXGroup")}});
+              addText(tree, outer, "Fern");
+              tree.ax.set(tree.window, "AXParent", outer);
+              tree.ax.add(tree.window,
+                          {{"AXRole", text("AXStaticText")}, {"AXDescription", text("Zahlung")}});
+              tree.ax.add(tree.row, {{"AXRole", text("AXButton")}, {"AXTitle", text("Suchen")}});
+            }},
+        // Over 80 elements: the walk of the window stops inside the section.
+        ListedCase{"MoreThanTheWalksMayVisit",
+                   [](ContextTree& tree) {
+                     for (int i = 0; i < 30; ++i) {
+                       addText(tree, tree.row, "r" + std::to_string(i));
+                     }
+                     const AXElement before = tree.ax.add(
+                         tree.window, {{"AXRole", text("AXStaticText")}, {"AXValue", text("Vor")}});
+                     const AXElement after =
+                         tree.ax.add(tree.window,
+                                     {{"AXRole", text("AXStaticText")}, {"AXValue", text("Nach")}});
+                     tree.ax.set(tree.window, "AXChildren",
+                                 platform::AXElementList{before, tree.section, after});
+                   }},
+        // Two ancestors only: the window and the application, which has no parent.
+        ListedCase{"AFieldRightInTheWindow",
+                   [](ContextTree& tree) {
+                     const AXElement own = tree.ax.add(
+                         tree.window, {{"AXRole", text("AXTextField")}, {"AXValue", text("Kiel")}});
+                     addText(tree, tree.window, "Lieferort");
+                     tree.ax.set(tree.app, "AXFocusedUIElement", own);
+                   }},
+        // Texts one level beyond what any ancestor's walk reaches stay out; those within
+        // the innermost ancestor's reach come in, in document order.
+        ListedCase{"TextsAtTheEdgeOfTheReach",
+                   [](ContextTree& tree) {
+                     AXElement deep = tree.section;
+                     for (int level = 0; level < 3; ++level) {
+                       deep = tree.ax.add(deep, {{"AXRole", text("AXGroup")}});
+                     }
+                     addText(tree, deep, "Tief");
+                     AXElement near = tree.row;
+                     for (int level = 0; level < 2; ++level) {
+                       near = tree.ax.add(near, {{"AXRole", text("AXGroup")}});
+                     }
+                     addText(tree, near, "Nah");
+                     tree.ax.add(tree.row, {{"AXRole", text("AXHeading")},
+                                            {"AXValue", text("   ")},
+                                            {"AXTitle", text("Kopf")}});
+                   }},
+        ListedCase{
+            "AFormOfTwelveRows",
+            [](ContextTree& tree) {
+              for (int i = 0; i < 12; ++i) {
+                const AXElement group = tree.ax.add(tree.section, {{"AXRole", text("AXGroup")}});
+                addText(tree, group, "Zeile " + std::to_string(i));
+                tree.ax.add(group, {{"AXRole", text("AXTextField")}});
+              }
+            }}),
+    caseName<ListedCase>);
+
+// Listed at once, the ancestors' subtrees cost a request for the listing and one per kind
+// of text asked, however many elements they hold.
+TEST(NearbyText, ListedAtOnceInAFewRequests) {
+  const ListedCase rows{"rows", [](ContextTree& tree) {
+                          for (int i = 0; i < 12; ++i) {
+                            addText(tree, tree.section, "Zeile " + std::to_string(i));
+                          }
+                          // As deep as the innermost ancestor's walk reaches.
+                          AXElement near = tree.row;
+                          for (int level = 0; level < 2; ++level) {
+                            near = tree.ax.add(near, {{"AXRole", text("AXGroup")}});
+                          }
+                          addText(tree, near, "Nah");
+                        }};
+  const ListedRead walked = readNearby(rows, false);
+  const ListedRead listed = readNearby(rows, true);
+  EXPECT_EQ(listed.nearbyText, walked.nearbyText);
+  EXPECT_NE(listed.nearbyText->find("Nah"), std::string::npos);
+  EXPECT_LT(listed.requests, walked.requests);
+  const ListedRead empty = readNearby({"empty", [](ContextTree&) {}}, true);
+  EXPECT_EQ(listed.requests, empty.requests);
 }
 
 }  // namespace

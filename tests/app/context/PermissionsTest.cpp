@@ -1,10 +1,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -195,6 +199,60 @@ bool appearsWithin(const std::filesystem::path& path, std::chrono::milliseconds 
   return true;
 }
 
+std::vector<std::string> argumentsOf(const std::filesystem::path& process) {
+  std::ifstream file(process / "cmdline");
+  std::vector<std::string> arguments;
+  for (std::string argument; std::getline(file, argument, '\0');) {
+    arguments.push_back(argument);
+  }
+  return arguments;
+}
+
+// The pid of `process`'s parent and its command's name, from /proc/<pid>/stat.
+std::pair<pid_t, std::string> parentAndName(const std::filesystem::path& process) {
+  std::ifstream file(process / "stat");
+  std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const auto open = stat.find('(');
+  const auto close = stat.rfind(')');
+  if (open == std::string::npos || close == std::string::npos) {
+    return {-1, {}};
+  }
+  std::istringstream rest(stat.substr(close + 1));
+  std::string state;
+  pid_t parent = -1;
+  rest >> state >> parent;
+  return {parent, stat.substr(open + 1, close - open - 1)};
+}
+
+// The relaunching shell waits for the old process by polling, with a `sleep` in between:
+// the `sleep` processes it started so far.
+std::set<pid_t> pollsOfTheRelaunch(const std::filesystem::path& program) {
+  std::optional<pid_t> shell;
+  std::map<pid_t, pid_t> parentOfSleep;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    const pid_t pid = std::stoi(name);
+    const auto arguments = argumentsOf(entry.path());
+    if (arguments.size() >= 4 && arguments[0] == "/bin/sh" && arguments[3] == program.string()) {
+      shell = pid;
+    }
+    if (const auto [parent, command] = parentAndName(entry.path()); command == "sleep") {
+      parentOfSleep.emplace(pid, parent);
+    }
+  }
+  std::set<pid_t> polls;
+  for (const auto& [pid, parent] : parentOfSleep) {
+    if (shell == parent) {
+      polls.insert(pid);
+    }
+  }
+  return polls;
+}
+
 // The stand-in for the application notes that it was started. Its path holds what a shell
 // would run if the path were pasted into the script.
 TEST(Permissions, RelaunchStartsTheNewProcessOnlyAfterTheOldOneHasExited) {
@@ -213,8 +271,15 @@ TEST(Permissions, RelaunchStartsTheNewProcessOnlyAfterTheOldOneHasExited) {
   ASSERT_TRUE(Permissions::relaunch(standIn, old, [&] { terminated = true; }));
 
   EXPECT_TRUE(terminated);
-  EXPECT_FALSE(appearsWithin(started, std::chrono::milliseconds(700)))
-      << "started while the old process still ran";
+  // Two polls seen: the shell found the old process running twice and did not start.
+  std::set<pid_t> polls;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (polls.size() < 2 && std::chrono::steady_clock::now() < until) {
+    polls.merge(pollsOfTheRelaunch(standIn));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_GE(polls.size(), 2U) << "the relaunch does not wait for the old process";
+  EXPECT_FALSE(std::filesystem::exists(started)) << "started while the old process still ran";
   kill(old, SIGTERM);
   waitpid(old, nullptr, 0);
   EXPECT_TRUE(appearsWithin(started, std::chrono::seconds(10)));

@@ -1,5 +1,6 @@
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -418,6 +419,40 @@ TEST_F(AppControllerTest, CreatingAnEntryClosesThePickerAndOpensTheEditor) {
 
   controller->createEntry("");
   EXPECT_EQ(controller->editorModel().document().snippets.back()->title, "");
+}
+
+// Calls back when a widget is hidden.
+class HideWatcher final : public QObject {
+ public:
+  HideWatcher(QWidget& widget, std::function<void()> onHide) : onHide_(std::move(onHide)) {
+    widget.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Hide) {
+      onHide_();
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> onHide_;
+};
+
+TEST_F(AppControllerTest, TheTextIsOnTheClipboardBeforeThePickerCloses) {
+  start({entry("name", "Erika")});
+  openWith();
+  std::string atClosing = "(still open)";
+  HideWatcher hides(pickerWindow(), [&] {
+    const auto& items = pasteboard.items();
+    atClosing = items.empty() || !items.front().contains(kPlain) ? "" : items.front().at(kPlain);
+  });
+  chooseByID("name");
+  EXPECT_FALSE(panelShown());
+  EXPECT_FALSE(controller->panelModel().isOpen());
+  EXPECT_EQ(atClosing, "Erika");
+  settle();
 }
 
 }  // namespace

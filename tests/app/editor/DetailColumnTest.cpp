@@ -212,6 +212,19 @@ TEST_F(DetailColumnTest, EachProtectionIsReachedByTabAndChosenBySpace) {
   }
 }
 
+// The chosen segment draws its focus ring inside its fill, 2 to 4.5 pixels from its edge:
+// the text keeps clear of it on both sides.
+TEST_F(DetailColumnTest, EachProtectionSegmentLeavesItsFocusRingRoomBesideTheText) {
+  openWindow();
+  press(Qt::Key_N, Qt::ControlModifier);
+  settle();
+  for (const char* name : {"protection-normal", "protection-masked", "protection-keychain"}) {
+    const auto& segment = child<QPushButton>(name);
+    const int text = segment.fontMetrics().horizontalAdvance(segment.text());
+    EXPECT_GE((segment.width() - text) / 2, 8) << segment.text().toStdString();
+  }
+}
+
 TEST_F(DetailColumnTest, ProtectedValuesShowMaskedUntilRevealedForThatEntryOnly) {
   setSecret("pin", "4711");
   openWindow();

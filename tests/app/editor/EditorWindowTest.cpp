@@ -4,9 +4,13 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 
+#include "app/editor/EntryList.h"
+#include "app/editor/EntryListModel.h"
 #include "app/editor/GroupListModel.h"
 #include "app/editor/GroupNameDialog.h"
+#include "app/editor/ModelBridge.h"
 #include "app/editor/Sidebar.h"
 #include "tests/app/editor/EditorWindowFixture.h"
 
@@ -14,7 +18,10 @@ namespace textorra::testing {
 namespace {
 
 using app::editor::EditorWindow;
+using app::editor::EntryList;
+using app::editor::EntryListModel;
 using app::editor::GroupNameDialog;
+using app::editor::ModelBridge;
 
 QAction& action(const EditorWindow& window, const char* name) {
   auto* found = window.findChild<QAction*>(QLatin1String(name));
@@ -225,6 +232,38 @@ TEST_F(EditorWindowTest, OpeningCountsFirstAndClosingSavesBeforeItCountsDown) {
   window->show();
   window->close();
   EXPECT_EQ(calls.size(), 4U) << "every opening counts once, every closing once";
+}
+
+// Another program changes the file: the store's news reach the window's views through the
+// model only, once when the model takes the file up, and not at all while the model keeps
+// its own edits instead.
+TEST_F(EditorWindowTest, TheViewsFollowTheModelNotTheStore) {
+  openWindow();
+  store->startWatching();
+  auto* bridge = window->findChild<ModelBridge*>();
+  ASSERT_NE(bridge, nullptr);
+  QSignalSpy documentNews(bridge, &ModelBridge::documentChanged);
+  const auto& list = *window->findChild<EntryList*>();
+  const auto changeFileOutside = [&](std::string_view bytes) {
+    writeFile(bytes);
+    watcher.fire(file);
+    scheduler.advance(SnippetStore::reloadDelaySeconds);
+    settle();
+  };
+
+  changeFileOutside(R"({"version": 2, "snippets": [{"id": "neu", "title": "Neu", "value": "a"}]})");
+  EXPECT_EQ(documentNews.count(), 1);
+  EXPECT_EQ(list.model()->rowCount(), 1);
+
+  setValue("neu", "lokal");
+  settle();
+  documentNews.clear();
+  changeFileOutside(R"({"version": 2, "snippets": [{"id": "b", "title": "B", "value": "b"}]})");
+  ASSERT_TRUE(model->hasExternalChange());
+  EXPECT_EQ(documentNews.count(), 0) << "the window followed the store's reload";
+  ASSERT_EQ(list.model()->rowCount(), 1);
+  EXPECT_EQ(list.model()->index(0, 0).data(EntryListModel::idRole).toString(),
+            QStringLiteral("neu"));
 }
 
 TEST_F(EditorWindowTest, AutosaveWaitsForAPauseOfSixTenths) {

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <string>
+#include <vector>
 
 #include "app/editor/ImportCandidateList.h"
 #include "app/editor/ImportController.h"
@@ -151,6 +153,42 @@ TEST_F(ImportSheetTest, AGroupWhoseIdLooksLikeNewGroupIsAGroupLikeAnyOther) {
   ASSERT_EQ(ids().size(), 4U);
   for (const std::string& id : ids()) {
     EXPECT_EQ(entry(id).group, std::optional<std::string>("__neu__")) << id;
+  }
+}
+
+// The sheet's width is fixed: a long group's name and a long button text share the footer
+// without covering one another.
+TEST_F(ImportSheetTest, TheFootersControlsStandApartBesideALongGroupsName) {
+  window.reset();
+  open(R"({"version": 2, "groups": [{"id": "b", "title": "Beispiele mit Platzhaltern"}],
+           "snippets": []})");
+  makeWindow();
+  auto fake = std::make_unique<testing::FakeFilePicker>();
+  picker = fake.get();
+  new ImportController(*window, *model, std::move(fake), executor, scheduler, random);
+  std::string rows = "Kürzel;Inhalt;Bezeichnung\n";
+  for (int row = 0; row < 12; ++row) {
+    rows += "k" + std::to_string(row) + ";Wert " + std::to_string(row) + ";Eintrag " +
+            std::to_string(row) + "\n";
+  }
+  testing::writeBytes(temp / "export.csv", rows);
+  importFrom("importCSVItem", temp / "export.csv");
+  ImportSheet* shown = sheet();
+  ASSERT_NE(shown, nullptr);
+  const auto* cancel = shown->findChild<QPushButton*>("importCancel");
+  const auto* button = shown->findChild<QPushButton*>("importButton");
+  ASSERT_EQ(button->text(), QStringLiteral("12 Einträge importieren"));
+
+  const std::vector<const QWidget*> footer{shown->findChild<QComboBox*>("importTarget"),
+                                           shown->findChild<QLineEdit*>("importGroupName"), cancel,
+                                           button};
+  for (std::size_t at = 0; at + 1 < footer.size(); ++at) {
+    EXPECT_LT(footer[at]->geometry().right(), footer[at + 1]->geometry().left())
+        << footer[at]->objectName().toStdString() << " reaches into "
+        << footer[at + 1]->objectName().toStdString();
+  }
+  for (const QPushButton* whole : {cancel, button}) {
+    EXPECT_GE(whole->width(), whole->sizeHint().width()) << whole->text().toStdString();
   }
 }
 

@@ -5,10 +5,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "app/forms/EntryChooser.h"
 #include "app/forms/FormFillView.h"
 #include "app/shell/Brand.h"
 #include "tests/app/forms/FormPanelFixture.h"
@@ -64,6 +66,31 @@ class FormFillViewTest : public ::testing::Test {
   int cancels = 0;
   int checks = 0;
 };
+
+// An entry's title wider than its chooser ends in "…" where it would be cut off.
+TEST(EntryChooserTest, ATitleWiderThanTheChooserEndsInAnEllipsis) {
+  const QString title = QStringLiteral("Zitat aus der Zwischenablage");
+  EntryChooser chooser(nullptr);
+  chooser.addItem(title);
+  chooser.resize(140, chooser.sizeHint().height());
+  chooser.ensurePolished();
+
+  QStyleOptionComboBox option;
+  option.initFrom(&chooser);
+  option.frame = true;
+  option.editable = false;
+  const QRect field = chooser.style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxEditField, &chooser);
+  const QString elided = chooser.fontMetrics().elidedText(title, Qt::ElideRight, field.width());
+  ASSERT_NE(elided, title) << "the title fits: the chooser is too wide for the case";
+  QComboBox shortened;
+  shortened.addItem(elided);
+  shortened.resize(chooser.size());
+  shortened.ensurePolished();
+
+  EXPECT_EQ(chooser.grab().toImage(), shortened.grab().toImage())
+      << "the chooser does not show \"" << elided.toStdString() << "\"";
+}
 
 TEST_F(FormFillViewTest, ShowsTheKeywordProposalsUntickedUnderTheHeader) {
   EXPECT_EQ(view->findChild<QLabel*>("title")->text(), "3 Felder in Browser");

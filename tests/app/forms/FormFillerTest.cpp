@@ -65,6 +65,7 @@ class PastingKeys final : public platform::KeyStrokePoster {
     pastes.push_back({static_cast<int>(scheduler_.now() / ms + 0.5), text,
                       item.contains(std::string(pasteboard::kConcealedType))});
     simulating = true;
+    const int requestsBefore = ax_.requests();
     const auto focused = ax_.copyAttribute(app_, "AXFocusedUIElement");
     const auto field = platform::valueAs<AXElement>(focused.value.value_or(AXElement()));
     if (field && !readOnly.contains(pastes.size() - 1) && workspace_.isActive(kForm)) {
@@ -84,6 +85,7 @@ class PastingKeys final : public platform::KeyStrokePoster {
         ax_.set(*field, "AXNumberOfCharacters", pasted);
       }
     }
+    simulatedRequests += ax_.requests() - requestsBefore;
     simulating = false;
     if (afterPaste) {
       afterPaste(pastes.size() - 1);
@@ -100,6 +102,7 @@ class PastingKeys final : public platform::KeyStrokePoster {
   std::vector<ScheduledWork> lateWork;
   std::function<void(std::size_t)> afterPaste;
   bool simulating = false;
+  int simulatedRequests = 0;  // the application's own reads while pasting
 
  private:
   FakeAccessibility& ax_;
@@ -200,6 +203,15 @@ TEST_F(FormFillerTest, FillsFieldByFieldWithThePausesAndGivesTheClipboardBack) {
   EXPECT_NEAR(endedAt, 0.15 + 3 * (0.08 + 0.3) + 0.6, 1e-9);
   EXPECT_EQ(clipboardText(), "vom Nutzer");
   EXPECT_EQ(mainThreadReads, 0) << "the main thread called accessibility itself";
+}
+
+// Each request waits for the backend's thread and for the application: per field one to
+// focus it, one to check the focus and select the text, one to see the paste arrive.
+TEST_F(FormFillerTest, EachFieldCostsThreeRequests) {
+  EXPECT_THAT(fill(threeItems()), ElementsAre("f0", "f1", "f2"));
+  EXPECT_LE(ax.requests() - keys.simulatedRequests, 3 * 3);
+  // The one field holding text still had all of it selected.
+  EXPECT_EQ(ax.writesOf("AXSelectedTextRange").size(), 1u);
 }
 
 TEST_F(FormFillerTest, FieldsNotReachedAndInterruptions) {

@@ -309,12 +309,15 @@ TEST(InserterTest, AHungTargetGetsNoKeystrokesUnlessItAnswersInTime) {
 }
 
 // A workspace whose windows answer a ping `latencyMs` after it was sent, as X clients do
-// over their connection.
+// over their connection, and whose activation takes `activationMs` of round trips.
 class AnsweringAfterADelay final : public platform::Workspace {
  public:
-  AnsweringAfterADelay(platform::FakeWorkspace& workspace, const ManualScheduler& scheduler,
-                       double latencyMs)
-      : workspace_(workspace), scheduler_(scheduler), latencyMs_(latencyMs) {}
+  AnsweringAfterADelay(platform::FakeWorkspace& workspace, ManualScheduler& scheduler,
+                       double latencyMs, double activationMs = 0)
+      : workspace_(workspace),
+        scheduler_(scheduler),
+        latencyMs_(latencyMs),
+        activationMs_(activationMs) {}
 
   std::optional<RunningApplication> frontmostApplication() override {
     return workspace_.frontmostApplication();
@@ -329,6 +332,7 @@ class AnsweringAfterADelay final : public platform::Workspace {
     return workspace_.isActive(application);
   }
   bool activate(const RunningApplication& application) override {
+    scheduler_.advance(activationMs_ * ms);
     return workspace_.activate(application);
   }
   std::uint64_t ping(const RunningApplication& application) override {
@@ -343,8 +347,9 @@ class AnsweringAfterADelay final : public platform::Workspace {
 
  private:
   platform::FakeWorkspace& workspace_;
-  const ManualScheduler& scheduler_;
+  ManualScheduler& scheduler_;
   double latencyMs_;
+  double activationMs_;
   std::map<std::uint64_t, double> sentAtMs_;
 };
 
@@ -357,11 +362,14 @@ TEST(InserterTest, TheTargetsAnswerToThePingIsAwaitedDuringTheFirstDelay) {
     bool activeAtOnce;
     double latencyMs;
     int pastedAtMs;
+    double activationMs = 0;
   };
   const std::vector<Case> cases = {
       {"active, answers in 3 ms", true, 3, 60},
       {"active, answers in 64 ms", true, 64, 64},
       {"activated by the insertion, answers in 5 ms", false, 5, 60},
+      // The first delay counts from the clipboard write, not from the end of activation.
+      {"activated in 8 ms by the insertion, answers in 5 ms", false, 5, 60, 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -369,7 +377,7 @@ TEST(InserterTest, TheTargetsAnswerToThePingIsAwaitedDuringTheFirstDelay) {
     if (!c.activeAtOnce) {
       rig.workspace.setFrontmost(kOther);
     }
-    AnsweringAfterADelay workspace(rig.workspace, rig.scheduler, c.latencyMs);
+    AnsweringAfterADelay workspace(rig.workspace, rig.scheduler, c.latencyMs, c.activationMs);
     Inserter inserter(ClipboardSwap(rig.pasteboard), rig.keys, workspace, rig.scheduler);
     inserter.insert("Text", false, kEditor, true, 0, kNotice);
     rig.at(100);

@@ -297,6 +297,26 @@ TEST_F(OnboardingWindowTest, TabFollowsTheScreenAndTheStepScrollsAsOneArea) {
   EXPECT_LT(tryField, done);
 }
 
+// The keyboard starts in the sidebar; Return goes on from there, and the focus ring goes
+// along to the step on screen, so that Space does not take the user back.
+TEST_F(OnboardingWindowTest, TheSidebarsFocusFollowsTheStepThatReturnOpens) {
+  auto window = open();
+  stepRow(*window, Step::accessibility).setFocus();
+  for (const Step step : {Step::tavo, Step::browser, Step::start}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(window->flow().step(), step);
+    EXPECT_EQ(window->focusWidget(), &stepRow(*window, step));
+  }
+  QTest::keyClick(window->focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(window->flow().step(), Step::start);
+
+  auto& back = namedChild<QPushButton>(*window, "backButton");
+  back.setFocus();
+  back.click();
+  EXPECT_EQ(window->focusWidget(), &back) << "a footer button keeps the keyboard";
+}
+
 TEST_F(OnboardingWindowTest, TheLastStepNamesTheSampleGroupOnlyWhileItExists) {
   const QString hint = QStringLiteral(
       "In der Gruppe „Beispiele mit Platzhaltern“ findest du Einträge mit Datum, Abfrage und "

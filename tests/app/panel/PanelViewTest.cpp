@@ -372,5 +372,38 @@ TEST_F(PanelViewTest, BadgesAndTheAssistantsStatusReadAsTheySay) {
   EXPECT_FALSE(status->isVisible()) << "idle shows nothing";
 }
 
+// Counts the events of one type that reach a widget.
+class EventCounter final : public QObject {
+ public:
+  EventCounter(QObject& watched, QEvent::Type type) : type_(type) {
+    watched.installEventFilter(this);
+  }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    count += event->type() == type_ ? 1 : 0;
+    return false;
+  }
+
+ private:
+  QEvent::Type type_;
+};
+
+TEST_F(PanelViewTest, TheAssistantsStatusChangesWithoutANewLayoutOfThePicker) {
+  open({entry("iban", "IBAN"), entry("name", "Name")});
+  showAndActivate();
+  const QRect field = search()->geometry();
+  EventCounter layouts(*view, QEvent::LayoutRequest);
+  model.skipTavo(TavoSkipReason::noAPIKey);
+  QApplication::processEvents();
+  model.applyTavo(TavoError::timeout(), session);
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(layouts.count, 0);
+  EXPECT_EQ(search()->geometry(), field);
+  EXPECT_TRUE(child<QWidget>("tavoStatus")->isVisible());
+}
+
 }  // namespace
 }  // namespace textorra::app

@@ -296,5 +296,26 @@ TEST_F(GeneralSettingsTest, StrgWAndEscapeCloseTheWindowButEscapeKeepsATextBeing
   EXPECT_FALSE(window.isVisible()) << "Strg+W closes";
 }
 
+// From a control, Strg+Tab takes the keyboard to the next tab's first control, where its
+// focus ring shows, not to the page's scrolling area, which shows none.
+TEST_F(GeneralSettingsTest, StrgTabFromAControlGoesToTheFirstControlOfTheNextTab) {
+  auto first = std::make_unique<QLineEdit>();
+  QLineEdit& field = *first;
+  auto second = std::make_unique<QWidget>();
+  auto* button = new QPushButton(QStringLiteral("Weiter"), second.get());
+  SettingsWindow window({std::move(first), std::move(second), nullptr, nullptr});
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  field.setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), &field);
+
+  QTest::keyClick(&field, Qt::Key_Tab, Qt::ControlModifier);
+  ASSERT_EQ(namedChild<QTabWidget>(window, "settingsTabs").currentIndex(), 1);
+  const QWidget* focused = QApplication::focusWidget();
+  EXPECT_EQ(focused, button) << "the keyboard is at "
+                             << (focused ? focused->metaObject()->className() : "nothing");
+}
+
 }  // namespace
 }  // namespace textorra::app

@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/settings/ConsentDate.h"
 #include "app/settings/TavoSettingsView.h"
+#include "app/shell/AppLook.h"
 #include "core/store/KeychainStore.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/ManualScheduler.h"
@@ -253,6 +255,37 @@ TEST_F(TavoSettingsTest, InTheOnboardingTheConsentTextIsWholeAndReturnIsLeftToTh
     EXPECT_TRUE((*privacy)->focusPolicy() & Qt::TabFocus);
     EXPECT_TRUE((*privacy)->textInteractionFlags() & Qt::LinksAccessibleByKeyboard);
   }
+}
+
+// In the settings the consent scrolls: Tab stops on it for the arrow keys, and the focus
+// ring shows around it while it has the keyboard.
+TEST_F(TavoSettingsTest, TheScrollingConsentShowsTheFocusRingWhileItHasTheKeyboard) {
+  TavoSettingsView view(model, nullptr, TavoSettingsView::Placement::settingsTab);
+  view.show();
+  view.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  auto* consent = view.findChild<QAbstractScrollArea*>();
+  ASSERT_NE(consent, nullptr);
+  EXPECT_TRUE(consent->focusPolicy() & Qt::TabFocus);
+  const QColor ring = appLook::focusRing(consent->palette());
+  // A pixel of the band on each side of the text.
+  const auto sides = [&] {
+    const QImage image = consent->grab().toImage();
+    const QRect text = consent->viewport()->geometry();
+    const QPoint middle = text.center();
+    return std::vector<QColor>{image.pixelColor(text.left() - 1, middle.y()),
+                               image.pixelColor(middle.x(), text.top() - 1),
+                               image.pixelColor(text.right() + 1, middle.y()),
+                               image.pixelColor(middle.x(), text.bottom() + 1)};
+  };
+
+  namedChild<QPushButton>(view, "consentButton").setFocus();
+  for (const QColor& side : sides()) {
+    EXPECT_NE(side, ring) << "no ring without the keyboard";
+  }
+  consent->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(consent->hasFocus());
+  EXPECT_EQ(sides(), std::vector<QColor>(4, ring)) << "left, top, right, bottom";
 }
 
 }  // namespace

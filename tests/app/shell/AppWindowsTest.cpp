@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <optional>
@@ -110,6 +112,30 @@ TEST_F(AppWindowsTest, ARaiseStillPendingWhenTheRegistryIsGoneDoesNothing) {
   goneOnesScheduler.runDue();
   QApplication::processEvents();
   EXPECT_TRUE(other.isActiveWindow());
+}
+
+TEST(AppWindowsPlacement, AWindowOpensInTheMiddleOfTheScreenAndNoLargerThanItsFreeArea) {
+  RecordingPolicy policy;
+  testing::ManualScheduler scheduler;
+  AppWindows windows{policy, scheduler};
+  const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+  windows.add("editor", [&] {
+    auto window = std::make_unique<QWidget>();
+    window->resize(free.width() / 2, free.height() + 200);
+    return window;
+  });
+  windows.add("settings", [] { return std::make_unique<QWidget>(); });
+
+  windows.showEditor();
+  const QWidget* editor = windows.window("editor");
+  EXPECT_LE(editor->height(), free.height()) << "taller than the screen's free area: cut to fit";
+  EXPECT_GE(editor->y(), free.top());
+  EXPECT_NEAR(editor->geometry().center().x(), free.center().x(), 1);
+
+  windows.showSettings();
+  const QWidget* settings = windows.window("settings");
+  EXPECT_NEAR(settings->geometry().center().x(), free.center().x(), 1);
+  EXPECT_NEAR(settings->geometry().center().y(), free.center().y(), 1);
 }
 
 }  // namespace

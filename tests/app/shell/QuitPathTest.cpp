@@ -45,20 +45,17 @@ TEST(QuitPathLogout, TheQuitStepsRunOnceAtTheRealEndNotAtTheLogoutRequest) {
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         output += probe.readAll();
-        return output.contains("asked\n") || probe.state() != QProcess::Running;
+        return output.contains("settled\n") || probe.state() != QProcess::Running;
       },
       20000));
-  // Long enough for anything the request set going to show.
-  QTest::qWait(200);
-  output += probe.readAll();
-  EXPECT_EQ(output.toStdString(), "ready\nasked\n") << "nothing finished at the request";
+  EXPECT_EQ(output.toStdString(), "ready\nasked\nsettled\n") << "nothing finished at the request";
 
   ::kill(static_cast<pid_t>(probe.processId()), SIGTERM);
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return probe.state() == QProcess::NotRunning; }, 20000));
   EXPECT_EQ(probe.exitCode(), 0);
   output += probe.readAll();
-  EXPECT_EQ(output.toStdString(), "ready\nasked\nfinished\nexit 0\n");
+  EXPECT_EQ(output.toStdString(), "ready\nasked\nsettled\nfinished\nexit 0\n");
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // runs, "finished" whenever the quit path's finishing step runs, and the event loop's exit
 // code, which it also ends with. With the argument "logout" it is a GUI application whose
 // session asks to save before a logout, as the session manager does, and prints "asked";
-// the logout may still be cancelled, so it keeps running until a signal ends it.
+// the logout may still be cancelled, so it keeps running until a signal ends it; once the
+// event loop has run what the request queued, it prints "settled".
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
       // What Qt does when the session manager asks its clients to save.
       Q_EMIT application.commitDataRequest(*manager);
       std::cout << "asked" << std::endl;
+      QTimer::singleShot(0, [] { std::cout << "settled" << std::endl; });
     });
   }
   QCoreApplication application(argc, argv);

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTranslator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -136,6 +137,31 @@ TEST_F(TrayMenuTest, TheMenuFollowsTheStateWhenRefreshedAndBeforeShowing) {
   EXPECT_TRUE(trayMenu().isVisible());
   EXPECT_EQ(calls, std::vector<std::string>{"beforeShowing"});
   EXPECT_EQ(actionTitled(trayMenu(), "Neu starten, damit Einfügen funktioniert"), nullptr);
+  trayMenu().hide();
+}
+
+// The keys the menu shows beside its items choose them while it is open; other keys are
+// the menu's own.
+TEST_F(TrayMenuTest, TheKeysBesideTheItemsChooseThemWhileTheMenuIsOpen) {
+  actions.quit = [this] { calls.push_back("quit"); };
+  TrayMenu tray(
+      QIcon(), [this] { return inputs; }, {}, actions);
+  const std::pair<Qt::Key, std::string> keys[] = {
+      {Qt::Key_E, "showEditor"}, {Qt::Key_Comma, "showSettings"}, {Qt::Key_Q, "quit"}};
+  for (const auto& [key, call] : keys) {
+    SCOPED_TRACE(call);
+    calls.clear();
+    ASSERT_TRUE(tray.popUpWhereNoTray());
+    QTest::keyClick(&trayMenu(), key, Qt::ControlModifier);
+    EXPECT_EQ(calls, std::vector<std::string>{call});
+    EXPECT_FALSE(trayMenu().isVisible());
+  }
+
+  calls.clear();
+  ASSERT_TRUE(tray.popUpWhereNoTray());
+  QTest::keyClick(&trayMenu(), Qt::Key_X, Qt::ControlModifier);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(trayMenu().isVisible());
   trayMenu().hide();
 }
 

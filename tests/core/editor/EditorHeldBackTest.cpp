@@ -195,6 +195,7 @@ TEST_F(EditorHeldBackTest, EditsKeptAsideAtQuitAreToldOnceAtTheNextStart) {
   setValue(added, "Entwurf");
   ASSERT_EQ(model->finishEditingBeforeQuit(), EditorModel::QuitOutcome::keptAside);
 
+  EXPECT_TRUE(EditorModel::mayHaveUnsavedEditsToTell(file, {}));
   EditorModel nextStart(*store);
   ASSERT_THAT(nextStart.unsavedEditsFiles(), ElementsAre(model->unsavedFileURL()));
   EXPECT_THAT(nextStart.unsavedEditsNotice().value_or(""),
@@ -204,6 +205,7 @@ TEST_F(EditorHeldBackTest, EditsKeptAsideAtQuitAreToldOnceAtTheNextStart) {
   nextStart.dismissUnsavedEditsNotice();
   EXPECT_FALSE(nextStart.unsavedEditsNotice());
 
+  EXPECT_FALSE(EditorModel::mayHaveUnsavedEditsToTell(file, {}));
   EditorModel thirdStart(*store);
   EXPECT_THAT(thirdStart.unsavedEditsFiles(), IsEmpty()) << "told once";
   EXPECT_TRUE(fs::exists(model->unsavedFileURL())) << "the edits themselves stay";

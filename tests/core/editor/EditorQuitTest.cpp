@@ -63,6 +63,8 @@ TEST_F(EditorQuitTest, WhenTheFolderOfTheFileTakesNothingTheEditsWaitInTheSessio
   EXPECT_EQ(SnippetParser::parse(bytes).snippets.front().value, "lokal");
 
   // The next start of the session says where they are, and that they last only as long.
+  EXPECT_TRUE(EditorModel::mayHaveUnsavedEditsToTell(file, session));
+  EXPECT_FALSE(EditorModel::mayHaveUnsavedEditsToTell(file, {})) << "the note is in the session";
   EditorModel nextStart(*store);
   nextStart.setUnsavedFallbackFolder(session);
   EXPECT_THAT(nextStart.unsavedEditsFiles(), ElementsAre(kept));
@@ -70,6 +72,7 @@ TEST_F(EditorQuitTest, WhenTheFolderOfTheFileTakesNothingTheEditsWaitInTheSessio
   EXPECT_THAT(nextStart.unsavedEditsNotice().value_or(""), HasSubstr("bis zum Abmelden"));
   EXPECT_FALSE(nextStart.lostEditsReason());
   nextStart.unsavedEditsNoticeTold();
+  EXPECT_FALSE(EditorModel::mayHaveUnsavedEditsToTell(file, session));
   EditorModel thirdStart(*store);
   thirdStart.setUnsavedFallbackFolder(session);
   EXPECT_THAT(thirdStart.unsavedEditsFiles(), IsEmpty()) << "told once";
@@ -117,6 +120,7 @@ TEST_P(QuitMarks, AreToldOnceAtTheNextStart) {
                                         "snippets.unsaved.json\n", std::nullopt));
   }
 
+  EXPECT_TRUE(EditorModel::mayHaveUnsavedEditsToTell(file, session));
   EditorModel nextStart(*store);
   nextStart.setUnsavedFallbackFolder(session);
   EXPECT_EQ(nextStart.lostEditsReason().has_value(), param.lost);
@@ -129,6 +133,7 @@ TEST_P(QuitMarks, AreToldOnceAtTheNextStart) {
   nextStart.dismissUnsavedEditsNotice();
   EXPECT_FALSE(nextStart.unsavedEditsNotice());
 
+  EXPECT_FALSE(EditorModel::mayHaveUnsavedEditsToTell(file, session));
   EditorModel thirdStart(*store);
   thirdStart.setUnsavedFallbackFolder(session);
   EXPECT_FALSE(thirdStart.unsavedEditsNotice()) << "told once";

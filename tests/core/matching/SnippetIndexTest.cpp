@@ -111,6 +111,23 @@ TEST(SnippetIndexTest, TermsOfEditedEntriesDoNotPileUp) {
   EXPECT_EQ(ranked[2].score, 3);
 }
 
+// A large list has thousands of terms: their numbers hold while the table grows, and a
+// term seen again gets its number back.
+TEST(SnippetIndexTest, ThousandsOfTermsKeepTheirNumbers) {
+  TermNumbering numbering;
+  const auto term = [](std::uint32_t n) { return MatchTerm{"wort" + std::to_string(n), 6}; };
+  for (std::uint32_t n = 0; n < 5000; ++n) {
+    ASSERT_EQ(numbering.number(term(n)), n);
+  }
+  for (std::uint32_t n = 0; n < 5000; n += 7) {
+    EXPECT_EQ(numbering.number(term(n)), n);
+    EXPECT_EQ(numbering[n], term(n));
+  }
+  EXPECT_EQ(numbering.size(), 5000u);
+  numbering.clear();
+  EXPECT_EQ(numbering.number(term(4999)), 0u);
+}
+
 TEST(SnippetIndexTest, EveryEntryOfARepeatedIdGetsItsUsageAndProbability) {
   const SnippetIndex index(
       {makeSnippet("x", "Konto"), makeSnippet("y", "Konto"), makeSnippet("x", "Kontostand")});
@@ -124,7 +141,8 @@ TEST(SnippetIndexTest, EveryEntryOfARepeatedIdGetsItsUsageAndProbability) {
 
 // The index's joined texts and numbered groups must give every entry the score its own
 // texts give it, in every rule: kinds of match, tags joined together, hints, group titles
-// and probabilities.
+// and probabilities; also when an update reached the list, keeping the texts of entries
+// that moved and preparing those that changed.
 TEST(SnippetIndexTest, SearchScoresEachEntryAsItsOwnTextsDo) {
   const std::vector<Snippet> snippets = {
       makeSnippet("s1", "Konto"),
@@ -141,6 +159,12 @@ TEST(SnippetIndexTest, SearchScoresEachEntryAsItsOwnTextsDo) {
   const std::map<std::string, std::string> groups = {{"bank", "Bankdaten"}, {"privat", "Privat"}};
   const std::map<std::string, double> probabilities = {{"s5", 0.9}, {"s7", 1.0}, {"s2", 0.25}};
   const SnippetIndex index(snippets);
+  std::vector<Snippet> earlier(snippets.rbegin(), snippets.rend());
+  earlier[3].title = "Früher";
+  earlier[5].hint.reset();
+  earlier.insert(earlier.begin(), makeSnippet("s0", "Konto entfernt", {"kontoauszug"}, "Konto"));
+  SnippetIndex updated(earlier);
+  updated.update(snippets);
   const Ranker ranker(kNow);
   for (const char* query :
        {"kon",       "Konto",   "konto inhaber", "mein k", "kn on", "bankd",   "privat",
@@ -158,11 +182,14 @@ TEST(SnippetIndexTest, SearchScoresEachEntryAsItsOwnTextsDo) {
             *score + (probability == probabilities.end() ? 0 : 2 * probability->second);
       }
     }
-    std::map<std::string, double> found;
-    for (const RankedSnippet& row : ranker.searchPrepared(query, index, probabilities, groups)) {
-      found[row.id()] = row.score;
+    for (const SnippetIndex* prepared : std::vector<const SnippetIndex*>{&index, &updated}) {
+      std::map<std::string, double> found;
+      for (const RankedSnippet& row :
+           ranker.searchPrepared(query, *prepared, probabilities, groups)) {
+        found[row.id()] = row.score;
+      }
+      EXPECT_EQ(found, expected) << query << (prepared == &updated ? " (updated)" : "");
     }
-    EXPECT_EQ(found, expected) << query;
   }
 }
 

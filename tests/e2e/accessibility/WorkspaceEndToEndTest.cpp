@@ -1,6 +1,9 @@
 // The frontmost application and its activation on the X11 desktop.
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <X11/Xatom.h>
@@ -8,6 +11,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "platform/workspace/linux/GioDesktopEntries.h"
 #include "platform/workspace/linux/X11Workspace.h"
 #include "platform/x11/Properties.h"
 #include "platform/x11/Windows.h"
@@ -28,7 +32,8 @@ class WorkspaceEndToEnd : public ::testing::Test {
     });
   }
 
-  platform::X11Workspace workspace;
+  platform::x11::GioDesktopEntries desktopEntries;
+  platform::X11Workspace workspace{desktopEntries};
   FormFixture form;
 };
 
@@ -46,6 +51,33 @@ TEST_F(WorkspaceEndToEnd, FrontmostApplicationIsTheFormWithItsIdentity) {
   EXPECT_TRUE(std::any_of(running.begin(), running.end(), [&](const RunningApplication& app) {
     return app.processIdentifier == form.pid();
   }));
+}
+
+// Desktop entries that name the form's application as no installed entry does.
+class EntriesNamingTheForm final : public platform::x11::DesktopEntries {
+ public:
+  std::optional<platform::x11::DesktopEntry> byId(std::string_view id) override {
+    if (id != "org.textorra.FormFixture") {
+      return std::nullopt;
+    }
+    return platform::x11::DesktopEntry{std::string(id), "Rechnungsprogramm"};
+  }
+  std::optional<platform::x11::DesktopEntry> byStartupWindowClass(std::string_view) override {
+    return std::nullopt;
+  }
+};
+
+// The application shares one object of desktop entries: the workspace asks the one it is
+// given rather than a copy of its own.
+TEST(WorkspaceEntries, TheApplicationIsNamedByTheEntriesTheWorkspaceIsGiven) {
+  EntriesNamingTheForm entries;
+  platform::X11Workspace workspace{entries};
+  FormFixture form;
+  ASSERT_TRUE(eventually([&] {
+    const auto front = workspace.frontmostApplication();
+    return front && front->processIdentifier == form.pid();
+  }));
+  EXPECT_EQ(workspace.frontmostApplication()->localizedName, "Rechnungsprogramm");
 }
 
 TEST_F(WorkspaceEndToEnd, ActivationBringsTheFormBackAfterAnotherWindowTookTheFocus) {

@@ -4,6 +4,7 @@
 
 #include "app/context/ContextReader.h"
 #include "platform/accessibility/linux/AtspiAccessibility.h"
+#include "platform/workspace/linux/GioDesktopEntries.h"
 #include "platform/workspace/linux/X11Workspace.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 
@@ -39,7 +40,8 @@ class ContextEndToEnd : public ::testing::Test {
 
   FormFixture form;
   platform::AtspiAccessibility ax;
-  platform::X11Workspace workspace;
+  platform::x11::GioDesktopEntries desktopEntries;
+  platform::X11Workspace workspace{desktopEntries};
   SystemClock clock;
   ContextReader reader{ax, clock, getpid()};
 };

@@ -13,6 +13,7 @@
 #include "platform/input/ModifierMapping.h"
 #include "platform/system/linux/QtScheduler.h"
 #include "platform/system/linux/ThreadPoolExecutor.h"
+#include "platform/workspace/linux/GioDesktopEntries.h"
 #include "platform/workspace/linux/X11Workspace.h"
 #include "tests/contract/AccessibilityReading.h"
 #include "tests/e2e/support/DesktopProbe.h"
@@ -80,7 +81,8 @@ class FirefoxEndToEnd : public ::testing::Test {
 
   FirefoxPage page;
   platform::AtspiAccessibility ax;
-  platform::X11Workspace workspace;
+  platform::x11::GioDesktopEntries desktopEntries;
+  platform::X11Workspace workspace{desktopEntries};
   SystemClock clock;
   ContextReader reader{ax, clock, getpid()};
 };

@@ -25,6 +25,7 @@
 #include "platform/system/linux/SecretServiceKeychain.h"
 #include "platform/system/linux/SystemRandomSource.h"
 #include "platform/system/linux/ThreadPoolExecutor.h"
+#include "platform/workspace/linux/GioDesktopEntries.h"
 #include "platform/workspace/linux/X11Workspace.h"
 #include "tests/app/controller/ControllerFakes.h"
 #include "tests/support/Fakes.h"
@@ -74,7 +75,8 @@ struct DesktopControllerBackends {
   platform::SystemRandomSource random;
   testing::FakeDefaultsStore defaults;
   platform::ClipboardPasteboard systemPasteboard{*QGuiApplication::clipboard()};
-  platform::X11Workspace workspace;
+  platform::x11::GioDesktopEntries desktopEntries;
+  platform::X11Workspace workspace{desktopEntries};
   platform::QtScreens screens;
   platform::AtspiAccessibility accessibility;
   testing::NoBrowsers browsers;

@@ -29,6 +29,7 @@
 #include "platform/input/linux/XTestKeyStrokePoster.h"
 #include "platform/system/linux/JsonDefaultsStore.h"
 #include "platform/system/linux/SecretServiceKeychain.h"
+#include "platform/workspace/linux/GioDesktopEntries.h"
 #include "platform/workspace/linux/X11Workspace.h"
 #include "tests/contract/AccessibilityReading.h"
 #include "tests/e2e/faults/KeyboardGrab.h"
@@ -221,7 +222,8 @@ class ProgramFaults : public ::testing::Test {
   QProcessEnvironment environment;
   QProcess program;
   platform::AtspiAccessibility ax;
-  platform::X11Workspace workspace;
+  platform::x11::GioDesktopEntries desktopEntries;
+  platform::X11Workspace workspace{desktopEntries};
   std::unique_ptr<platform::XTestKeyStrokePoster> keys = platform::XTestKeyStrokePoster::open();
   e2e::DesktopProbe probe;
   e2e::KeyboardGrab keyboard;

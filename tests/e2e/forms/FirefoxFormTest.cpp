@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,14 +15,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/forms/FormFiller.h"
-#include "app/forms/FormReader.h"
-#include "platform/accessibility/linux/AtspiAccessibility.h"
-#include "platform/input/linux/XTestKeyStrokePoster.h"
-#include "platform/system/linux/ClipboardPasteboard.h"
-#include "platform/system/linux/QtScheduler.h"
-#include "platform/system/linux/ThreadPoolExecutor.h"
-#include "platform/workspace/linux/X11Workspace.h"
+#include "tests/e2e/forms/FormDesk.h"
 #include "tests/fixtures/webpage/FirefoxPage.h"
 
 namespace textorra::app {
@@ -31,7 +25,6 @@ using platform::RunningApplication;
 using ::testing::ElementsAre;
 
 constexpr int kStartMs = 60000;
-constexpr int kTimeoutMs = 15000;
 // The budget is tested on fakes; the page read here must not depend on the machine's load
 // (the sanitizer build runs this too): a third of it goes to finding the page.
 constexpr FormReader::Limits kPatient{6.0, 4000};
@@ -49,46 +42,46 @@ constexpr const char* kPage = R"(<!doctype html>
 <p><label for="iban">IBAN</label> <input id="iban"></p>
 </form></body></html>)";
 
-template <class T>
-std::optional<T> await(QCoro::Task<T> task) {
-  std::optional<T> result;
-  const auto body = [&]() -> QCoro::Task<> { result = co_await std::move(task); };
-  auto running = body();
-  // A task still running afterwards shows as no result.
-  static_cast<void>(QTest::qWaitFor([&] { return result.has_value(); }, kTimeoutMs));
-  return result;
-}
+// The page's form, read from Firefox once it is in front.
+class FirefoxForm : public FormDesk {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(keys) << "no X display with XTest: run under scripts/with-desktop";
+  }
 
-TEST(FirefoxForm, ReadsOnlyTheVisibleFieldsOfThePageAndFillsThem) {
-  const auto keys = platform::XTestKeyStrokePoster::open();
-  ASSERT_TRUE(keys) << "no X display with XTest: run under scripts/with-desktop";
-  platform::AtspiAccessibility accessibility;
-  platform::X11Workspace workspace;
-  platform::ClipboardPasteboard pasteboard{*QGuiApplication::clipboard()};
-  platform::QtScheduler scheduler;
-  platform::ThreadPoolExecutor executor{2};
-  platform::AccessibilityReads reads{accessibility, executor, scheduler};
-  SystemClock clock;
-  FormReader reader{reads, clock, getpid(), {}};
-  FormFiller filler{reads, workspace, *keys, scheduler};
-  e2e::FirefoxPage firefox(kPage);
+  // Reads the frontmost application's form until Firefox is in front and `complete` holds
+  // for what was read (Firefox takes a while to start and builds the page's tree while it
+  // loads). False when it never did.
+  bool readUntil(const e2e::FirefoxPage& firefox,
+                 const std::function<bool(const FormReader::Snapshot&)>& complete) {
+    return QTest::qWaitFor(
+        [&] {
+          target = workspace.frontmostApplication();
+          if (!target || target->processIdentifier != firefox.pid()) {
+            return false;
+          }
+          snapshot = await(reader.read(*target, false, kPatient, {})).value_or(std::nullopt);
+          return snapshot && complete(*snapshot);
+        },
+        kStartMs);
+  }
+
+  std::string valueOf(const std::string& id) {
+    const auto value = accessibility.copyAttribute(snapshot->elements.at(id), "AXValue");
+    return value.ok() ? platform::valueAs<std::string>(*value.value).value_or("") : "";
+  }
 
   std::optional<RunningApplication> target;
   std::optional<FormReader::Snapshot> snapshot;
-  // Firefox takes a while to start and to build the page's tree, the heading's text
-  // included.
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        target = workspace.frontmostApplication();
-        if (!target || target->processIdentifier != firefox.pid()) {
-          return false;
-        }
-        snapshot = await(reader.read(*target, false, kPatient, {})).value_or(std::nullopt);
-        return snapshot && snapshot->form.fields.size() >= 4 &&
-               snapshot->form.fields.front().section.has_value();
-      },
-      kStartMs))
-      << "Firefox never showed the page";
+};
+
+TEST_F(FirefoxForm, ReadsOnlyTheVisibleFieldsOfThePageAndFillsThem) {
+  e2e::FirefoxPage firefox(kPage);
+
+  // The heading's text comes last.
+  ASSERT_TRUE(readUntil(firefox, [](const FormReader::Snapshot& read) {
+    return read.form.fields.size() >= 4 && read.form.fields.front().section.has_value();
+  })) << "Firefox never showed the page";
 
   std::vector<std::string> labels;
   for (const FormField& field : snapshot->form.fields) {
@@ -107,38 +100,23 @@ TEST(FirefoxForm, ReadsOnlyTheVisibleFieldsOfThePageAndFillsThem) {
     return FormFiller::Item{id, snapshot->elements.at(id), std::move(text), concealed};
   };
   const auto filled = await(
-      filler.fill({item("f0", "Jürgen Weiß", false), item("f1", "Schloßallee 3", false),
-                   item("f2", "K-99", false), item("f3", "DE89 3704 0044 0532 0130 00", true)},
-                  *target, ClipboardSwap(pasteboard)));
+      filler->fill({item("f0", "Jürgen Weiß", false), item("f1", "Schloßallee 3", false),
+                    item("f2", "K-99", false), item("f3", "DE89 3704 0044 0532 0130 00", true)},
+                   *target, ClipboardSwap(pasteboard)));
   ASSERT_TRUE(filled);
   EXPECT_THAT(*filled, ElementsAre("f0", "f1", "f3")) << "the read-only field was reached";
 
-  const auto valueOf = [&](const std::string& id) {
-    const auto value = accessibility.copyAttribute(snapshot->elements.at(id), "AXValue");
-    return value.ok() ? platform::valueAs<std::string>(*value.value).value_or("") : "";
-  };
   EXPECT_EQ(valueOf("f0"), "Jürgen Weiß");
   EXPECT_EQ(valueOf("f1"), "Schloßallee 3");
   EXPECT_EQ(valueOf("f2"), "K-17");
   EXPECT_EQ(valueOf("f3"), "DE89 3704 0044 0532 0130 00");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return pasteboard.snapshot() == userItems; }, kTimeoutMs))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return pasteboard.snapshot() == userItems; }, kFormTimeoutMs))
       << "the user's clipboard was not restored";
 }
 
 // Forty fields on a page three times as tall as the screen: those below the fold are read
 // too, and filling one focuses it, which scrolls it into view.
-TEST(FirefoxForm, ReadsAndFillsTheFieldsBelowTheFoldOfALongPage) {
-  const auto keys = platform::XTestKeyStrokePoster::open();
-  ASSERT_TRUE(keys) << "no X display with XTest: run under scripts/with-desktop";
-  platform::AtspiAccessibility accessibility;
-  platform::X11Workspace workspace;
-  platform::ClipboardPasteboard pasteboard{*QGuiApplication::clipboard()};
-  platform::QtScheduler scheduler;
-  platform::ThreadPoolExecutor executor{2};
-  platform::AccessibilityReads reads{accessibility, executor, scheduler};
-  SystemClock clock;
-  FormReader reader{reads, clock, getpid(), {}};
-  FormFiller filler{reads, workspace, *keys, scheduler};
+TEST_F(FirefoxForm, ReadsAndFillsTheFieldsBelowTheFoldOfALongPage) {
   std::string html = R"(<!doctype html><html lang="de"><head><meta charset="utf-8">
 <title>Anmeldung</title></head><body><form>)";
   for (std::size_t i = 1; i <= FormContext::maxFields; ++i) {
@@ -148,19 +126,9 @@ TEST(FirefoxForm, ReadsAndFillsTheFieldsBelowTheFoldOfALongPage) {
   }
   e2e::FirefoxPage firefox(html + "</form></body></html>");
 
-  std::optional<RunningApplication> target;
-  std::optional<FormReader::Snapshot> snapshot;
-  // Firefox builds the page's tree while it loads: read until all of it is there.
-  static_cast<void>(QTest::qWaitFor(
-      [&] {
-        target = workspace.frontmostApplication();
-        if (!target || target->processIdentifier != firefox.pid()) {
-          return false;
-        }
-        snapshot = await(reader.read(*target, false, kPatient, {})).value_or(std::nullopt);
-        return snapshot && snapshot->form.fields.size() >= FormContext::maxFields;
-      },
-      kStartMs));
+  static_cast<void>(readUntil(firefox, [](const FormReader::Snapshot& read) {
+    return read.form.fields.size() >= FormContext::maxFields;
+  }));
   ASSERT_TRUE(snapshot) << "Firefox never showed the page";
 
   ASSERT_EQ(snapshot->form.fields.size(), 40u);
@@ -175,13 +143,11 @@ TEST(FirefoxForm, ReadsAndFillsTheFieldsBelowTheFoldOfALongPage) {
       << "not below the fold";
 
   const auto filled =
-      await(filler.fill({{"f39", snapshot->elements.at("f39"), "ganz unten", false}}, *target,
-                        ClipboardSwap(pasteboard)));
+      await(filler->fill({{"f39", snapshot->elements.at("f39"), "ganz unten", false}}, *target,
+                         ClipboardSwap(pasteboard)));
   ASSERT_TRUE(filled);
   EXPECT_THAT(*filled, ElementsAre("f39"));
-  const auto value = accessibility.copyAttribute(snapshot->elements.at("f39"), "AXValue");
-  ASSERT_TRUE(value.ok());
-  EXPECT_EQ(platform::valueAs<std::string>(*value.value), "ganz unten");
+  EXPECT_EQ(valueOf("f39"), "ganz unten");
 }
 
 }  // namespace

@@ -15,14 +15,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/forms/FormFiller.h"
-#include "app/forms/FormReader.h"
-#include "platform/accessibility/linux/AtspiAccessibility.h"
-#include "platform/input/linux/XTestKeyStrokePoster.h"
-#include "platform/system/linux/ClipboardPasteboard.h"
-#include "platform/system/linux/QtScheduler.h"
-#include "platform/system/linux/ThreadPoolExecutor.h"
-#include "platform/workspace/linux/X11Workspace.h"
+#include "tests/e2e/forms/FormDesk.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 
 namespace textorra::app {
@@ -31,20 +24,9 @@ namespace {
 using platform::RunningApplication;
 using ::testing::ElementsAre;
 
-constexpr int kTimeoutMs = 15000;
 const std::string kUserText = "vom Nutzer kopiert ✓";
 
-template <class T>
-std::optional<T> await(QCoro::Task<T> task) {
-  std::optional<T> result;
-  const auto body = [&]() -> QCoro::Task<> { result = co_await std::move(task); };
-  auto running = body();
-  // A task still running afterwards shows as no result.
-  static_cast<void>(QTest::qWaitFor([&] { return result.has_value(); }, kTimeoutMs));
-  return result;
-}
-
-class FormsEndToEnd : public ::testing::Test {
+class FormsEndToEnd : public FormDesk {
  protected:
   void SetUp() override { start({}); }
 
@@ -59,7 +41,7 @@ class FormsEndToEnd : public ::testing::Test {
           target = workspace.frontmostApplication();
           return target && target->processIdentifier == form->pid();
         },
-        kTimeoutMs))
+        kFormTimeoutMs))
         << "the form is not the frontmost application";
   }
 
@@ -78,21 +60,12 @@ class FormsEndToEnd : public ::testing::Test {
                  QByteArray("\x89PNG\r\n\x1a\n", 8).toHex()});
     ASSERT_TRUE(owner.waitForStarted());
     ASSERT_TRUE(QTest::qWaitFor([&] { return owner.readAllStandardOutput().contains("owned"); },
-                                kTimeoutMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pasteboard.changeCount() != before; }, kTimeoutMs));
+                                kFormTimeoutMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return pasteboard.changeCount() != before; }, kFormTimeoutMs));
     userItems = pasteboard.snapshot();
   }
 
-  std::unique_ptr<platform::XTestKeyStrokePoster> keys = platform::XTestKeyStrokePoster::open();
-  platform::AtspiAccessibility accessibility;
-  platform::X11Workspace workspace;
-  platform::ClipboardPasteboard pasteboard{*QGuiApplication::clipboard()};
-  platform::QtScheduler scheduler;
-  platform::ThreadPoolExecutor executor{2};
-  platform::AccessibilityReads reads{accessibility, executor, scheduler};
-  SystemClock clock;
-  FormReader reader{reads, clock, getpid(), {}};
-  FormFiller filler{reads, workspace, *keys, scheduler};
   std::unique_ptr<e2e::FormFixture> form;
   std::optional<RunningApplication> target;
   QProcess owner;
@@ -150,7 +123,7 @@ TEST_F(FormsEndToEnd, ReadsTheGtkFormAndFillsFourFieldsThroughTheClipboard) {
       item("IBAN", "DE89 3704 0044 0532 0130 00", true),
       item("Bemerkungen", "Bitte beim Empfang abgeben.", false),
   };
-  const auto filled = await(filler.fill(std::move(items), *target, ClipboardSwap(pasteboard)));
+  const auto filled = await(filler->fill(std::move(items), *target, ClipboardSwap(pasteboard)));
   ASSERT_TRUE(filled);
   // The read-only field took the focus and Ctrl+V, but its text did not change.
   EXPECT_THAT(*filled, ElementsAre("f0", "f2", "f5", "f8"));
@@ -163,7 +136,7 @@ TEST_F(FormsEndToEnd, ReadsTheGtkFormAndFillsFourFieldsThroughTheClipboard) {
   EXPECT_EQ(state->fields.at("IBAN"), "DE89 3704 0044 0532 0130 00");
   EXPECT_EQ(state->fields.at("Bemerkungen"), "Bitte beim Empfang abgeben.");
   EXPECT_EQ(state->fields.at("PLZ"), "");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return pasteboard.snapshot() == userItems; }, kTimeoutMs))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return pasteboard.snapshot() == userItems; }, kFormTimeoutMs))
       << "the user's clipboard was not restored";
 }
 
@@ -187,7 +160,7 @@ TEST_F(GridFormEndToEnd, AGridFormIsReadAndFilledInReadingOrder) {
   EXPECT_THAT(fields, ElementsAre("f0 Name/Anschrift", "f1 Straße/Anschrift", "f2 PLZ/Anschrift",
                                   "f3 Ort/Anschrift", "f4 Steuernummer/Steuer"));
 
-  const auto filled = await(filler.fill(std::move(items), *target, ClipboardSwap(pasteboard)));
+  const auto filled = await(filler->fill(std::move(items), *target, ClipboardSwap(pasteboard)));
   ASSERT_TRUE(filled);
   EXPECT_THAT(*filled, ElementsAre("f0", "f1", "f2", "f3", "f4"));
   ASSERT_TRUE(form->waitFor(

@@ -22,6 +22,7 @@
 #include "platform/input/linux/XTestKeyStrokePoster.h"
 #include "platform/system/linux/ClipboardPasteboard.h"
 #include "platform/system/linux/QtScheduler.h"
+#include "platform/workspace/linux/GioDesktopEntries.h"
 #include "platform/workspace/linux/X11Workspace.h"
 #include "tests/e2e/insert/KeyboardMap.h"
 #include "tests/e2e/insert/NothingElseArrives.h"
@@ -100,7 +101,8 @@ class PasteIntoApplications : public ::testing::Test {
   }
 
   std::unique_ptr<platform::XTestKeyStrokePoster> keys = platform::XTestKeyStrokePoster::open();
-  platform::X11Workspace workspace;
+  platform::x11::GioDesktopEntries desktopEntries;
+  platform::X11Workspace workspace{desktopEntries};
   platform::ClipboardPasteboard pasteboard{*QGuiApplication::clipboard()};
   platform::QtScheduler scheduler;
   std::unique_ptr<Inserter> inserter;

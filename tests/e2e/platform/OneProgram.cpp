@@ -33,6 +33,7 @@
 #include "platform/system/linux/SecretServiceKeychain.h"
 #include "platform/system/linux/SystemRandomSource.h"
 #include "platform/system/linux/ThreadPoolExecutor.h"
+#include "platform/workspace/linux/GioDesktopEntries.h"
 #include "platform/workspace/linux/X11Workspace.h"
 
 namespace {
@@ -64,7 +65,8 @@ int main(int argc, char** argv) {
   QTemporaryDir folder;
 
   AtspiAccessibility accessibility;
-  X11Workspace workspace;
+  x11::GioDesktopEntries desktopEntries;
+  X11Workspace workspace{desktopEntries};
   const auto poster = XTestKeyStrokePoster::open();
   const auto registrar = X11HotkeyRegistrar::open();
   QtScreens screens;

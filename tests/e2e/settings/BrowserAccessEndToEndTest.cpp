@@ -56,8 +56,8 @@ class BrowserAccessEndToEndTest : public ::testing::Test {
 
   testing::TempFolder home;
   QByteArray savedHome;
-  platform::X11Workspace workspace;
   platform::x11::GioDesktopEntries entries;
+  platform::X11Workspace workspace{entries};
   DesktopBrowserProbe browsers{workspace, entries};
   platform::FakeAccessibility accessibility;
   Permissions permissions{accessibility, browsers};

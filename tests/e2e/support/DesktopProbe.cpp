@@ -26,35 +26,12 @@ struct DesktopProbe::Connection {
 
   // The 32-bit items of a property (atoms, windows, cardinals).
   std::vector<unsigned long> longs(Window window, Atom property, Atom type) const {
-    Atom actualType = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* raw = nullptr;
-    x11::ErrorTrap trap(get());
-    const int status = XGetWindowProperty(get(), window, property, 0, 1024, False, type,
-                                          &actualType, &format, &count, &remaining, &raw);
-    const x11::XPointer<unsigned char> data(raw);
-    if (trap.sync() || status != Success || actualType != type || format != 32 || !data) {
-      return {};
-    }
-    const auto* items = reinterpret_cast<const unsigned long*>(data.get());
-    return std::vector<unsigned long>(items, items + count);
+    return x11::cardinals(get(), window, property, type).value_or(std::vector<unsigned long>());
   }
 
   std::string title(Window window) const {
-    Atom actualType = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* raw = nullptr;
-    x11::ErrorTrap trap(get());
-    const int status =
-        XGetWindowProperty(get(), window, atom("_NET_WM_NAME"), 0, 1024, False, atom("UTF8_STRING"),
-                           &actualType, &format, &count, &remaining, &raw);
-    const x11::XPointer<unsigned char> data(raw);
-    if (!trap.sync() && status == Success && format == 8 && data) {
-      return std::string(reinterpret_cast<const char*>(data.get()), count);
+    if (auto name = x11::text(get(), window, atom("_NET_WM_NAME"))) {
+      return *name;
     }
     char* name = nullptr;
     if (XFetchName(get(), window, &name) != 0 && name != nullptr) {

@@ -1,5 +1,5 @@
 // The URL commands a later start hands over, and quitting: SIGTERM saves the editor's
-// unsaved edits and lets a paste in flight finish.
+// unsaved edits and lets a paste in flight finish; the menu's keys open the editor and quit.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <memory>
@@ -74,6 +74,17 @@ TEST_F(UrlAndQuitRoad, OpenChooseAndCloseByURLThenSIGTERMSavesUnsavedEdits) {
     found = found || entry.value("title", "") == "N";
   }
   EXPECT_TRUE(found) << "the unsaved edit is saved on the way out:\n" << snippetFileText();
+}
+
+// The keys the menu shows beside its items choose them while it is open.
+TEST_F(UrlAndQuitRoad, TheMenusKeysOpenTheEditorAndQuit) {
+  ASSERT_TRUE(popUpTrayMenu());
+  chord({XK_Control_L, XK_e});
+  ASSERT_TRUE(waitForFocusedWindow("Snippets bearbeiten"));
+
+  ASSERT_TRUE(popUpTrayMenu());
+  chord({XK_Control_L, XK_q});
+  EXPECT_TRUE(program.waitForEnd(kWaitMs)) << "Strg+Q ends the program";
 }
 
 }  // namespace

@@ -110,16 +110,23 @@ std::vector<ShownElement> WalkRoad::shown() {
          << describe(elements);
 }
 
-::testing::AssertionResult WalkRoad::chooseFromTrayMenu(TrayItem item) {
+::testing::AssertionResult WalkRoad::popUpTrayMenu() {
   if (program.laterStart({}) != 0) {
     return ::testing::AssertionFailure() << "a later start without arguments failed";
   }
-  // The open menu holds the keyboard. It is not on the accessibility bus: its items are
-  // chosen by their place, counted from its first or last item.
   if (!within(kWaitMs, [&] { return probe.isPopUpShown("textorra"); }) ||
       !within(kWaitMs, [&] { return probe.isKeyboardGrabbed(); })) {
     return ::testing::AssertionFailure() << "the menu did not pop up";
   }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult WalkRoad::chooseFromTrayMenu(TrayItem item) {
+  if (auto shown = popUpTrayMenu(); !shown) {
+    return shown;
+  }
+  // The menu is not on the accessibility bus: its items are chosen by their place, counted
+  // from its first or last item.
   const bool fromTop = item == TrayItem::editor;
   const int presses = item == TrayItem::editor ? 3 : item == TrayItem::settings ? 2 : 1;
   for (int press = 0; press < presses; ++press) {

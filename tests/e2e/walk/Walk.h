@@ -48,8 +48,10 @@ class WalkRoad : public ::testing::Test {
   // Until the focused element is a text field, or its title is `title`.
   ::testing::AssertionResult waitForFocus(const std::string& title, int timeoutMs = kWaitMs);
 
-  // An item of the pop-up menu a later start without arguments shows where no tray is,
-  // chosen by the arrow keys.
+  // The pop-up menu a later start without arguments shows where no tray is, holding the
+  // keyboard.
+  ::testing::AssertionResult popUpTrayMenu();
+  // An item of that menu, chosen by the arrow keys.
   enum class TrayItem { editor, settings, quit };
   ::testing::AssertionResult chooseFromTrayMenu(TrayItem item);
 

@@ -52,6 +52,23 @@ TEST_F(FakeAccessibilityTest, ParameterizedAttributesAnswerThroughTheirFunction)
             AXError::parameterizedAttributeUnsupported);
 }
 
+// Callers count their round trips by these requests: what one request holds counts once.
+TEST_F(FakeAccessibilityTest, CallsMadeInsideOneRequestCountAsIt) {
+  ax.copyAttribute(name, "AXRole");
+  ax.setAttribute(name, "AXFocused", true);
+  ax.copyAttributes({name, city}, {"AXRole", "AXParent"});
+  EXPECT_EQ(ax.requests(), 3);
+  EXPECT_TRUE(ax.inOneRequest(
+      [&](Accessibility& direct) {
+        direct.copyAttribute(app, "AXFocusedUIElement");
+        direct.copyAttributes({name}, {"AXRole"});
+        direct.setAttribute(name, "AXSelectedTextRange", AXRange{0, 0});
+      },
+      3));
+  EXPECT_EQ(ax.requests(), 4);
+  EXPECT_EQ(ax.writesOf("AXSelectedTextRange").size(), 1u);
+}
+
 TEST_F(FakeAccessibilityTest, TrustIsGrantedOnRequestOnlyWhenSoConfigured) {
   ax.setTrusted(false);
   EXPECT_FALSE(ax.requestTrust());

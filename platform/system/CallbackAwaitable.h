@@ -1,7 +1,7 @@
 #pragma once
 
-// Awaiting a result that a callback delivers on the main thread, from a task on the main
-// thread:
+// Awaiting, from a task on the main thread, a result that a callback delivers on the main
+// thread, and running work off the main thread to resume on it with the result:
 //
 //   const auto host = co_await CallbackAwaitable<std::optional<std::string>>(
 //       [&](auto deliver) { Deadline::run(executor, scheduler, 0.4, work, deliver); });
@@ -22,7 +22,7 @@
 #include "core/seams/Scheduler.h"
 #include "core/services/Deadline.h"
 
-namespace textorra::app {
+namespace textorra::platform {
 
 template <class R>
 class CallbackAwaitable {
@@ -113,4 +113,4 @@ CallbackAwaitable<R> awaitOffMainThread(Executor& executor, Scheduler& scheduler
   });
 }
 
-}  // namespace textorra::app
+}  // namespace textorra::platform

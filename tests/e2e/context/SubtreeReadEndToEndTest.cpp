@@ -1,0 +1,132 @@
+// The nearby text read with the focused field's surroundings listed at once is the one read
+// element by element, on the GTK form and on the Qt form.
+#include <atomic>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "app/context/ContextReader.h"
+#include "platform/accessibility/linux/AtspiAccessibility.h"
+#include "tests/fixtures/gtk/FormFixture.h"
+
+namespace textorra::e2e {
+namespace {
+
+using app::ContextReader;
+using app::ContextReading;
+using platform::AXElement;
+using platform::AXError;
+using platform::AXResult;
+using platform::AXValue;
+
+// The backend as it is, or (without `subtrees`) as a backend that lists no subtree at once,
+// so that the reader walks element by element. Counts the subtrees listed.
+class SubtreeSwitch final : public platform::Accessibility {
+ public:
+  SubtreeSwitch(platform::Accessibility& inner, bool subtrees)
+      : inner_(inner), subtrees_(subtrees) {}
+  int listed() const { return listed_; }
+
+  AXElement systemWide() override { return inner_.systemWide(); }
+  AXElement application(pid_t pid) override { return inner_.application(pid); }
+  AXResult copyAttribute(const AXElement& element, std::string_view attribute) override {
+    return inner_.copyAttribute(element, attribute);
+  }
+  std::vector<std::vector<AXResult>> copyAttributes(
+      const std::vector<AXElement>& elements,
+      const std::vector<std::string_view>& attributes) override {
+    return inner_.copyAttributes(elements, attributes);
+  }
+  std::optional<std::vector<platform::AXTreeNode>> copySubtree(const AXElement& element, int up,
+                                                               int depth) override {
+    if (!subtrees_) {
+      return std::nullopt;
+    }
+    auto nodes = inner_.copySubtree(element, up, depth);
+    listed_ += nodes ? 1 : 0;
+    return nodes;
+  }
+  AXResult findDescendant(const AXElement& root, std::string_view role, int mostVisited) override {
+    return inner_.findDescendant(root, role, mostVisited);
+  }
+  AXResult copyParameterizedAttribute(const AXElement& element, std::string_view attribute,
+                                      const AXValue& parameter) override {
+    return inner_.copyParameterizedAttribute(element, attribute, parameter);
+  }
+  AXError setAttribute(const AXElement& element, std::string_view attribute,
+                       const AXValue& value) override {
+    return inner_.setAttribute(element, attribute, value);
+  }
+  AXError setMessagingTimeout(const AXElement& element, double seconds) override {
+    return inner_.setMessagingTimeout(element, seconds);
+  }
+  bool isProcessTrusted() override { return inner_.isProcessTrusted(); }
+  bool requestTrust() override { return inner_.requestTrust(); }
+
+ private:
+  platform::Accessibility& inner_;
+  bool subtrees_;
+  std::atomic<int> listed_{0};
+};
+
+class SubtreeReadEndToEnd : public ::testing::TestWithParam<FormFixture::Toolkit> {
+ protected:
+  SubtreeReadEndToEnd() : form(FormFixture::Options{GetParam()}) {}
+
+  // The read once it describes the "Name" field (the focus moves a moment after the form
+  // reports it).
+  ContextReading readName(const ContextReader& reader) const {
+    const platform::RunningApplication application{form.pid(), "org.textorra.FormFixture",
+                                                   "Formular", 0};
+    ContextReading reading;
+    EXPECT_TRUE(eventually([&] {
+      reading = reader.read(application);
+      return reading.context && reading.context->fieldLabel == "Name";
+    })) << "the read never described the field";
+    return reading;
+  }
+
+  FormFixture form;
+  platform::AtspiAccessibility ax;
+  SystemClock clock;
+};
+
+TEST_P(SubtreeReadEndToEnd, ListedAtOnceGivesTheNearbyTextOfTheWalk) {
+  ASSERT_TRUE(form.waitFor([](const FormFixture::State& s) {
+    return s.active && s.focus == "Name";
+  })) << "the form window never became active";
+  form.set("Name", "Ada Lovelace");
+  ASSERT_TRUE(form.waitFor([](const auto& s) { return s.fields.at("Name") == "Ada Lovelace"; }));
+
+  SubtreeSwitch listing(ax, true);
+  SubtreeSwitch walking(ax, false);
+  const ContextReader listingReader(listing, clock, getpid());
+  const ContextReader walkingReader(walking, clock, getpid());
+  const ContextReading listed = readName(listingReader);
+  const ContextReading walked = readName(walkingReader);
+
+  ASSERT_TRUE(listed.context && walked.context);
+  ASSERT_TRUE(walked.context->nearbyText);
+  // The walk reaches the labels around the field; listed at once, none is missing, added
+  // or out of its place.
+  EXPECT_NE(walked.context->nearbyText->find("Firma"), std::string::npos)
+      << *walked.context->nearbyText;
+  EXPECT_NE(walked.context->nearbyText->find("Straße"), std::string::npos)
+      << *walked.context->nearbyText;
+  EXPECT_EQ(listed.context->nearbyText, walked.context->nearbyText);
+  if (GetParam() == FormFixture::Toolkit::gtk) {
+    EXPECT_GT(listing.listed(), 0) << "GTK lists a subtree at once";
+  }
+}
+
+std::string toolkitName(const ::testing::TestParamInfo<FormFixture::Toolkit>& toolkit) {
+  return toolkit.param == FormFixture::Toolkit::gtk ? "Gtk" : "Qt";
+}
+
+INSTANTIATE_TEST_SUITE_P(Toolkits, SubtreeReadEndToEnd,
+                         ::testing::Values(FormFixture::Toolkit::gtk, FormFixture::Toolkit::qt),
+                         toolkitName);
+
+}  // namespace
+}  // namespace textorra::e2e
