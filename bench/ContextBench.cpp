@@ -16,6 +16,7 @@
 #include "platform/accessibility/linux/AtspiAccessibility.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 #include "tests/fixtures/webpage/FirefoxPage.h"
+#include "tests/support/ForwardingAccessibility.h"
 
 namespace {
 
@@ -28,29 +29,27 @@ namespace platform = textorra::platform;
 // The backend, counting the reads a context read makes of the other application. Without
 // `subtrees` it reads no subtree at once, as a backend that cannot: the walk element by
 // element, for comparison in the same session.
-class CountingAccessibility final : public platform::Accessibility {
+class CountingAccessibility final : public textorra::testing::ForwardingAccessibility {
  public:
   explicit CountingAccessibility(platform::Accessibility& inner, bool subtrees = true)
-      : inner_(inner), subtrees_(subtrees) {}
+      : ForwardingAccessibility(inner), subtrees_(subtrees) {}
   long reads() const { return reads_; }
 
-  platform::AXElement systemWide() override { return inner_.systemWide(); }
-  platform::AXElement application(pid_t pid) override { return inner_.application(pid); }
   platform::AXResult copyAttribute(const platform::AXElement& element,
                                    std::string_view attribute) override {
     ++reads_;
-    return inner_.copyAttribute(element, attribute);
+    return inner().copyAttribute(element, attribute);
   }
   std::vector<std::vector<platform::AXResult>> copyAttributes(
       const std::vector<platform::AXElement>& elements,
       const std::vector<std::string_view>& attributes) override {
     ++reads_;
-    return inner_.copyAttributes(elements, attributes);
+    return inner().copyAttributes(elements, attributes);
   }
   platform::AXResult findDescendant(const platform::AXElement& root, std::string_view role,
                                     int mostVisited) override {
     ++reads_;
-    return inner_.findDescendant(root, role, mostVisited);
+    return inner().findDescendant(root, role, mostVisited);
   }
   std::optional<std::vector<platform::AXTreeNode>> copySubtree(const platform::AXElement& element,
                                                                int up, int depth) override {
@@ -58,27 +57,16 @@ class CountingAccessibility final : public platform::Accessibility {
       return std::nullopt;
     }
     ++reads_;
-    return inner_.copySubtree(element, up, depth);
+    return inner().copySubtree(element, up, depth);
   }
   platform::AXResult copyParameterizedAttribute(const platform::AXElement& element,
                                                 std::string_view attribute,
                                                 const platform::AXValue& parameter) override {
     ++reads_;
-    return inner_.copyParameterizedAttribute(element, attribute, parameter);
+    return inner().copyParameterizedAttribute(element, attribute, parameter);
   }
-  platform::AXError setAttribute(const platform::AXElement& element, std::string_view attribute,
-                                 const platform::AXValue& value) override {
-    return inner_.setAttribute(element, attribute, value);
-  }
-  platform::AXError setMessagingTimeout(const platform::AXElement& element,
-                                        double seconds) override {
-    return inner_.setMessagingTimeout(element, seconds);
-  }
-  bool isProcessTrusted() override { return inner_.isProcessTrusted(); }
-  bool requestTrust() override { return inner_.requestTrust(); }
 
  private:
-  platform::Accessibility& inner_;
   bool subtrees_;
   std::atomic<long> reads_{0};
 };

@@ -31,6 +31,7 @@
 #include "platform/workspace/linux/X11Workspace.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 #include "tests/fixtures/webpage/FirefoxPage.h"
+#include "tests/support/ForwardingAccessibility.h"
 
 namespace {
 
@@ -42,55 +43,45 @@ using platform::AXResult;
 using platform::AXValue;
 
 // Counts the requests that reach the backend.
-class CountingAccessibility final : public platform::Accessibility {
+class CountingAccessibility final : public textorra::testing::ForwardingAccessibility {
  public:
-  explicit CountingAccessibility(platform::Accessibility& inner) : inner_(inner) {}
-  AXElement systemWide() override { return inner_.systemWide(); }
-  AXElement application(pid_t pid) override { return inner_.application(pid); }
+  explicit CountingAccessibility(platform::Accessibility& inner) : ForwardingAccessibility(inner) {}
   AXResult copyAttribute(const AXElement& element, std::string_view attribute) override {
     ++calls;
-    return inner_.copyAttribute(element, attribute);
+    return inner().copyAttribute(element, attribute);
   }
   std::vector<std::vector<AXResult>> copyAttributes(
       const std::vector<AXElement>& elements,
       const std::vector<std::string_view>& attributes) override {
     ++calls;
-    return inner_.copyAttributes(elements, attributes);
+    return inner().copyAttributes(elements, attributes);
   }
   AXResult findDescendant(const AXElement& root, std::string_view role, int mostVisited) override {
     ++calls;
-    return inner_.findDescendant(root, role, mostVisited);
+    return inner().findDescendant(root, role, mostVisited);
   }
   std::optional<std::vector<platform::AXTreeNode>> copySubtree(const AXElement& element, int up,
                                                                int depth) override {
     ++calls;
-    return inner_.copySubtree(element, up, depth);
+    return inner().copySubtree(element, up, depth);
   }
   AXResult copyParameterizedAttribute(const AXElement& element, std::string_view attribute,
                                       const AXValue& parameter) override {
     ++calls;
-    return inner_.copyParameterizedAttribute(element, attribute, parameter);
+    return inner().copyParameterizedAttribute(element, attribute, parameter);
   }
   AXError setAttribute(const AXElement& element, std::string_view attribute,
                        const AXValue& value) override {
     ++calls;
-    return inner_.setAttribute(element, attribute, value);
+    return inner().setAttribute(element, attribute, value);
   }
   // The steps' calls go to the backend directly: the request counts once.
   bool inOneRequest(std::function<void(platform::Accessibility&)> steps, int count) override {
     ++calls;
-    return inner_.inOneRequest(std::move(steps), count);
+    return inner().inOneRequest(std::move(steps), count);
   }
-  AXError setMessagingTimeout(const AXElement& element, double seconds) override {
-    return inner_.setMessagingTimeout(element, seconds);
-  }
-  bool isProcessTrusted() override { return inner_.isProcessTrusted(); }
-  bool requestTrust() override { return inner_.requestTrust(); }
 
   std::atomic<long> calls{0};
-
- private:
-  platform::Accessibility& inner_;
 };
 
 struct Desktop {

@@ -9,6 +9,7 @@
 #include "app/context/ContextReader.h"
 #include "platform/accessibility/linux/AtspiAccessibility.h"
 #include "tests/fixtures/gtk/FormFixture.h"
+#include "tests/support/ForwardingAccessibility.h"
 
 namespace textorra::e2e {
 namespace {
@@ -22,50 +23,23 @@ using platform::AXValue;
 
 // The backend as it is, or (without `subtrees`) as a backend that lists no subtree at once,
 // so that the reader walks element by element. Counts the subtrees listed.
-class SubtreeSwitch final : public platform::Accessibility {
+class SubtreeSwitch final : public testing::ForwardingAccessibility {
  public:
   SubtreeSwitch(platform::Accessibility& inner, bool subtrees)
-      : inner_(inner), subtrees_(subtrees) {}
+      : ForwardingAccessibility(inner), subtrees_(subtrees) {}
   int listed() const { return listed_; }
 
-  AXElement systemWide() override { return inner_.systemWide(); }
-  AXElement application(pid_t pid) override { return inner_.application(pid); }
-  AXResult copyAttribute(const AXElement& element, std::string_view attribute) override {
-    return inner_.copyAttribute(element, attribute);
-  }
-  std::vector<std::vector<AXResult>> copyAttributes(
-      const std::vector<AXElement>& elements,
-      const std::vector<std::string_view>& attributes) override {
-    return inner_.copyAttributes(elements, attributes);
-  }
   std::optional<std::vector<platform::AXTreeNode>> copySubtree(const AXElement& element, int up,
                                                                int depth) override {
     if (!subtrees_) {
       return std::nullopt;
     }
-    auto nodes = inner_.copySubtree(element, up, depth);
+    auto nodes = inner().copySubtree(element, up, depth);
     listed_ += nodes ? 1 : 0;
     return nodes;
   }
-  AXResult findDescendant(const AXElement& root, std::string_view role, int mostVisited) override {
-    return inner_.findDescendant(root, role, mostVisited);
-  }
-  AXResult copyParameterizedAttribute(const AXElement& element, std::string_view attribute,
-                                      const AXValue& parameter) override {
-    return inner_.copyParameterizedAttribute(element, attribute, parameter);
-  }
-  AXError setAttribute(const AXElement& element, std::string_view attribute,
-                       const AXValue& value) override {
-    return inner_.setAttribute(element, attribute, value);
-  }
-  AXError setMessagingTimeout(const AXElement& element, double seconds) override {
-    return inner_.setMessagingTimeout(element, seconds);
-  }
-  bool isProcessTrusted() override { return inner_.isProcessTrusted(); }
-  bool requestTrust() override { return inner_.requestTrust(); }
 
  private:
-  platform::Accessibility& inner_;
   bool subtrees_;
   std::atomic<int> listed_{0};
 };
