@@ -72,14 +72,15 @@ PlaceholderHelp::PlaceholderHelp(std::function<void(const std::string&)> insert,
     ++row;
   }
   grid->setColumnStretch(1, 1);
-  // The meanings wrap within the width left beside the widest token, so each row is as
-  // high as its text needs.
+  // The meanings wrap within the width left beside the widest token (inside the frame and
+  // the margins), so each row is as high as its text needs.
   int tokenWidth = 0;
   for (const auto& [button, meaning] : rows) {
     tokenWidth = std::max(tokenWidth, button->sizeHint().width());
   }
+  const int besideTokens = width() - 2 * frameWidth() - 2 * 16 - 14 - tokenWidth;
   for (const auto& [button, meaning] : rows) {
-    meaning->setFixedWidth(std::max(120, 520 - 2 * 16 - 14 - tokenWidth));
+    meaning->setFixedWidth(std::max(120, besideTokens));
   }
 
   auto* layout = new QVBoxLayout(this);

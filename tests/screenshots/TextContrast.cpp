@@ -209,9 +209,14 @@ QString widgetName(const QWidget* widget) {
          (name.isEmpty() ? QString() : QStringLiteral(" ") + name);
 }
 
-}  // namespace
+// A text as it stands in the window's picture.
+struct VisibleText {
+  PaintedText painted;
+  QColor background;
+  QRect rect;  // within the picture
+};
 
-std::vector<IllegibleText> illegibleTexts(QWidget& window, double smallestPointSize) {
+std::vector<VisibleText> textsInPicture(QWidget& window) {
   const QImage image = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
   TextRecordingDevice recorder(window);
   {
@@ -219,21 +224,40 @@ std::vector<IllegibleText> illegibleTexts(QWidget& window, double smallestPointS
     window.render(&painter, QPoint(), QRegion(),
                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
   }
-  std::vector<IllegibleText> problems;
+  std::vector<VisibleText> visible;
   for (const PaintedText& painted : recorder.texts()) {
     const QRect rect = painted.rect & image.rect();
     if (rect.isEmpty()) {
       continue;
     }
     const QColor background = commonestColor(image, rect);
-    if (!showsInk(image, rect, background)) {
-      continue;
+    if (showsInk(image, rect, background)) {
+      visible.push_back({painted, background, rect});
     }
-    const QWidget* owner = window.childAt(rect.center());
+  }
+  return visible;
+}
+
+}  // namespace
+
+std::vector<QString> visibleTexts(QWidget& window) {
+  std::vector<QString> texts;
+  for (const VisibleText& shown : textsInPicture(window)) {
+    texts.push_back(shown.painted.text);
+  }
+  return texts;
+}
+
+std::vector<IllegibleText> illegibleTexts(QWidget& window, double smallestPointSize) {
+  std::vector<IllegibleText> problems;
+  for (const VisibleText& shown : textsInPicture(window)) {
+    const PaintedText& painted = shown.painted;
+    const QWidget* owner = window.childAt(shown.rect.center());
     const bool disabled = owner != nullptr && !owner->isEnabled();
     const double required =
         isLarge(painted.font) ? contrast::kLargeTextAndBorders : contrast::kText;
-    const double ratio = contrast::ratio(contrast::over(painted.color, background), background);
+    const double ratio =
+        contrast::ratio(contrast::over(painted.color, shown.background), shown.background);
     const double size = pointSize(painted.font);
     if ((ratio < required && !disabled) || size + 0.01 < smallestPointSize) {
       problems.push_back({painted.text.left(40), widgetName(owner == nullptr ? &window : owner),

@@ -21,6 +21,10 @@ struct IllegibleText {
   double smallestPointSize = 0;
 };
 
+// The texts the shown window `window` paints where they can be seen (inside the window,
+// with ink on their background).
+std::vector<QString> visibleTexts(QWidget& window);
+
 // The texts of the shown window `window` that are too faint against their background
 // (4.5:1, large text 3:1) or smaller than `smallestPointSize`. Texts of disabled controls
 // are exempt from the ratio.
