@@ -48,17 +48,6 @@ class DetailColumnTest : public EditorWindowTest {
     }
     throw std::runtime_error("no token " + token.toStdString());
   }
-  // Keys as the keyboard sends them: to the window, through its shortcuts, to the focus.
-  void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-    QTest::keyClick(window->windowHandle(), key, modifiers);
-    settle();
-  }
-  void type(const char* text) {
-    for (; *text != 0; ++text) {
-      QTest::keyClick(window->windowHandle(), *text);
-    }
-    settle();
-  }
   static std::string focused() {
     const QWidget* widget = QApplication::focusWidget();
     return widget ? widget->objectName().toStdString() : std::string();

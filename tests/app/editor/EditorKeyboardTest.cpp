@@ -30,17 +30,6 @@ class EditorKeyboardTest : public EditorWindowTest {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   }
-  // Keys as the keyboard sends them: to the window, through its shortcuts, to the focus.
-  void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-    QTest::keyClick(window->windowHandle(), key, modifiers);
-    settle();
-  }
-  void type(const char* text) {
-    for (; *text != 0; ++text) {
-      QTest::keyClick(window->windowHandle(), *text);
-    }
-    settle();
-  }
   QLineEdit& search() const { return child<QLineEdit>("searchField"); }
   EntryList& list() const { return *window->findChild<EntryList*>(); }
   QListView& groupList() const { return namedChild<QListView>(*window, "groupList"); }

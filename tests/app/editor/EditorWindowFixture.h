@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QWindow>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -41,6 +42,17 @@ class EditorWindowTest : public EditorTest {
     for (int turn = 0; turn < 3; ++turn) {
       QApplication::processEvents();
     }
+  }
+  // Keys as the keyboard sends them: to the window, through its shortcuts, to the focus.
+  void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(window->windowHandle(), key, modifiers);
+    settle();
+  }
+  void type(const char* text) {
+    for (; *text != 0; ++text) {
+      QTest::keyClick(window->windowHandle(), *text);
+    }
+    settle();
   }
   template <typename T>
   T& child(const char* name) const {

@@ -20,15 +20,21 @@ Snippet entry(const std::string& id) {
                  SnippetStorage::file);
 }
 
-// The window's wiring to its view; placement is tested on fakes, the desktop end to end.
-TEST(PanelControllerTest, TheViewsKeysAndHeightReachTheWindowAndItsCallbacks) {
+// The model and the fakes a controller needs: one screen, virtual time.
+class PanelControllerTest : public ::testing::Test {
+ protected:
+  PanelControllerTest() { screens.all = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}}}; }
+
   testing::CountingRandomSource random;
   testing::ManualScheduler clockScheduler;
-  testing::ManualClock clock(clockScheduler, 800000000);
-  PanelModel model(TavoThresholds::standard, random, clock);
+  testing::ManualClock clock{clockScheduler, 800000000};
+  PanelModel model{TavoThresholds::standard, random, clock};
   testing::FakePanelPermissions permissions;
   platform::FakeScreens screens;
-  screens.all = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}}};
+};
+
+// The window's wiring to its view; placement is tested on fakes, the desktop end to end.
+TEST_F(PanelControllerTest, TheViewsKeysAndHeightReachTheWindowAndItsCallbacks) {
   std::vector<std::string> chosen;
   int cancels = 0;
   PanelController controller(
@@ -71,14 +77,7 @@ class PaintCounter : public QObject {
 
 // A Return pressed the moment the picker takes the keyboard must not wait for all rows
 // to be drawn again in other colours.
-TEST(PanelControllerTest, TakingOrLosingTheKeyboardLeavesTheRowsAsDrawn) {
-  testing::CountingRandomSource random;
-  testing::ManualScheduler clockScheduler;
-  testing::ManualClock clock(clockScheduler, 800000000);
-  PanelModel model(TavoThresholds::standard, random, clock);
-  testing::FakePanelPermissions permissions;
-  platform::FakeScreens screens;
-  screens.all = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}}};
+TEST_F(PanelControllerTest, TakingOrLosingTheKeyboardLeavesTheRowsAsDrawn) {
   PanelController controller(
       model, permissions, screens, [](const Snippet&) {}, [] {}, [] {}, [](const std::string&) {},
       [] {});
