@@ -72,14 +72,11 @@ void PickerSession::open() {
   if (opening_) {
     return;
   }
-  road_.permissions.refreshAccessibility();
-  if (!panel_) {
-    buildPanel();
-  }
   if (std::optional<OwnField> own =
           road_.ownFields != nullptr ? road_.ownFields->focused() : std::nullopt) {
     // The text goes into our own window, which describes its field itself: our process is
     // never read over accessibility.
+    road_.permissions.refreshAccessibility();
     targetApp_ = own->window;
     ++openingNumber_;
     finishOpening(std::move(own->context), own->anchor);
@@ -94,6 +91,7 @@ void PickerSession::open() {
     InsertionContext minimal;
     minimal.appName = targetApp_->localizedName.value_or("");
     minimal.bundleID = *targetApp_->bundleIdentifier;
+    road_.permissions.refreshAccessibility();
     finishOpening(std::move(minimal), std::nullopt);
     return;
   }
@@ -108,6 +106,9 @@ void PickerSession::open() {
       session.finishOpening(std::move(reading.context), reading.lastAnchor);
     });
   });
+  // The field is read on another thread meanwhile; its answer waits for both.
+  road_.permissions.refreshAccessibility();
+  ensurePanel();
 }
 
 void PickerSession::whenOpened(std::function<void()> done) {
@@ -151,6 +152,7 @@ void PickerSession::finishOpening(std::optional<InsertionContext> context,
 
 void PickerSession::showPicker(const std::optional<InsertionContext>& context,
                                std::optional<Rect> anchor) {
+  ensurePanel();
   road_.lastContext.set(context);
   PanelModel& panelModel = road_.panelModel;
   panelModel.setThresholds(*road_.settings.thresholds);
@@ -169,7 +171,10 @@ std::map<std::string, std::string> PickerSession::groupTitles() const {
   return titles;
 }
 
-void PickerSession::buildPanel() {
+void PickerSession::ensurePanel() {
+  if (panel_) {
+    return;
+  }
   const WeakSelf<PickerSession> self = self_;
   auto cancel = [self] { ifAlive(self, [](PickerSession& s) { s.close(); }); };
   panel_ = std::make_unique<PanelController>(

@@ -99,7 +99,8 @@ class PickerSession {
  private:
   // Prepares the picker's entries on the event loop's next turn.
   void schedulePreparing();
-  void buildPanel();
+  // The panel is built at the first opening, while the field is read.
+  void ensurePanel();
   void openingEnded();
   // Shows the picker for the context read, once the entries are in.
   void finishOpening(std::optional<InsertionContext> context, std::optional<Rect> anchor);
