@@ -8,10 +8,12 @@
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -216,7 +218,32 @@ struct Browser {
           return walked && walked->fields.size() >= 40;
         },
         30000));
+    settle();
   }
+
+  // Firefox goes on working on a new page for a second or two after its fields appear, and
+  // the reads of that time take several times as long: the reads are timed after three
+  // seconds of walks, once three in a row took no longer than a quarter more than the
+  // fastest one.
+  void settle() const {
+    if (!app) {
+      return;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto settled = Clock::now() + std::chrono::seconds(3);
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    double fastest = std::numeric_limits<double>::max();
+    int steady = 0;
+    while ((steady < 3 || Clock::now() < settled) && Clock::now() < until) {
+      const auto start = Clock::now();
+      static_cast<void>(
+          walkForm(desktop().accessibility, desktop().clock, app->processIdentifier, kUnbounded));
+      const double took = std::chrono::duration<double>(Clock::now() - start).count();
+      fastest = std::min(fastest, took);
+      steady = took <= fastest * 1.25 ? steady + 1 : 0;
+    }
+  }
+
   e2e::FirefoxPage firefox{webForm(40)};
   std::optional<platform::RunningApplication> app = frontmost(firefox.pid());
 };
