@@ -2,15 +2,40 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
 
 #include "app/editor/EditorLook.h"
+#include "app/shell/AppLook.h"
 #include "app/shell/TextStyles.h"
 
 namespace textorra::app::editor {
+
+namespace {
+
+// A token to click or to reach by Tab. A flat button under a style sheet draws no focus of
+// its own, so the token rings itself as every other control does.
+class TokenButton final : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPushButton::paintEvent(event);
+    if (hasFocus()) {
+      QPainter painter(this);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(QPen(appLook::focusRing(palette()), 2));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 3, 3);
+    }
+  }
+};
+
+}  // namespace
 
 const std::vector<PlaceholderItem>& placeholderItems() {
   static const std::vector<PlaceholderItem> items = {
@@ -54,11 +79,12 @@ PlaceholderHelp::PlaceholderHelp(std::function<void(const std::string&)> insert,
   int row = 0;
   for (const PlaceholderItem& item : items) {
     const QString token = QString::fromStdString(item.token);
-    auto* button = new QPushButton(token, this);
+    auto* button = new TokenButton(token, this);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(monospaceFont(button->font()));
-    button->setStyleSheet(QStringLiteral("text-align: left; padding: 0;"));
+    // Room around the text for the ring the token draws when the keyboard reaches it.
+    button->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 4px;"));
     textStyles::setTextColor(*button, palette().color(QPalette::Link));
     const std::string value = item.token;
     connect(button, &QPushButton::clicked, this, [insert, value] { insert(value); });

@@ -17,6 +17,7 @@
 #include "app/onboarding/OnboardingTexts.h"
 #include "app/shell/Brand.h"
 #include "app/shell/Contrast.h"
+#include "app/shell/LinkLabel.h"
 #include "app/shell/TextStyles.h"
 
 namespace textorra::app {
@@ -141,7 +142,7 @@ class OfferBox final : public QWidget {
     title->setFont(onboardingLook::headline(font()));
     texts->addWidget(title);
     texts->addWidget(secondary(qtext(Texts::offerText), textStyles::callout(font()), this));
-    auto* link = new QLabel(this);
+    auto* link = new LinkLabel(this);
     QFont linkFont = textStyles::callout(font());
     linkFont.setWeight(QFont::Medium);
     link->setFont(linkFont);

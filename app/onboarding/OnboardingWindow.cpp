@@ -15,6 +15,8 @@
 #include "app/onboarding/OnboardingLook.h"
 #include "app/onboarding/OnboardingTexts.h"
 #include "app/shell/Brand.h"
+#include "app/shell/CloseKeys.h"
+#include "app/shell/FocusInView.h"
 #include "app/shell/Ornaments.h"
 #include "app/shell/SignalBridge.h"
 #include "app/shell/TextStyles.h"
@@ -149,6 +151,7 @@ OnboardingWindow::OnboardingWindow(OnboardingServices services, OnboardingViews 
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // The wheel and the scroll bar move it; Tab goes to the step's controls instead.
   scroll_->setFocusPolicy(Qt::NoFocus);
+  keepFocusInView(*scroll_);
   pane->addWidget(scroll_, 1);
   pane->addWidget(dividerLine(Qt::Horizontal, this));
   pane->addWidget(makeFooter());
@@ -252,6 +255,9 @@ QWidget* OnboardingWindow::makeFooter() {
 }
 
 void OnboardingWindow::showStep() {
+  QWidget* const focused = focusWidget();
+  const bool focusOnPage = focused != nullptr && scroll_->widget() != nullptr &&
+                           scroll_->widget()->isAncestorOf(focused);
   // The content is replaced from outside it (sidebar, footer, showing), never from one of
   // its own handlers, so it can go at once.
   delete scroll_->takeWidget();
@@ -286,6 +292,10 @@ void OnboardingWindow::showStep() {
   // moves to the step on screen instead of marking the one left, where Space would go back.
   if (std::find(rows_.begin(), rows_.end(), focusWidget()) != rows_.end()) {
     rows_[indexOf(flow_.step())]->setFocus(Qt::OtherFocusReason);
+  } else if (focusOnPage) {
+    // Return went on from a control of the page left behind: the keyboard goes to the
+    // forward button rather than to the next control in line, "Zurück".
+    (flow_.step() == OnboardingStep::start ? done_ : next_)->setFocus(Qt::OtherFocusReason);
   }
 }
 
@@ -348,6 +358,11 @@ void OnboardingWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     QPushButton* prominent = flow_.step() == OnboardingStep::start ? done_ : next_;
     prominent->click();
+    return;
+  }
+  // Closed like the other windows.
+  if (closesWindow(*event)) {
+    close();
     return;
   }
   QWidget::keyPressEvent(event);

@@ -1,14 +1,14 @@
 #include "app/settings/SettingsWindow.h"
 
-#include <QApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/panel/PanelIcons.h"
 #include "app/settings/SettingsLook.h"
 #include "app/shell/Brand.h"
+#include "app/shell/CloseKeys.h"
+#include "app/shell/FocusInView.h"
 
 namespace textorra::app {
 
@@ -24,6 +24,7 @@ std::unique_ptr<QWidget> scrolled(std::unique_ptr<QWidget> content) {
   // keyboard without a visible mark after Strg+Tab from a control of the tab before.
   area->setFocusPolicy(Qt::NoFocus);
   area->setWidget(content.release());
+  keepFocusInView(*area);
   return area;
 }
 
@@ -57,14 +58,7 @@ SettingsWindow::SettingsWindow(Tabs tabs, QWidget* parent)
 }
 
 void SettingsWindow::keyPressEvent(QKeyEvent* event) {
-  const bool closeKey = event->key() == Qt::Key_W && event->modifiers() == Qt::ControlModifier;
-  bool escape = event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
-  if (escape) {
-    // A key being typed is not thrown away by the key that usually means "cancel".
-    const auto* field = qobject_cast<const QLineEdit*>(QApplication::focusWidget());
-    escape = field == nullptr || !field->isModified() || field->text().isEmpty();
-  }
-  if (closeKey || escape) {
+  if (closesWindow(*event)) {
     close();
     event->accept();
     return;

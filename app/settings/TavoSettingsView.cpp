@@ -9,6 +9,7 @@
 
 #include "app/settings/SettingsLook.h"
 #include "app/shell/AppLook.h"
+#include "app/shell/LinkLabel.h"
 #include "app/shell/SignalBridge.h"
 #include "app/shell/TextStyles.h"
 
@@ -49,7 +50,7 @@ QString linkText(const QString& text, const char* url, const QColor& disabled, b
 }
 
 QLabel* link(const QString& text, const char* url) {
-  auto* label = new QLabel(linkText(text, url, {}, true));
+  auto* label = new LinkLabel(linkText(text, url, {}, true));
   label->setFont(textStyles::callout(label->font()));
   label->setTextFormat(Qt::RichText);
   label->setOpenExternalLinks(true);
@@ -141,8 +142,22 @@ TavoSettingsView::TavoSettingsView(TavoSettingsModel& model, QWidget* parent, Pl
   consentButton_->setDefault(placement == Placement::settingsTab);
   consentRow->addWidget(consentButton_);
   consent.rows->addLayout(consentRow);
-  connect(consentButton_, &QPushButton::clicked, this, [this] { model_.giveConsent(); });
-  connect(withdrawButton_, &QPushButton::clicked, this, [this] { model_.withdrawConsent(); });
+  // The pressed button goes away; the keyboard goes on to what comes next instead of
+  // falling back to the window's first control.
+  connect(consentButton_, &QPushButton::clicked, this, [this] {
+    model_.giveConsent();
+    refresh();
+    if (model_.hasConsent()) {
+      keyField_->setFocus(Qt::OtherFocusReason);
+    }
+  });
+  connect(withdrawButton_, &QPushButton::clicked, this, [this] {
+    model_.withdrawConsent();
+    refresh();
+    if (!model_.hasConsent()) {
+      consentButton_->setFocus(Qt::OtherFocusReason);
+    }
+  });
 
   // The key.
   auto key = settingsLook::addSection(

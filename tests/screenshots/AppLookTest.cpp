@@ -22,6 +22,7 @@
 #include "app/shell/AppLook.h"
 #include "app/shell/Brand.h"
 #include "app/shell/Contrast.h"
+#include "app/shell/LinkLabel.h"
 #include "tests/screenshots/Palettes.h"
 
 namespace textorra::app {
@@ -96,6 +97,14 @@ TEST_F(AppLookTest, EveryKindOfControlShowsTheKeyboardFocus) {
          list->setCurrentRow(0);
          list->setFixedHeight(60);
          return list;
+       }},
+      {"link",
+       [] {
+         auto* link = new LinkLabel(
+             QStringLiteral("<a href=\"https://example.invalid\">Datenschutzerklärung lesen</a>"));
+         link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+         link->setFocusPolicy(Qt::StrongFocus);
+         return link;
        }},
       {"tab bar",
        [] {

@@ -8,10 +8,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 
 #include "app/editor/DetailColumn.h"
 #include "app/editor/PlaceholderHelp.h"
 #include "app/editor/ValueFieldContent.h"
+#include "app/shell/Contrast.h"
 #include "tests/app/editor/EditorWindowFixture.h"
 
 namespace textorra::testing {
@@ -306,6 +308,32 @@ TEST_F(DetailColumnTest, PlaceholdersAppendToTheValueAndRevealIt) {
   EXPECT_EQ(tokens, (std::vector<std::string>{"{{datum}}", "{{datum+14}}", "{{datum:yyyy-MM-dd}}",
                                               "{{uhrzeit}}", "{{zwischenablage}}", "{{cursor}}",
                                               "{{frage:Rechnungsnummer}}", "{{snippet:iban}}"}));
+}
+
+// A token the keyboard reaches in the help shows it: focused, it looks different from
+// unfocused by a ring of at least 3:1 against what was there.
+TEST_F(DetailColumnTest, APlaceholderTokenReachedByTheKeyboardShowsIt) {
+  openWindow();
+  select({"notiz"});
+  PlaceholderHelp* help = openHelp();
+  ASSERT_NE(help, nullptr);
+  const QList<QPushButton*> tokens = help->findChildren<QPushButton*>();
+  ASSERT_GE(tokens.size(), 2);
+  tokens[1]->setFocus(Qt::TabFocusReason);
+  settle();
+  const QImage unfocused = tokens[0]->grab().toImage();
+  tokens[0]->setFocus(Qt::TabFocusReason);
+  settle();
+  ASSERT_TRUE(tokens[0]->hasFocus());
+  const QImage focused = tokens[0]->grab().toImage();
+  double strongest = 1;
+  for (int y = 0; y < focused.height(); ++y) {
+    for (int x = 0; x < focused.width(); ++x) {
+      strongest = std::max(
+          strongest, app::contrast::ratio(unfocused.pixelColor(x, y), focused.pixelColor(x, y)));
+    }
+  }
+  EXPECT_GE(strongest, app::contrast::kLargeTextAndBorders);
 }
 
 TEST_F(DetailColumnTest, IdRowCopiesTheReferenceAndWarningsShowUnderTheEntry) {

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
@@ -78,6 +80,7 @@ class OnboardingWindowTest : public ::testing::Test {
         services.storeKey("sk-test");
         changed();
       });
+      button->setMinimumHeight(tavoViewHeight);
       return button;
     };
     made.browserAccessRow = [](const BrowserAutomation::Browser& browser, QWidget* parent) {
@@ -121,6 +124,7 @@ class OnboardingWindowTest : public ::testing::Test {
 
   testing::OnboardingServicesFixture services;
   bool hasTray = true;
+  int tavoViewHeight = 0;
   std::set<std::string> groups{"Beispiele mit Platzhaltern"};
   std::map<std::string, int> made_;
 };
@@ -297,6 +301,41 @@ TEST_F(OnboardingWindowTest, TabFollowsTheScreenAndTheStepScrollsAsOneArea) {
   EXPECT_LT(tryField, done);
 }
 
+// Tab from the sidebar into a step scrolled down shows the control it reaches at the top.
+TEST_F(OnboardingWindowTest, TabIntoAStepScrolledAwayScrollsToTheControlItReaches) {
+  tavoViewHeight = 2 * OnboardingWindow::kHeight;
+  auto window = open();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  stepRow(*window, Step::tavo).click();
+  auto* area = window->findChild<QScrollArea*>();
+  area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+  QWidget& lastRow = stepRow(*window, Step::start);
+  lastRow.setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(&lastRow, Qt::Key_Tab);
+
+  QWidget* reached = window->focusWidget();
+  ASSERT_TRUE(content(*window).isAncestorOf(reached));
+  const QRect where(reached->mapTo(area->viewport(), QPoint(0, 0)), reached->size());
+  EXPECT_TRUE(area->viewport()->rect().contains(where))
+      << "the control at " << where.y() << " in a view " << area->viewport()->height() << " high";
+}
+
+// Return from a control of the page goes on; the keyboard lands on the forward button of the
+// next step, not on "Zurück", where the next Return would go back.
+TEST_F(OnboardingWindowTest, ReturnFromTheStepsPageLeavesTheKeyboardOnTheForwardButton) {
+  auto window = open();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  stepRow(*window, Step::tavo).click();
+  QAbstractButton* onPage = button(*window, QStringLiteral("Einwilligen und Schlüssel speichern"));
+  ASSERT_NE(onPage, nullptr);
+  onPage->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(onPage, Qt::Key_Return);
+  ASSERT_EQ(window->flow().step(), Step::browser);
+  EXPECT_EQ(window->focusWidget(), &namedChild<QPushButton>(*window, "nextButton"));
+}
+
 // The keyboard starts in the sidebar; Return goes on from there, and the focus ring goes
 // along to the step on screen, so that Space does not take the user back.
 TEST_F(OnboardingWindowTest, TheSidebarsFocusFollowsTheStepThatReturnOpens) {
@@ -350,6 +389,33 @@ TEST_F(OnboardingWindowTest, TheLastStepOpensTheEditorAndFinishesWithReturn) {
   QTest::keyClick(tryField, Qt::Key_Return);
   EXPECT_TRUE(*services.settings.onboardingCompleted);
   EXPECT_FALSE(window->isVisible());
+}
+
+// Like the other windows, it closes with Strg+W, and with Escape unless a field holds text
+// being typed.
+TEST_F(OnboardingWindowTest, StrgWAndEscapeCloseItButEscapeKeepsATypedText) {
+  struct Case {
+    const char* name;
+    QKeyCombination key;
+    const char* typed;
+    bool closes;
+  };
+  for (const Case& c : {Case{"Strg+W", Qt::ControlModifier | Qt::Key_W, "", true},
+                        Case{"Escape", QKeyCombination(Qt::Key_Escape), "", true},
+                        Case{"Strg+W, typed", Qt::ControlModifier | Qt::Key_W, "Hallo", true},
+                        Case{"Escape, typed", QKeyCombination(Qt::Key_Escape), "Hallo", false}}) {
+    SCOPED_TRACE(c.name);
+    auto window = open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    stepRow(*window, Step::start).click();
+    auto* tryField = content(*window).findChild<QLineEdit*>();
+    ASSERT_NE(tryField, nullptr);
+    tryField->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(tryField, QString::fromUtf8(c.typed));
+    QTest::keyClick(tryField, c.key.key(), c.key.keyboardModifiers());
+    EXPECT_EQ(window->isVisible(), !c.closes);
+  }
 }
 
 TEST_F(OnboardingWindowTest, ClosingOnAnyStepCompletesAndAReopenedWindowStartsAfresh) {

@@ -259,6 +259,26 @@ TEST_F(TavoSettingsTest, InTheOnboardingTheConsentTextIsWholeAndReturnIsLeftToTh
 
 // In the settings the consent scrolls: Tab stops on it for the arrow keys, and the focus
 // ring shows around it while it has the keyboard.
+// The pressed button goes away: the keyboard goes on to what comes next, not to the
+// window's first control.
+TEST_F(TavoSettingsTest, ConsentByKeyboardGoesOnToTheKeyAndWithdrawingBackToTheConsent) {
+  TavoSettingsView view(model, nullptr, TavoSettingsView::Placement::settingsTab);
+  view.show();
+  view.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  auto& consent = namedChild<QPushButton>(view, "consentButton");
+  consent.setFocus(Qt::TabFocusReason);
+  QTest::keyClick(&consent, Qt::Key_Space);
+  ASSERT_TRUE(model.hasConsent());
+  EXPECT_EQ(QApplication::focusWidget(), &namedChild<QLineEdit>(view, "keyField"));
+
+  auto& withdraw = namedChild<QPushButton>(view, "withdrawButton");
+  withdraw.setFocus(Qt::TabFocusReason);
+  QTest::keyClick(&withdraw, Qt::Key_Space);
+  ASSERT_FALSE(model.hasConsent());
+  EXPECT_EQ(QApplication::focusWidget(), &consent);
+}
+
 TEST_F(TavoSettingsTest, TheScrollingConsentShowsTheFocusRingWhileItHasTheKeyboard) {
   TavoSettingsView view(model, nullptr, TavoSettingsView::Placement::settingsTab);
   view.show();

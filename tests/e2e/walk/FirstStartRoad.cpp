@@ -1,6 +1,6 @@
 // The first start: the onboarding opens by itself, Return goes through its steps, its last
-// step leads to the editor, and "Fertig" ends it for good; its try-it field takes what the
-// picker inserts.
+// step leads to the editor, and "Fertig" or Escape ends it for good; its try-it field takes
+// what the picker inserts.
 #include <QProcess>
 #include <optional>
 #include <string>
@@ -83,6 +83,18 @@ TEST_F(FirstStartRoad, TheOnboardingGoesByReturnAndItsLastStepOpensTheEditor) {
   const platform::JsonDefaultsStore settings(program.configFolder() / "defaults.json");
   EXPECT_EQ(settings.value("onboardingCompleted"), std::optional(DefaultsValue{true}))
       << "the next start leaves it closed";
+}
+
+// Escape closes it as it closes the other windows, and the next start leaves it closed.
+TEST_F(FirstStartRoad, EscapeClosesTheOnboardingForGood) {
+  startProgram(/*firstStart=*/true);
+  ASSERT_TRUE(waitForFocusedWindow("Willkommen bei Textorra"));
+  ASSERT_TRUE(waitForText("Erlaube die Bedienungshilfen"));
+  press(XK_Escape);
+  ASSERT_TRUE(waitForNoText("Erlaube die Bedienungshilfen"));
+
+  const platform::JsonDefaultsStore settings(program.configFolder() / "defaults.json");
+  EXPECT_EQ(settings.value("onboardingCompleted"), std::optional(DefaultsValue{true}));
 }
 
 // Our own window is the target here: the picker opens beside the field without covering it,
