@@ -114,9 +114,11 @@ std::vector<ShownElement> WalkRoad::shown() {
   if (program.laterStart({}) != 0) {
     return ::testing::AssertionFailure() << "a later start without arguments failed";
   }
-  if (!within(kWaitMs, [&] { return probe.isPopUpShown("textorra"); }) ||
-      !within(kWaitMs, [&] { return probe.isKeyboardGrabbed(); })) {
+  if (!within(kWaitMs, [&] { return probe.isPopUpShown("textorra"); })) {
     return ::testing::AssertionFailure() << "the menu did not pop up";
+  }
+  if (!within(kWaitMs, [&] { return probe.isKeyboardGrabbed(); })) {
+    return ::testing::AssertionFailure() << "the menu did not take the keyboard";
   }
   return ::testing::AssertionSuccess();
 }
