@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 #include "app/shell/KeyNames.h"
 
@@ -112,6 +114,7 @@ TrayMenu::TrayMenu(const QIcon& icon, std::function<TrayMenuInputs()> inputs,
               popUpAtPointer();
             }
           });
+  connect(&deactivationBound_, &QTimer::timeout, this, [this] { popUpNow(); });
   refresh();
 }
 
@@ -140,6 +143,39 @@ bool TrayMenu::popUpWhereNoTray() {
 }
 
 void TrayMenu::popUpAtPointer() {
+  // A window of ours that has just gone (the picker, closed a moment ago) leaves the
+  // application active until Qt hears, a little later, that the keyboard moved on; going
+  // inactive then closes every open menu, this one too. So the menu waits for that.
+  const QWindow* focused = QGuiApplication::focusWindow();
+  if (focused != nullptr && !focused->isVisible() &&
+      QGuiApplication::applicationState() == Qt::ApplicationActive) {
+    popUpAfterDeactivation();
+    return;
+  }
+  popUpNow();
+}
+
+void TrayMenu::popUpAfterDeactivation() {
+  if (deactivation_) {
+    return;
+  }
+  deactivation_ = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+                          [this](Qt::ApplicationState state) {
+                            if (state != Qt::ApplicationActive) {
+                              popUpNow();
+                            }
+                          });
+  // Should another window of ours take the keyboard instead, the application stays
+  // active: the menu then pops up after Qt's usual delay for a focus change.
+  constexpr int kDeactivationBoundMs = 1000;
+  deactivationBound_.setSingleShot(true);
+  deactivationBound_.start(kDeactivationBoundMs);
+}
+
+void TrayMenu::popUpNow() {
+  QObject::disconnect(deactivation_);
+  deactivation_ = {};
+  deactivationBound_.stop();
   menu_->popup(QCursor::pos());
 }
 

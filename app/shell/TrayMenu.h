@@ -5,6 +5,7 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -68,12 +69,17 @@ class TrayMenu : public QObject {
 
  private:
   void popUpAtPointer();
+  // Pops up once the application has gone inactive (see popUpAtPointer), or after a bound.
+  void popUpAfterDeactivation();
+  void popUpNow();
 
   std::function<TrayMenuInputs()> inputs_;
   std::function<void()> beforeShowing_;
   TrayMenuActions actions_;
   std::unique_ptr<QMenu> menu_;
   std::unique_ptr<QSystemTrayIcon> trayIcon_;
+  QMetaObject::Connection deactivation_;
+  QTimer deactivationBound_;
 };
 
 }  // namespace textorra::app
