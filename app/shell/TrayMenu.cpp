@@ -166,7 +166,7 @@ void TrayMenu::popUpAfterDeactivation() {
                             }
                           });
   // Should another window of ours take the keyboard instead, the application stays
-  // active: the menu then pops up after Qt's usual delay for a focus change.
+  // active and nothing closes the menu: it pops up once this bound has run out.
   constexpr int kDeactivationBoundMs = 1000;
   deactivationBound_.setSingleShot(true);
   deactivationBound_.start(kDeactivationBoundMs);
