@@ -5,7 +5,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
+#include <chrono>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +67,24 @@ class FirefoxForm : public FormDesk {
           return snapshot && complete(*snapshot);
         },
         kStartMs);
+  }
+
+  // Firefox goes on working on a long page for a second or two after its fields appear,
+  // answering several times more slowly; a fill in that time can outrun its paste. Reads
+  // the page again until three reads in a row take no longer than a quarter more than the
+  // fastest one.
+  bool settled(const e2e::FirefoxPage& firefox) {
+    using Clock = std::chrono::steady_clock;
+    double fastest = std::numeric_limits<double>::max();
+    int steady = 0;
+    return readUntil(firefox, [&](const FormReader::Snapshot&) {
+      const auto start = Clock::now();
+      static_cast<void>(await(reader.read(*target, false, kPatient, {})));
+      const double took = std::chrono::duration<double>(Clock::now() - start).count();
+      fastest = std::min(fastest, took);
+      steady = took <= fastest * 1.25 ? steady + 1 : 0;
+      return steady >= 3;
+    });
   }
 
   std::string valueOf(const std::string& id) {
@@ -132,6 +153,7 @@ TEST_F(FirefoxForm, ReadsAndFillsTheFieldsBelowTheFoldOfALongPage) {
   ASSERT_TRUE(snapshot) << "Firefox never showed the page";
 
   ASSERT_EQ(snapshot->form.fields.size(), 40u);
+  ASSERT_TRUE(settled(firefox)) << "Firefox did not settle on the page";
   EXPECT_FALSE(snapshot->form.wasCapped);
   EXPECT_EQ(snapshot->form.fields.front().label, "Feld 1");
   EXPECT_EQ(snapshot->form.fields.back().label, "Feld 40");
