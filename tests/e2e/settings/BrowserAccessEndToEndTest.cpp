@@ -85,7 +85,9 @@ TEST_F(BrowserAccessEndToEndTest, AskingStartsFirefoxInTheBackgroundAndShowsItAl
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return status->text() == QStringLiteral("erlaubt"); }, kStartTimeoutMs))
       << "the row still shows " << status->text().toStdString();
-  EXPECT_FALSE(row.asking());
+  // The row's watch may see the started browser before the request itself ends.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !row.asking(); }, kStartTimeoutMs))
+      << "the request did not end";
   EXPECT_TRUE(row.findChild<QPushButton*>()->isHidden());
 
   // Started in the background: the window that asked keeps the keyboard.
