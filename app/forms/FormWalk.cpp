@@ -22,6 +22,8 @@ constexpr std::size_t kWebAreaLevelWidth = 400;
 constexpr double kWebAreaShare = 1.0 / 3.0;
 // One more field than a form keeps: enough to know that the form is capped.
 constexpr std::size_t kMostListed = FormContext::maxFields + 1;
+// Steps up from the focused field to find out whether it lies in the page.
+constexpr int kMostAncestors = 64;
 
 bool isFieldRole(std::string_view role) {
   static constexpr std::array<std::string_view, 3> kFieldRoles{"AXTextField", "AXTextArea",
@@ -50,7 +52,7 @@ class Walk {
     AttributeValues windowValues = reader_.read(*window, windowAttributes);
     result.windowTitle = windowValues.string("AXTitle");
     const std::size_t windowNode = remember(*window, std::move(windowValues));
-    collect(webArea(windowNode).value_or(windowNode), windowNode, result);
+    collect(rootOf(application, windowNode), windowNode, result);
     return result;
   }
 
@@ -117,6 +119,9 @@ class Walk {
           met.push_back({node, page ? std::nullopt : reader_.frame(element), std::move(text), {}});
         }
       }
+      if (role == "AXWebArea" && node != root && isLeftOut(node)) {
+        continue;
+      }
       if (role && isFieldRole(*role)) {
         // Text fields are leaves: their inner elements are never visited. Nothing more is
         // asked of a secure field; of the others, whether they can be filled and what
@@ -161,10 +166,64 @@ class Walk {
     return path;
   }
 
-  // The page of a browser window, so that the walk skips the browser's own toolbars and
-  // address field: found by the browser itself in one request where it can search its
-  // tree and the search level by level would have found it too; otherwise breadth first,
-  // within a third of the budget.
+  // Where the walk starts: a browser's page is the form, so that the walk skips the
+  // browser's own toolbars and address field; but not while the user works in a field
+  // outside it (the browser's own, the header fields of a mail window), and never a
+  // document that is edited as a whole, such as a message body: it is no form, and filling
+  // it would replace all of it. The walk from the window then leaves that document out.
+  std::size_t rootOf(const AXElement& application, std::size_t window) {
+    const std::optional<std::size_t> page = webArea(window);
+    if (!page) {
+      return window;
+    }
+    if (isEditedDocument(*page) || focusLiesOutside(application, *page, window)) {
+      passedOver_ = nodes_[*page].element;
+      return window;
+    }
+    return *page;
+  }
+
+  bool isEditedDocument(std::size_t node) {
+    return reader_.read(nodes_[node].element, {"AXEditable"}).flag("AXEditable") == true;
+  }
+
+  // Whether the focused element is a text field of the window outside the page. Where that
+  // cannot be told, it counts as inside: the page stays the form.
+  bool focusLiesOutside(const AXElement& application, std::size_t page, std::size_t window) {
+    const auto focused = reader_.element(application, "AXFocusedUIElement");
+    if (!focused) {
+      return false;
+    }
+    const auto role = reader_.string(*focused, "AXRole");
+    if (!role || !isFieldRole(*role)) {
+      return false;
+    }
+    AXElement at = *focused;
+    for (int step = 0; step < kMostAncestors && !searchTimeIsUp() && !stalled(); ++step) {
+      if (at == nodes_[page].element) {
+        return false;
+      }
+      if (at == nodes_[window].element) {
+        return true;
+      }
+      auto parent = reader_.element(at, "AXParent");
+      if (!parent) {
+        return false;
+      }
+      at = std::move(*parent);
+    }
+    return false;
+  }
+
+  // A document inside the form that the walk leaves out: the page passed over, or a
+  // document edited as a whole (a rich-text editor's frame on a page).
+  bool isLeftOut(std::size_t node) {
+    return (passedOver_ && nodes_[node].element == *passedOver_) || isEditedDocument(node);
+  }
+
+  // The page of a browser window: found by the browser itself in one request where it can search
+  // its tree and the search level by level would have found it too; otherwise breadth first, within
+  // a third of the budget.
   std::optional<std::size_t> webArea(std::size_t window) {
     // A browser that has just started may answer before its page is in its tree: without
     // a page found, the search level by level follows (what it reads, the walk reuses).
@@ -332,6 +391,7 @@ class Walk {
   FormWalkLimits limits_;
   double started_ = 0;
   std::vector<Node> nodes_;
+  std::optional<AXElement> passedOver_;
 };
 
 }  // namespace

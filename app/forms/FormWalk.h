@@ -2,8 +2,10 @@
 
 // The walk of one form window: a blocking pass over another application's accessibility
 // tree that lists its fillable text fields in reading order (a browser's page in document
-// order, a native window the way its toolkit's Tab order goes). FormReader runs it off the
-// main thread.
+// order, a native window the way its toolkit's Tab order goes). A browser's page is read
+// without the browser's own fields, unless the focused field lies outside the page; a
+// document edited as a whole (a message body) is never read as a form. FormReader runs it
+// off the main thread.
 
 #include <map>
 #include <optional>

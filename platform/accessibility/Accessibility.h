@@ -51,7 +51,8 @@ struct AXTreeNode {
 
 // Reading and writing the accessibility elements of other applications, by the attribute
 // names "AXRole", "AXValue", "AXFocusedUIElement", … ("AXHidden", a boolean, says that the
-// application hides an element; one merely scrolled out of view is not hidden). Every call may
+// application hides an element; one merely scrolled out of view is not hidden; "AXEditable",
+// a boolean, that the user edits the element's content, as in a message body). Every call may
 // block for at most the messaging timeout. Implementations are safe to call from any thread; the
 // main thread never calls them while a paste may be in flight and awaits its reads through
 // AccessibilityReads instead (see there why).

@@ -108,6 +108,9 @@ AXResult AtspiSession::copyOfObject(ObjectReading& reading, std::string_view att
   if (attribute == "AXEnabled") {
     return boolResult(reading.hasState(ATSPI_STATE_ENABLED));
   }
+  if (attribute == "AXEditable") {
+    return boolResult(reading.hasState(ATSPI_STATE_EDITABLE));
+  }
   if (attribute == "AXFocused") {
     return boolResult(reading.hasState(ATSPI_STATE_FOCUSED));
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,10 +36,16 @@ struct ApplicationIdentity {
   friend bool operator==(const ApplicationIdentity&, const ApplicationIdentity&) = default;
 };
 
-// The application id: the GTK application id, the KDE desktop file, the Flatpak app id,
-// the desktop entry whose StartupWMClass is the window class or whose id is the class in
-// lower case, else the window class itself. The name: the desktop entry's Name, else the
-// window class.
-ApplicationIdentity identify(const WindowIdentity& window, DesktopEntries& entries);
+// The application of a window. Its id is the id of the installed desktop entry that the
+// window leads to: through the GTK application id, the KDE desktop file or the Flatpak app
+// id when one of them names an entry, else through the window class (the entry whose
+// StartupWMClass is the class, or whose id is the class in lower case); its name is that
+// entry's Name, in the user's language. A window that leads to no entry is named by the
+// entry of the windows it is transient for (`owners`, nearest first): an application's
+// dialogs often carry a class of their own that no entry knows (LibreOffice's "Soffice").
+// Without any entry, the id is the first the window names (GTK application id, KDE desktop
+// file, Flatpak app id, else the window class) and the name is the window class.
+ApplicationIdentity identify(const WindowIdentity& window, std::span<const WindowIdentity> owners,
+                             DesktopEntries& entries);
 
 }  // namespace textorra::platform::x11

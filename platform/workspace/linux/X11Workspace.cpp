@@ -23,6 +23,8 @@ using x11::atom;
 
 constexpr std::size_t kMostRememberedIdentities = 256;
 constexpr std::size_t kMostPendingPings = 64;
+// Owners followed from a transient window: a dialog of a dialog of the main window.
+constexpr std::size_t kMostOwners = 3;
 // The source of an activation request: a pager or similar tool acting for the user, which
 // window managers honour without focus-stealing checks.
 constexpr long kSourceUserTool = 2;
@@ -119,21 +121,55 @@ void X11Workspace::noteActiveWindow(Display* display) {
   }
 }
 
-RunningApplication X11Workspace::describe(WindowId window, pid_t pid) {
+x11::WindowIdentity X11Workspace::factsOf(WindowId window, pid_t pid) {
   Display* display = display_.get();
-  auto known = identities_.find(window);
+  x11::WindowIdentity facts;
+  facts.gtkApplicationId = x11::text(display, window, atom(display, "_GTK_APPLICATION_ID"));
+  facts.kdeDesktopFile = x11::text(display, window, atom(display, "_KDE_NET_WM_DESKTOP_FILE"));
+  if (pid > 0) {
+    facts.flatpakId = x11::flatpakIdOf(pid);
+  }
+  facts.windowClass = x11::windowClass(display, window);
+  return facts;
+}
+
+std::vector<x11::WindowIdentity> X11Workspace::ownersOf(WindowId window, pid_t pid) {
+  Display* display = display_.get();
+  std::vector<x11::WindowIdentity> owners;
+  std::vector<WindowId> seen{window};
+  for (WindowId at = window; owners.size() < kMostOwners;) {
+    const auto owner = x11::cardinals(display, at, XA_WM_TRANSIENT_FOR, XA_WINDOW);
+    if (!owner || owner->empty()) {
+      break;
+    }
+    at = static_cast<WindowId>(owner->front());
+    // A dialog may be transient for the root window ("for the whole group"), for a window
+    // of another program, or, by mistake, for itself.
+    if (at == None || at == DefaultRootWindow(display) ||
+        std::find(seen.begin(), seen.end(), at) != seen.end()) {
+      break;
+    }
+    if (const auto ownerPid = x11::processOf(display, at);
+        pid > 0 && ownerPid && *ownerPid != pid) {
+      break;
+    }
+    seen.push_back(at);
+    owners.push_back(factsOf(at, pid));
+  }
+  return owners;
+}
+
+RunningApplication X11Workspace::describe(WindowId window, pid_t pid) {
+  // By process as well: the X server hands the ids of a closed program's windows to the
+  // next program that connects.
+  const std::pair key{window, pid};
+  auto known = identities_.find(key);
   if (known == identities_.end()) {
     if (identities_.size() >= kMostRememberedIdentities) {
       identities_.clear();
     }
-    x11::WindowIdentity facts;
-    facts.gtkApplicationId = x11::text(display, window, atom(display, "_GTK_APPLICATION_ID"));
-    facts.kdeDesktopFile = x11::text(display, window, atom(display, "_KDE_NET_WM_DESKTOP_FILE"));
-    if (pid > 0) {
-      facts.flatpakId = x11::flatpakIdOf(pid);
-    }
-    facts.windowClass = x11::windowClass(display, window);
-    known = identities_.emplace(window, x11::identify(facts, entries_)).first;
+    const std::vector<x11::WindowIdentity> owners = ownersOf(window, pid);
+    known = identities_.emplace(key, x11::identify(factsOf(window, pid), owners, entries_)).first;
   }
   return {pid, known->second.id, known->second.name, window};
 }

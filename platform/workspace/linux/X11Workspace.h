@@ -4,6 +4,8 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -48,13 +50,17 @@ class X11Workspace final : public Workspace {
   WindowId windowOf(const RunningApplication& application);
   void noteActiveWindow(_XDisplay* display);
   RunningApplication describe(WindowId window, pid_t pid);
+  x11::WindowIdentity factsOf(WindowId window, pid_t pid);
+  // The windows `window` is transient for, nearest first, as far as they belong to its
+  // process.
+  std::vector<x11::WindowIdentity> ownersOf(WindowId window, pid_t pid);
   std::vector<WindowId> clientsTopFirst();
   unsigned long serverTime();
 
   std::mutex mutex_;  // guards everything below but the watcher's own display
   x11::DisplayConnection display_;
   Remembered remembered_;
-  std::map<WindowId, x11::ApplicationIdentity> identities_;
+  std::map<std::pair<WindowId, pid_t>, x11::ApplicationIdentity> identities_;
   x11::DesktopEntries& entries_;
   // Pings sent and not yet answered, by their number: the window asked. Answered ones
   // leave; the oldest go when too many are left unanswered.

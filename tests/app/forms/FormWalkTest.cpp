@@ -1,3 +1,4 @@
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -166,6 +167,73 @@ TEST_F(FormWalkTest, ABrowserWindowIsWalkedFromItsPageOnly) {
     ASSERT_TRUE(result);
     ASSERT_EQ(result->fields.size(), 1u);
     EXPECT_EQ(result->fields[0].label, "E-Mail");
+  }
+}
+
+// A mail program's compose window: header fields, and the message body as a document the
+// user edits as a whole. A browser's window: its own fields, and the page, which holds a
+// rich-text editor of its own.
+TEST(FormWalkDocuments, TheFocusedFieldAndTheKindOfDocumentDecideWhatIsTheForm) {
+  enum class Focus { none, header, button, pageField, editorParagraph };
+  struct Case {
+    const char* name;
+    bool editedDocument;  // the page is a message body
+    Focus focus;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"a message body, the focus in a header field", true, Focus::header, {"An", "Betreff"}},
+      {"a message body, the focus in its text", true, Focus::editorParagraph, {"An", "Betreff"}},
+      {"a message body, no focus known", true, Focus::none, {"An", "Betreff"}},
+      {"a page, the focus in one of its fields", false, Focus::pageField, {"E-Mail"}},
+      {"a page, the focus in its rich-text editor", false, Focus::editorParagraph, {"E-Mail"}},
+      {"a page, the focus in a field outside it", false, Focus::header, {"An", "Betreff"}},
+      {"a page, the focus on a button outside it", false, Focus::button, {"E-Mail"}},
+      {"a page, no focus known", false, Focus::none, {"E-Mail"}},
+  };
+  for (const Case& c : cases) {
+    for (const bool searches : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) +
+                   (searches ? ", found by the program" : ", level by level"));
+      FakeAccessibility ax;
+      ManualScheduler scheduler;
+      ManualClock clock{scheduler, 1000};
+      const AXElement app = ax.addApplication(kPid);
+      const AXElement window = ax.add(app, role("AXWindow"));
+      ax.set(app, "AXFocusedWindow", window);
+      const AXElement headers = ax.add(window, role("AXToolbar"));
+      const AXElement to = ax.add(headers, textField(40, {{"AXTitle", std::string("An")}}));
+      ax.add(headers, textField(80, {{"AXTitle", std::string("Betreff")}}));
+      const AXElement send = ax.add(headers, role("AXButton"));
+      const AXElement content = ax.add(window, role("AXGroup"));
+      const AXElement page = ax.add(content, role("AXWebArea", {{"AXEditable", c.editedDocument}}));
+      const AXElement email = ax.add(page, textField(220, {{"AXTitle", std::string("E-Mail")}}));
+      const AXElement editor = ax.add(page, role("AXWebArea", {{"AXEditable", true}}));
+      // An edited document's paragraphs take typed text, as text areas do.
+      const AXElement paragraph =
+          ax.add(editor, role("AXTextArea", {{"AXNumberOfCharacters", 12.0},
+                                             {"AXPosition", AXPoint{10, 260}},
+                                             {"AXSize", AXSize{400, 20}}}));
+      const std::map<Focus, AXElement> focused{{Focus::header, to},
+                                               {Focus::button, send},
+                                               {Focus::pageField, email},
+                                               {Focus::editorParagraph, paragraph}};
+      if (const auto found = focused.find(c.focus); found != focused.end()) {
+        ax.set(app, "AXFocusedUIElement", found->second);
+      }
+      if (!searches) {
+        ax.refuseSearches();
+      }
+
+      const auto result = walkForm(ax, clock, kPid, kFill);
+      ASSERT_TRUE(result);
+      std::vector<std::string> labels;
+      for (const FormField& f : result->fields) {
+        labels.push_back(f.label.value_or("?"));
+      }
+      EXPECT_EQ(labels, c.expected);
+      EXPECT_FALSE(result->truncated);
+    }
   }
 }
 

@@ -1,4 +1,5 @@
 #include <map>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -22,50 +23,101 @@ class TableOfEntries final : public DesktopEntries {
   }
 };
 
-class ApplicationIdentityTest : public testing::Test {
- protected:
-  ApplicationIdentityTest() {
-    entries.byIdTable["org.gnome.TextEditor"] = {"org.gnome.TextEditor", "Texteditor"};
-    entries.byIdTable["org.keepassxc.KeePassXC"] = {"org.keepassxc.KeePassXC", "KeePassXC"};
-    entries.byIdTable["firefox-esr"] = {"firefox-esr", "Firefox ESR"};
-    entries.byIdTable["gimp"] = {"gimp", "GNU Bildbearbeitung"};
-    entries.byClassTable["Firefox-esr"] = entries.byIdTable["firefox-esr"];
-  }
+// The entries of this machine's applications, as their .desktop files give them.
+TableOfEntries installedEntries() {
   TableOfEntries entries;
+  entries.byIdTable["org.gnome.TextEditor"] = {"org.gnome.TextEditor", "Texteditor"};
+  entries.byIdTable["org.keepassxc.KeePassXC"] = {"org.keepassxc.KeePassXC", "KeePassXC"};
+  entries.byIdTable["firefox-esr"] = {"firefox-esr", "Firefox ESR"};
+  entries.byIdTable["gimp"] = {"gimp", "GNU Bildbearbeitung"};
+  entries.byIdTable["libreoffice-calc"] = {"libreoffice-calc", "LibreOffice Calc"};
+  entries.byIdTable["thunderbird"] = {"thunderbird", "Thunderbird"};
+  entries.byIdTable["xfce4-terminal"] = {"xfce4-terminal", "Xfce-Terminal"};
+  entries.byIdTable["nameless"] = {"nameless", std::nullopt};
+  entries.byClassTable["Firefox-esr"] = entries.byIdTable["firefox-esr"];
+  entries.byClassTable["libreoffice-calc"] = entries.byIdTable["libreoffice-calc"];
+  entries.byClassTable["thunderbird-default"] = entries.byIdTable["thunderbird"];
+  return entries;
+}
+
+struct Case {
+  const char* name;
+  WindowIdentity window;
+  std::vector<WindowIdentity> owners;
+  ApplicationIdentity expected;
 };
 
-TEST_F(ApplicationIdentityTest, GtkApplicationIdComesFirst) {
-  const auto identity =
-      identify({"org.gnome.TextEditor", "other", "com.flatpak.App", "Gnome-text-editor"}, entries);
-  EXPECT_EQ(identity, (ApplicationIdentity{"org.gnome.TextEditor", "Texteditor"}));
-}
+const WindowIdentity kCalcWindow{"org.libreoffice", {}, {}, "libreoffice-calc"};
 
-TEST_F(ApplicationIdentityTest, KdeDesktopFileThenFlatpakId) {
-  EXPECT_EQ(identify({{},
-                      "/usr/share/applications/org.keepassxc.KeePassXC.desktop",
-                      "com.other.App",
-                      "KeePassXC"},
-                     entries),
-            (ApplicationIdentity{"org.keepassxc.KeePassXC", "KeePassXC"}));
-  EXPECT_EQ(identify({{}, {}, "com.example.Notes", "Notes"}, entries),
-            (ApplicationIdentity{"com.example.Notes", "Notes"}));
-}
+const Case kCases[] = {
+    {"the GTK application id comes first",
+     {"org.gnome.TextEditor", "other", "com.flatpak.App", "Gnome-text-editor"},
+     {},
+     {"org.gnome.TextEditor", "Texteditor"}},
+    {"then the KDE desktop file, given as a path",
+     {{}, "/usr/share/applications/org.keepassxc.KeePassXC.desktop", "com.other.App", "KeePassXC"},
+     {},
+     {"org.keepassxc.KeePassXC", "KeePassXC"}},
+    {"a Flatpak app id without an entry, named by the class",
+     {{}, {}, "com.example.Notes", "Notes"},
+     {},
+     {"com.example.Notes", "Notes"}},
+    {"the class finds the entry by its StartupWMClass",
+     {{}, {}, {}, "Firefox-esr"},
+     {},
+     {"firefox-esr", "Firefox ESR"}},
+    {"the class in lower case finds the entry by its id",
+     {{}, {}, {}, "Gimp"},
+     {},
+     {"gimp", "GNU Bildbearbeitung"}},
+    {"Thunderbird's compose window, by its class",
+     {{}, {}, {}, "thunderbird-default"},
+     {},
+     {"thunderbird", "Thunderbird"}},
+    {"a GTK application id that no entry has gives way to the class",
+     kCalcWindow,
+     {},
+     {"libreoffice-calc", "LibreOffice Calc"}},
+    {"a dialog whose class no entry knows is named by the window it is transient for",
+     {{}, {}, {}, "Soffice"},
+     {kCalcWindow},
+     {"libreoffice-calc", "LibreOffice Calc"}},
+    {"a dialog of a dialog reaches the main window",
+     {{}, {}, {}, "Soffice"},
+     {{{}, {}, {}, "Soffice"}, kCalcWindow},
+     {"libreoffice-calc", "LibreOffice Calc"}},
+    {"a dialog with an entry of its own keeps it",
+     {{}, {}, {}, "Xfce4-terminal"},
+     {kCalcWindow},
+     {"xfce4-terminal", "Xfce-Terminal"}},
+    {"without any entry the window class is id and name",
+     {{}, {}, {}, "Gtkform.py"},
+     {{{}, {}, {}, "Owner.py"}},
+     {"Gtkform.py", "Gtkform.py"}},
+    {"without any entry a GTK application id stays the id, the class names it",
+     {"org.example.Fixture", {}, {}, "Fixture"},
+     {},
+     {"org.example.Fixture", "Fixture"}},
+    {"a window that says nothing is named by an owner that does",
+     {},
+     {{{}, {}, {}, "Owner.py"}},
+     {"Owner.py", "Owner.py"}},
+    {"an entry without a Name is named by the class",
+     {{}, {}, {}, "Nameless"},
+     {},
+     {"nameless", "Nameless"}},
+    {"empty properties count as missing",
+     {"", "", "", "Gimp"},
+     {},
+     {"gimp", "GNU Bildbearbeitung"}},
+    {"nothing known", {}, {}, {}},
+};
 
-TEST_F(ApplicationIdentityTest, WindowClassFindsTheEntryByStartupClassOrLowerCasedName) {
-  EXPECT_EQ(identify({{}, {}, {}, "Firefox-esr"}, entries),
-            (ApplicationIdentity{"firefox-esr", "Firefox ESR"}));
-  EXPECT_EQ(identify({{}, {}, {}, "Gimp"}, entries),
-            (ApplicationIdentity{"gimp", "GNU Bildbearbeitung"}));
-}
-
-TEST_F(ApplicationIdentityTest, WithoutAnEntryTheWindowClassIsIdAndName) {
-  EXPECT_EQ(identify({{}, {}, {}, "XTerm"}, entries), (ApplicationIdentity{"XTerm", "XTerm"}));
-  EXPECT_EQ(identify({}, entries), (ApplicationIdentity{}));
-}
-
-TEST_F(ApplicationIdentityTest, EmptyPropertiesCountAsMissing) {
-  EXPECT_EQ(identify({"", "", "", "Gimp"}, entries),
-            (ApplicationIdentity{"gimp", "GNU Bildbearbeitung"}));
+TEST(ApplicationIdentityTest, NamesTheApplicationByItsDesktopEntryElseByTheWindowClass) {
+  TableOfEntries entries = installedEntries();
+  for (const Case& each : kCases) {
+    EXPECT_EQ(identify(each.window, each.owners, entries), each.expected) << each.name;
+  }
 }
 
 }  // namespace
