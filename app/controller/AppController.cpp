@@ -80,6 +80,7 @@ AppController::AppController(const AppControllerServices& services)
                              .clock = services.clock,
                              .pasteboard = services.pasteboard,
                              .workspace = services.workspace,
+                             .ownFields = services.ownFields,
                              .screens = services.screens,
                              .keys = services.keys,
                              .showToast = services.showToast,

@@ -84,7 +84,8 @@ struct AppControllerServices {
   // Runs the blocking reads (keyring, page host, form walk) off the main thread.
   Executor& executor;
   // Our own field the picker fills when it has the keyboard as the shortcut comes (the
-  // onboarding's try-it field); none where our windows offer no such field.
+  // onboarding's try-it field), and whether one of our windows is in front; null where
+  // there are none.
   OwnFields* ownFields = nullptr;
 };
 

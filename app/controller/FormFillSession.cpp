@@ -59,6 +59,14 @@ void FormFillSession::open() {
     road_.showToast("Starte Textorra einmal neu, dann klappt Formular füllen");
     return;
   }
+  if (road_.ownFields != nullptr && road_.ownFields->windowInFront()) {
+    // Our window in front holds no form to fill; the workspace's application is the one
+    // the user was in before it, whose form is not in front.
+    road_.closePicker();
+    cancel();
+    road_.showToast("Kein Fenster mit Formular gefunden");
+    return;
+  }
   std::optional<platform::RunningApplication> front = road_.workspace.frontmostApplication();
   // Our own form-fill panel has the keyboard but is no application of its own: the form
   // behind it is still the one in front.

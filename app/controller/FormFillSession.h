@@ -21,6 +21,7 @@
 #include "app/forms/FormFiller.h"
 #include "app/forms/FormReader.h"
 #include "app/insert/Inserter.h"
+#include "app/insert/OwnField.h"
 #include "core/assistant/FormContext.h"
 #include "core/observe/Property.h"
 #include "core/picker/UsageStore.h"
@@ -59,6 +60,8 @@ struct FormFillRoad {
   const Clock& clock;
   PasteboardLike& pasteboard;
   platform::Workspace& workspace;
+  // Tells whether one of our windows is in front; null where there are none.
+  OwnFields* ownFields;
   const platform::Screens& screens;
   platform::KeyStrokePoster& keys;
   std::function<void(const std::string&)> showToast;

@@ -82,6 +82,16 @@ void PickerSession::open() {
     finishOpening(std::move(own->context), own->anchor);
     return;
   }
+  if (road_.ownFields != nullptr && road_.ownFields->windowInFront()) {
+    // One of our windows is in front without a field to fill. The workspace names the
+    // application the user was in before it, which is not where they are now: the picker
+    // opens as without a field, and the text chosen waits on the clipboard.
+    road_.permissions.refreshAccessibility();
+    targetApp_.reset();
+    ++openingNumber_;
+    finishOpening(std::nullopt, std::nullopt);
+    return;
+  }
   targetApp_ = road_.workspace.frontmostApplication();
   const std::uint64_t opening = ++openingNumber_;
 

@@ -55,7 +55,8 @@ struct PickerRoad {
   URLHostReader& hostReader;
   FormReader& formReader;
   ContextSource& contextSource;
-  // Our own field the picker fills when it has the keyboard; none where there is none.
+  // Our own field the picker fills when it has the keyboard, and whether one of our windows
+  // is in front; null where there are none.
   OwnFields* ownFields;
   platform::Workspace& workspace;
   const platform::Screens& screens;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/AppIdentity.h"
+#include "platform/screens/KeyPanel.h"
 
 namespace textorra::app {
 
@@ -36,18 +37,34 @@ void acceptPickerInsertion(QWidget& field) {
   field.setProperty(kAcceptsPicker, true);
 }
 
+platform::RunningApplication FocusedOwnField::ownWindow(const QWidget& window) {
+  platform::RunningApplication own;
+  own.processIdentifier = ::getpid();
+  own.bundleIdentifier = std::string(kApplicationID);
+  own.localizedName = "Textorra";
+  own.window = static_cast<std::uint64_t>(window.internalWinId());
+  return own;
+}
+
+QWidget* FocusedOwnField::activeWindow() {
+  QWidget* active = QApplication::activeWindow();
+  if (active == nullptr || qobject_cast<platform::KeyPanel*>(active) != nullptr ||
+      active->internalWinId() == 0) {
+    return nullptr;
+  }
+  // Qt lets a window stay active a moment after the desktop has moved on to another
+  // application's window (in case the keyboard comes back at once): the desktop decides.
+  return workspace_.isActive(ownWindow(*active)) ? active : nullptr;
+}
+
 std::optional<OwnField> FocusedOwnField::focused() {
-  QWidget* field = QApplication::focusWidget();
-  const QWidget* active = QApplication::activeWindow();
-  if (field == nullptr || active == nullptr || field->window() != active ||
-      !field->property(kAcceptsPicker).toBool() || !field->isVisible()) {
+  QWidget* active = activeWindow();
+  QWidget* field = active != nullptr ? active->focusWidget() : nullptr;
+  if (field == nullptr || !field->property(kAcceptsPicker).toBool() || !field->isVisible()) {
     return std::nullopt;
   }
   OwnField own;
-  own.window.processIdentifier = ::getpid();
-  own.window.bundleIdentifier = std::string(kApplicationID);
-  own.window.localizedName = "Textorra";
-  own.window.window = static_cast<std::uint64_t>(active->winId());
+  own.window = ownWindow(*active);
 
   InsertionContext& context = own.context;
   context.appName = "Textorra";

@@ -32,6 +32,11 @@ class OwnFields {
   // The field the picker fills when the shortcut comes now: a field marked for it that has
   // the keyboard in our active window. None while another application is in front.
   virtual std::optional<OwnField> focused() = 0;
+  // Whether one of our own windows is the desktop's active window: the editor, the
+  // settings, the onboarding or a dialog of theirs. Our panels (the picker, the form-fill
+  // panel) do not count: while they have the keyboard, the application the user came from
+  // is still the one in front.
+  virtual bool windowInFront() = 0;
 };
 
 // The anchor of a field at `frame` with its cursor at `cursor`, both in desktop coordinates

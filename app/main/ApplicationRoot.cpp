@@ -132,7 +132,7 @@ struct ApplicationRoot::Components {
   DesktopBrowserProbe browsers{workspace, desktopEntries};
   ContextReader contextReader{accessibility, clock, getpid()};
   ReaderContextSource contextSource{contextReader, executor, scheduler};
-  FocusedOwnField ownFields;
+  FocusedOwnField ownFields{workspace};
   platform::QtTavoTransport tavoTransport;
   platform::XdgDesktopSettings desktopSettings{
       files::processEnvironment("XDG_CURRENT_DESKTOP").value_or(""),

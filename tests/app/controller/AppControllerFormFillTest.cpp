@@ -505,6 +505,13 @@ TEST_F(AppControllerFormFillTest, TheFormRoadSaysWhyItStops) {
       {"no window", [](const auto&) {}, "Kein Fenster mit Formular gefunden"},
       {"no fields", [this](const RunningApplication& app) { formWindow(app, {}); },
        "Keine ausfüllbaren Felder in „Formular“ gefunden"},
+      // The workspace names the application the user was in before our window.
+      {"our window in front",
+       [this](const RunningApplication& app) {
+         formWindow(app, {"Name", "IBAN"});
+         ownFields.windowShown = true;
+       },
+       "Kein Fenster mit Formular gefunden"},
   };
   pid_t pid = 300;
   for (const Case& c : cases) {
@@ -515,6 +522,7 @@ TEST_F(AppControllerFormFillTest, TheFormRoadSaysWhyItStops) {
     workspace.setFrontmost(app);
     accessibility.setTrusted(true);
     controller->settings().excludedBundleIDs.set({});
+    ownFields.windowShown = false;
     c.arrange(app);
     controller->openFormFill();
     settle();

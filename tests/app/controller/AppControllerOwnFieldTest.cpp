@@ -62,6 +62,37 @@ TEST_F(AppControllerOwnFieldTest, OurFocusedFieldIsTheTargetAndIsNotReadOverAcce
   EXPECT_TRUE(toasts.empty());
 }
 
+// The workspace still names the editor the user came from, with a form in its window; our
+// window in front has a button with the keyboard.
+TEST_F(AppControllerOwnFieldTest, OurWindowInFrontWithoutAFieldGetsNothingOfTheAppBehind) {
+  start({entry("a", "Text A")});
+  const platform::AXElement root = accessibility.addApplication(kEditor.processIdentifier);
+  const platform::AXElement window = accessibility.add(root, {{"AXRole", std::string("AXWindow")}});
+  accessibility.set(root, "AXFocusedWindow", window);
+  for (const std::string label : {"Name", "Ort"}) {
+    accessibility.add(window, {{"AXRole", std::string("AXTextField")},
+                               {"AXTitle", label},
+                               {"AXNumberOfCharacters", 0.0}});
+  }
+  ownFields.windowShown = true;
+  pasteboard.userCopies("vom Nutzer");
+  controller->togglePanel();
+  settle();
+
+  EXPECT_TRUE(context.reads.empty()) << "the application behind was read";
+  EXPECT_EQ(controller->lastContext(), std::nullopt);
+  EXPECT_EQ(controller->targetApp(), std::nullopt);
+  ASSERT_TRUE(controller->panel() && controller->panel()->isVisible());
+  EXPECT_FALSE(controller->panelModel().canFillForm()) << "the form behind was offered";
+
+  controller->choose(controller->panelModel().items().at(0).snippet());
+  scheduler.advance(2);
+  EXPECT_TRUE(workspace.activations().empty()) << "another window was brought forward";
+  EXPECT_TRUE(keys.pastes.empty());
+  EXPECT_EQ(pasteboard.items().at(0).at(kPlain), "Text A");
+  EXPECT_THAT(toasts, ElementsAre("In der Zwischenablage – mit Strg+V einfügen"));
+}
+
 TEST_F(AppControllerOwnFieldTest, WithoutOurFieldInFrontTheFrontmostApplicationIsRead) {
   start({entry("a", "Text A")});
   controller->togglePanel();

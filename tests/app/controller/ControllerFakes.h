@@ -42,12 +42,15 @@ class FakeContextSource final : public app::ContextSource {
   std::vector<Deliver> pending;
 };
 
-// Our own field that has the keyboard, as the test sets it.
+// Our own window in front and the field of it that has the keyboard, as the test sets them.
 class FakeOwnFields final : public app::OwnFields {
  public:
   std::optional<app::OwnField> focused() override { return field; }
+  bool windowInFront() override { return windowShown || field.has_value(); }
 
   std::optional<app::OwnField> field;
+  // One of our windows is in front, with or without a field.
+  bool windowShown = false;
 };
 
 // The keyring as the controller sees it, counting the reads of each item.

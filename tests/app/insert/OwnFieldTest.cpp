@@ -14,6 +14,8 @@
 #include "app/AppIdentity.h"
 #include "app/insert/FocusedOwnField.h"
 #include "app/insert/OwnField.h"
+#include "platform/screens/KeyPanel.h"
+#include "platform/workspace/fake/FakeWorkspace.h"
 
 namespace textorra::app {
 namespace {
@@ -57,12 +59,16 @@ class FocusedOwnFieldTest : public ::testing::Test {
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // The desktop has made it the active window too.
+    workspace.setFrontmost(
+        platform::RunningApplication{::getpid(), std::nullopt, std::nullopt, window.winId()});
   }
 
   QWidget window;
   QLineEdit* marked = nullptr;
   QLineEdit* other = nullptr;
-  FocusedOwnField fields;
+  platform::FakeWorkspace workspace;
+  FocusedOwnField fields{workspace};
 };
 
 TEST_F(FocusedOwnFieldTest, AMarkedFieldWithTheKeyboardDescribesItselfAndItsWindow) {
@@ -89,9 +95,32 @@ TEST_F(FocusedOwnFieldTest, AnUnmarkedFieldOrAnInactiveWindowIsNoTarget) {
   other->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }));
   EXPECT_EQ(fields.focused(), std::nullopt) << "an unmarked field";
+  EXPECT_TRUE(fields.windowInFront()) << "the window is in front all the same";
   marked->setFocus();
   window.hide();
   EXPECT_EQ(fields.focused(), std::nullopt) << "a hidden window";
+  EXPECT_FALSE(fields.windowInFront()) << "a hidden window";
+}
+
+// Qt keeps a window active a moment after the desktop moved on to another application.
+TEST_F(FocusedOwnFieldTest, TheDesktopsActiveWindowDecidesWhetherOursIsInFront) {
+  marked->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return marked->hasFocus(); }));
+  workspace.setFrontmost(platform::RunningApplication{4242, "org.example.Form", "Formular", 7});
+  EXPECT_EQ(fields.focused(), std::nullopt);
+  EXPECT_FALSE(fields.windowInFront());
+}
+
+// The picker and the form-fill panel take the keyboard for the application behind them.
+TEST_F(FocusedOwnFieldTest, OurPanelWithTheKeyboardIsNoWindowInFront) {
+  platform::KeyPanel panel(Size{300, 200});
+  panel.show();
+  panel.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+  workspace.setFrontmost(
+      platform::RunningApplication{::getpid(), std::nullopt, std::nullopt, panel.winId()});
+  EXPECT_FALSE(fields.windowInFront());
+  EXPECT_EQ(fields.focused(), std::nullopt);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The first start: the onboarding opens by itself, Return goes through its steps, its last
 // step leads to the editor, and "Fertig" or Escape ends it for good; its try-it field takes
-// what the picker inserts.
+// what the picker inserts, and nothing reaches the window behind it.
 #include <QProcess>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -9,11 +10,28 @@
 
 #include "platform/system/linux/JsonDefaultsStore.h"
 #include "tests/e2e/walk/Walk.h"
+#include "tests/fixtures/gtk/FormFixture.h"
 
 namespace textorra::e2e {
 namespace {
 
-using FirstStartRoad = WalkRoad;
+class FirstStartRoad : public WalkRoad {
+ protected:
+  // The GTK form, whose "Name" field has the keyboard, and then the onboarding in front of
+  // it with a button focused: our window in front, and no field of ours to insert into.
+  std::unique_ptr<FormFixture> onboardingInFrontOfTheForm() {
+    auto form = std::make_unique<FormFixture>();
+    EXPECT_TRUE(form->waitFor([](const auto& s) { return s.active && s.focus == "Name"; }))
+        << "the form did not take the keyboard";
+    startProgram(/*firstStart=*/true);
+    EXPECT_TRUE(waitForFocusedWindow("Willkommen bei Textorra"));
+    EXPECT_TRUE(waitForShown("a button with the keyboard", [](const auto& elements) {
+      const ShownElement* focused = focusedElement(elements);
+      return focused != nullptr && focused->role == "AXButton";
+    }));
+    return form;
+  }
+};
 
 const std::string kUserText = "vom Nutzer kopiert";
 
@@ -141,6 +159,48 @@ TEST_F(FirstStartRoad, TheTryItFieldTakesTheChosenEntryAndTheClipboardComesBack)
                        return clipboard == kUserText;
                      }))
       << "the clipboard holds \"" << clipboard << "\"";
+}
+
+// The form the user worked in before is not in front: the chosen entry waits on the
+// clipboard, and the form neither takes it nor comes forward.
+TEST_F(FirstStartRoad, WithTheOnboardingInFrontTheEntryStaysOnTheClipboardNotInTheFormBehind) {
+  program.writeSnippets(R"({"version": 2, "groups": [], "snippets": [
+    {"id": "name", "title": "Vollständiger Name", "value": "Erika Mustermann"}]})");
+  const auto form = onboardingInFrontOfTheForm();
+  ASSERT_FALSE(HasFailure());
+  copyElsewhere(kUserText);
+
+  chord({XK_Control_L, XK_space});
+  ASSERT_TRUE(waitForText("Snippet-Auswahl"));
+  ASSERT_TRUE(waitForText("Vollständiger Name"));
+  press(XK_Return);
+
+  EXPECT_TRUE(waitForText("In der Zwischenablage – mit Strg+V einfügen"));
+  std::string clipboard;
+  EXPECT_TRUE(within(kWaitMs,
+                     [&] {
+                       clipboard = clipboardText();
+                       return clipboard == "Erika Mustermann";
+                     }))
+      << "the clipboard holds \"" << clipboard << "\"";
+  const auto state = form->state();
+  ASSERT_TRUE(state);
+  EXPECT_FALSE(state->active) << "the form came forward";
+  EXPECT_EQ(form->text("Name"), "") << "the form behind took the entry";
+}
+
+// Form filling finds no form in our window, and does not read the one behind it.
+TEST_F(FirstStartRoad, WithTheOnboardingInFrontFormFillingFindsNoForm) {
+  const auto form = onboardingInFrontOfTheForm();
+  ASSERT_FALSE(HasFailure());
+
+  chord({XK_Control_L, XK_Shift_L, XK_space});
+  EXPECT_TRUE(waitForText("Kein Fenster mit Formular gefunden"));
+  EXPECT_TRUE(waitForFocusedWindow("Willkommen bei Textorra"))
+      << "the form-fill panel or the form took the keyboard";
+  const auto state = form->state();
+  ASSERT_TRUE(state);
+  EXPECT_FALSE(state->active) << "the form came forward";
 }
 
 }  // namespace
