@@ -212,8 +212,8 @@ TEST_F(AppControllerTest, PastingNeedsTrustNowAndAtLaunchAndATarget) {
 // would type ^M: a terminal gets its own paste key, or none, and the notice names it.
 TEST_F(AppControllerTest, ATerminalPastesWithItsOwnKeyOrNotAtAll) {
   using Stroke = std::pair<platform::VirtualKeyCode, platform::ModifierFlags>;
-  const Stroke ctrlShiftV{platform::VirtualKey::v,
-                          platform::ModifierFlag::control | platform::ModifierFlag::shift};
+  const Stroke terminalPaste{platform::VirtualKey::v,
+                             platform::ModifierFlag::control | platform::ModifierFlag::shift};
   const std::string noKey =
       "In der Zwischenablage – in dieses Terminal kann Textorra nicht einfügen";
   enum class Typed { ctrlV, ctrlShiftV, nothing };
@@ -258,7 +258,7 @@ TEST_F(AppControllerTest, ATerminalPastesWithItsOwnKeyOrNotAtAll) {
       EXPECT_TRUE(keys.pastes.empty()) << "Ctrl+V typed into a terminal";
     }
     if (c.typed == Typed::ctrlShiftV) {
-      EXPECT_THAT(keys.otherKeys, ElementsAre(ctrlShiftV));
+      EXPECT_THAT(keys.otherKeys, ElementsAre(terminalPaste));
     } else {
       EXPECT_TRUE(keys.otherKeys.empty());
     }

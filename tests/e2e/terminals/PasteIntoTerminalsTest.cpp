@@ -52,13 +52,13 @@ class PasteIntoTerminals : public ::testing::Test {
   // The terminal's application once a window of `windowClass` is the frontmost one.
   std::optional<RunningApplication> frontmostOfClass(const std::string& windowClass) {
     std::optional<RunningApplication> front;
-    QTest::qWaitFor(
+    const bool found = QTest::qWaitFor(
         [&] {
           front = workspace.frontmostApplication();
           return front && workspace.windowClass(*front) == windowClass;
         },
         kTimeoutMs);
-    return front && workspace.windowClass(*front) == windowClass ? front : std::nullopt;
+    return found ? front : std::nullopt;
   }
 
   std::unique_ptr<platform::XTestKeyStrokePoster> keys = platform::XTestKeyStrokePoster::open();
@@ -95,14 +95,14 @@ TEST_F(PasteIntoTerminals, AVteTerminalGetsTheTextAndTheReturnAfterItEndsTheLine
     // The focused element as the picker reads it: the terminal's screen, known by its role
     // alone when its window's class is not.
     std::optional<std::string> role;
-    QTest::qWaitFor(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] {
           const ContextReading reading = reader.read(target);
           role = reading.context ? reading.context->fieldRole : std::nullopt;
           return role == kTerminalRole;
         },
-        kTimeoutMs);
-    EXPECT_EQ(role, std::string(kTerminalRole));
+        kTimeoutMs))
+        << "the focused element's role: " << role.value_or("(none)");
     EXPECT_EQ(pasteKeyFor(std::nullopt, role), PasteKey::terminal());
     const std::optional<PasteKey> pasteKey = pasteKeyFor(workspace.windowClass(*target), role);
     ASSERT_EQ(pasteKey, PasteKey::terminal());

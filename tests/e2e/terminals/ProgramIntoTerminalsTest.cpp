@@ -57,9 +57,11 @@ TEST_F(ProgramIntoTerminals, Xfce4TerminalGetsTheEntryAndTheReturnAfterItEndsThe
 TEST_F(ProgramIntoTerminals, XtermGetsNothingAndTheEntryStaysOnTheClipboardWithTheNotice) {
   TerminalLine terminal(TerminalLine::Emulator::xterm);
   chooseTheEntryIn(terminal);
+  // With the event loop running: the program asks this process, which holds the user's
+  // copy, for the clipboard it saves, and a read of its windows would wait meanwhile.
+  EXPECT_TRUE(within(kWaitMs, [] { return clipboardText() == kEntry; }));
   EXPECT_TRUE(
       waitForText("In der Zwischenablage – in dieses Terminal kann Textorra nicht einfügen"));
-  EXPECT_EQ(clipboardText(), kEntry);
   ASSERT_TRUE(within(kWaitMs, [&] { return probe.focusedWindowTitle() == kTerminalTitle; }))
       << "xterm did not get the keyboard back";
   press(XK_Return);

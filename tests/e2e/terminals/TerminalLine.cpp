@@ -73,7 +73,9 @@ std::optional<std::string> TerminalLine::line() const {
 }
 
 std::optional<std::string> TerminalLine::waitForLine(int timeoutMs) const {
-  QTest::qWaitFor([&] { return line().has_value(); }, timeoutMs);
+  if (!QTest::qWaitFor([&] { return line().has_value(); }, timeoutMs)) {
+    return std::nullopt;
+  }
   return line();
 }
 
