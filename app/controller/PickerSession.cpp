@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "app/insert/PasteKey.h"
 #include "core/placeholders/Concealment.h"
 #include "core/placeholders/PlaceholderEngine.h"
 #include "platform/system/Pause.h"
@@ -12,11 +13,15 @@
 namespace textorra::app {
 namespace {
 
-// "Strg+V" where the notices name the paste key, and the tray where they name the menu bar.
-constexpr std::string_view kClipboardNotice = "In der Zwischenablage – mit Strg+V einfügen";
-constexpr std::string_view kClipboardNoticeAfterLaterTrust =
-    "In der Zwischenablage – mit Strg+V einfügen. Starte Textorra einmal neu (Symbol im "
-    "Systembereich), dann fügt es direkt ein.";
+// The notices name the target's paste key ("Strg+V"), and the tray where they name the
+// menu bar.
+constexpr std::string_view kClipboardNoticeStart = "In der Zwischenablage – mit ";
+constexpr std::string_view kClipboardNoticeEnd = " einfügen";
+constexpr std::string_view kLaterTrustAddition =
+    ". Starte Textorra einmal neu (Symbol im Systembereich), dann fügt es direkt ein.";
+// A terminal with no paste key: any key named would type a control character there.
+constexpr std::string_view kNoPasteKeyNotice =
+    "In der Zwischenablage – in dieses Terminal kann Textorra nicht einfügen";
 
 // The assistant's answer for one field must come quickly: the picker is already open.
 constexpr double kTavoTimeout = 2.0;
@@ -25,6 +30,19 @@ constexpr double kFormHintDelay = 0.08;
 
 std::string currentTimeZone() {
   return QTimeZone::systemTimeZoneId().toStdString();
+}
+
+std::string clipboardNotice(const std::optional<PasteKey>& pasteKey, bool trustedOnlyLater) {
+  if (!pasteKey) {
+    // A restart would not help either.
+    return std::string(kNoPasteKeyNotice);
+  }
+  std::string notice = std::string(kClipboardNoticeStart) + std::string(pasteKey->name) +
+                       std::string(kClipboardNoticeEnd);
+  if (trustedOnlyLater) {
+    notice += kLaterTrustAddition;
+  }
+  return notice;
 }
 
 bool isExcluded(const AppSettings& settings, const std::string& bundleID) {
@@ -322,10 +340,15 @@ void PickerSession::insert(const Snippet& snippet, const std::string& templateTe
 
   const bool granted = road_.permissions.accessibilityGranted();
   const bool grantedAtLaunch = road_.permissions.accessibilityGrantedAtLaunch();
-  const std::string_view notice =
-      granted && !grantedAtLaunch ? kClipboardNoticeAfterLaterTrust : kClipboardNotice;
+  // The element that had the keyboard when the picker opened decides how it pastes: a
+  // terminal takes another key, or none.
+  const std::optional<InsertionContext>& opened = road_.lastContext.get();
+  const std::optional<PasteKey> pasteKey =
+      pasteKeyFor(targetApp_ ? road_.workspace.windowClass(*targetApp_) : std::nullopt,
+                  opened ? opened->fieldRole : std::nullopt);
   road_.inserter.insert(expansion.text, concealed, targetApp_, granted && grantedAtLaunch,
-                        expansion.charactersAfterCursor.value_or(0), notice);
+                        expansion.charactersAfterCursor.value_or(0),
+                        clipboardNotice(pasteKey, granted && !grantedAtLaunch), pasteKey);
   // Closed once the text is on the clipboard: the paste's first delay, which counts from
   // there, then runs while the window goes instead of after it.
   close();

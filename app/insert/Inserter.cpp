@@ -8,7 +8,6 @@ namespace textorra::app {
 
 namespace {
 
-namespace ModifierFlag = platform::ModifierFlag;
 using platform::PauseInterruption;
 using platform::RunningApplication;
 namespace VirtualKey = platform::VirtualKey;
@@ -51,21 +50,22 @@ Inserter::~Inserter() {
 
 void Inserter::insert(std::string_view text, bool concealed,
                       const std::optional<RunningApplication>& into, bool canPaste,
-                      std::size_t cursorBack, std::string_view clipboardNotice) {
+                      std::size_t cursorBack, std::string_view clipboardNotice,
+                      std::optional<PasteKey> pasteKey) {
   // The clipboard offers the text as UTF-8; a broken entry's stray bytes would reach each
   // application differently, or not at all.
   const std::string valid =
       text::isValidUtf8(text) ? std::string(text) : text::decodeUtf8Lossy(text);
   ClipboardToken token = swap_.put(valid, concealed, pendingToken_);
-  if (into && canPaste && !workspace_.isTerminated(*into)) {
+  if (into && canPaste && pasteKey && !workspace_.isTerminated(*into)) {
     pendingToken_ = token;
     // Not kept: the task runs to its end by itself, or until finishPending(). Started
     // before the target is brought back, so that its first delay counts from the clipboard
     // write: bringing the target back and asking it for an answer take round trips to the
     // X server that would otherwise add to the delay.
     auto ping = std::make_shared<std::uint64_t>(0);
-    paste(std::move(token), *into, cursorBack, concealed, std::string(clipboardNotice), finished_,
-          ping);
+    paste(std::move(token), *into, cursorBack, *pasteKey, concealed, std::string(clipboardNotice),
+          finished_, ping);
     if (!workspace_.isActive(*into)) {
       workspace_.activate(*into);
     }
@@ -101,8 +101,8 @@ void Inserter::finishPending() {
 }
 
 QCoro::Task<> Inserter::paste(ClipboardToken token, RunningApplication target,
-                              std::size_t cursorBack, bool concealed, std::string notice,
-                              std::shared_ptr<PauseInterruption> finished,
+                              std::size_t cursorBack, PasteKey pasteKey, bool concealed,
+                              std::string notice, std::shared_ptr<PauseInterruption> finished,
                               std::shared_ptr<const std::uint64_t> ping) {
   co_await platform::pause(scheduler_, kPasteDelay, finished.get());
   if (finished->isInterrupted()) {
@@ -145,9 +145,9 @@ QCoro::Task<> Inserter::paste(ClipboardToken token, RunningApplication target,
     giveBack(token);
     co_return;
   }
-  if (!post(VirtualKey::v, ModifierFlag::command)) {
-    // Nothing was typed (the keyboard map cannot type Ctrl+V): the text stays for the user
-    // to paste, and the clipboard is not given back over it.
+  if (!post(pasteKey.key, pasteKey.flags)) {
+    // Nothing was typed (the keyboard map cannot type the paste key): the text stays for
+    // the user to paste, and the clipboard is not given back over it.
     leaveOnClipboard(token, concealed, notice);
     co_return;
   }

@@ -1,11 +1,11 @@
 #pragma once
 
 // Puts a text into the application that was in front when the picker opened: the text is
-// swapped onto the clipboard, the application is brought back, Ctrl+V (and Left Arrows
-// for a cursor mark) is typed, and the user's clipboard goes back 600 ms later unless
-// somebody changed it meanwhile. When pasting is impossible the text stays on the
-// clipboard and the caller's notice is shown instead; a protected value stays there only
-// 30 s, and the notice says so.
+// swapped onto the clipboard, the application is brought back, its paste key (Ctrl+V, in
+// a terminal Ctrl+Shift+V) and Left Arrows for a cursor mark are typed, and the user's
+// clipboard goes back 600 ms later unless somebody changed it meanwhile. When pasting is
+// impossible the text stays on the clipboard and the caller's notice is shown instead; a
+// protected value stays there only 30 s, and the notice says so.
 
 #include <QCoroTask>
 #include <cstddef>
@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/insert/PasteKey.h"
 #include "core/seams/Scheduler.h"
 #include "core/services/ClipboardSwap.h"
 #include "platform/input/KeyStrokePoster.h"
@@ -39,19 +40,20 @@ class Inserter {
   // Called with the caller's notice whenever the text is left on the clipboard.
   void setOnNotice(NoticeCallback onNotice) { onNotice_ = std::move(onNotice); }
 
-  // Swaps `text` onto the clipboard and, if `into` is present, pasting is allowed and the
-  // application still runs, pastes it there on a task of its own; `cursorBack` Left Arrows
-  // follow the paste. Otherwise the text stays on the clipboard and `clipboardNotice` goes
-  // to the notice callback; the same happens when the application's window does not
-  // become the active one within 250 ms after the paste's first pause, or does not answer
-  // a ping within 250 ms more (it hangs), and nothing is typed then, or when Ctrl+V
-  // cannot be typed. A `concealed` text left so goes again after 30 s: the user's
-  // clipboard comes back unless somebody changed it since. An application that quits
-  // during the paste gets nothing typed, and the clipboard comes back at once. Insertions
-  // may overlap; each follows its own timeline.
+  // Swaps `text` onto the clipboard and, if `into` is present, pasting is allowed, the
+  // application has a `pasteKey` and still runs, pastes it there with that key on a task
+  // of its own; `cursorBack` Left Arrows follow the paste. Otherwise the text stays on the
+  // clipboard and `clipboardNotice` goes to the notice callback; the same happens when the
+  // application's window does not become the active one within 250 ms after the paste's
+  // first pause, or does not answer a ping within 250 ms more (it hangs), and nothing is
+  // typed then, or when the paste key cannot be typed. A `concealed` text left so goes
+  // again after 30 s: the user's clipboard comes back unless somebody changed it since. An
+  // application that quits during the paste gets nothing typed, and the clipboard comes
+  // back at once. Insertions may overlap; each follows its own timeline.
   void insert(std::string_view text, bool concealed,
               const std::optional<platform::RunningApplication>& into, bool canPaste,
-              std::size_t cursorBack, std::string_view clipboardNotice);
+              std::size_t cursorBack, std::string_view clipboardNotice,
+              std::optional<PasteKey> pasteKey);
 
   // The user's clipboard text from before any pending insertion.
   std::optional<ClipboardText> originalClipboardText();
@@ -69,7 +71,7 @@ class Inserter {
   // Begins with the first delay; `ping` is the target's ping, which the caller sends
   // once the task waits.
   QCoro::Task<> paste(ClipboardToken token, platform::RunningApplication target,
-                      std::size_t cursorBack, bool concealed, std::string notice,
+                      std::size_t cursorBack, PasteKey pasteKey, bool concealed, std::string notice,
                       std::shared_ptr<platform::PauseInterruption> finished,
                       std::shared_ptr<const std::uint64_t> ping);
   // The restore that ends a paste: the user's clipboard back unless changed since.

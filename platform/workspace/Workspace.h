@@ -43,6 +43,9 @@ class Workspace {
   // window cannot be asked, which counts as answered.
   virtual std::uint64_t ping(const RunningApplication& application) = 0;
   virtual bool answered(std::uint64_t ping) = 0;
+  // The class part of the WM_CLASS of the application's window ("XTerm",
+  // "Xfce4-terminal"); none when it has no window or no class.
+  virtual std::optional<std::string> windowClass(const RunningApplication& application) = 0;
 };
 
 }  // namespace textorra::platform

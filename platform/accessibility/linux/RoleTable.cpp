@@ -32,6 +32,9 @@ AXRoles fixedRole(AtspiRole role) {
       return {"AXHeading", ""};
     case ATSPI_ROLE_DOCUMENT_WEB:
       return {"AXWebArea", ""};
+    case ATSPI_ROLE_TERMINAL:
+      // No field: a terminal pastes with a key of its own.
+      return {"AXTerminal", ""};
     case ATSPI_ROLE_PUSH_BUTTON:
       return {"AXButton", ""};
     case ATSPI_ROLE_TOGGLE_BUTTON:

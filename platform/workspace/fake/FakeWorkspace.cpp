@@ -65,4 +65,13 @@ bool FakeWorkspace::answered(std::uint64_t ping) {
   return found == pings_.end() || !hung_.contains(found->second);
 }
 
+void FakeWorkspace::setWindowClass(pid_t pid, std::string windowClass) {
+  windowClasses_[pid] = std::move(windowClass);
+}
+
+std::optional<std::string> FakeWorkspace::windowClass(const RunningApplication& application) {
+  const auto found = windowClasses_.find(application.processIdentifier);
+  return found == windowClasses_.end() ? std::nullopt : std::optional(found->second);
+}
+
 }  // namespace textorra::platform

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/workspace/Workspace.h"
@@ -19,6 +20,7 @@ class FakeWorkspace final : public Workspace {
   void refuseActivation(bool refuse);
   // A hung application answers no ping until it responds again.
   void setResponding(pid_t pid, bool responding);
+  void setWindowClass(pid_t pid, std::string windowClass);
   const std::vector<RunningApplication>& activations() const { return activations_; }
 
   std::optional<RunningApplication> frontmostApplication() override;
@@ -28,6 +30,7 @@ class FakeWorkspace final : public Workspace {
   bool activate(const RunningApplication& application) override;
   std::uint64_t ping(const RunningApplication& application) override;
   bool answered(std::uint64_t ping) override;
+  std::optional<std::string> windowClass(const RunningApplication& application) override;
 
  private:
   std::optional<RunningApplication> frontmost_;
@@ -37,6 +40,7 @@ class FakeWorkspace final : public Workspace {
   bool refuseActivation_ = false;
   std::set<pid_t> hung_;
   std::map<std::uint64_t, pid_t> pings_;
+  std::map<pid_t, std::string> windowClasses_;
 };
 
 }  // namespace textorra::platform

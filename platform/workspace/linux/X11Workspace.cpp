@@ -361,4 +361,16 @@ bool X11Workspace::answered(std::uint64_t ping) {
   return ping == 0 || !pending_.contains(ping);
 }
 
+std::optional<std::string> X11Workspace::windowClass(const RunningApplication& application) {
+  std::lock_guard lock(mutex_);
+  if (display_ == nullptr) {
+    return std::nullopt;
+  }
+  const Window window = windowOf(application);
+  if (window == None) {
+    return std::nullopt;
+  }
+  return x11::windowClass(display_.get(), window);
+}
+
 }  // namespace textorra::platform

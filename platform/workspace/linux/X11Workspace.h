@@ -35,6 +35,7 @@ class X11Workspace final : public Workspace {
   bool activate(const RunningApplication& application) override;
   std::uint64_t ping(const RunningApplication& application) override;
   bool answered(std::uint64_t ping) override;
+  std::optional<std::string> windowClass(const RunningApplication& application) override;
 
  private:
   using WindowId = unsigned long;  // an X window

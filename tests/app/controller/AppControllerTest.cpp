@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -203,6 +204,72 @@ TEST_F(AppControllerTest, PastingNeedsTrustNowAndAtLaunchAndATarget) {
       EXPECT_EQ(pasteboard.items().at(0).at(kPlain), "Text A") << "left on the clipboard";
     }
     EXPECT_FALSE(panelShown());
+    controller.reset();
+  }
+}
+
+// Ctrl+V would insert the next key literally in a terminal, and the user's next Return
+// would type ^M: a terminal gets its own paste key, or none, and the notice names it.
+TEST_F(AppControllerTest, ATerminalPastesWithItsOwnKeyOrNotAtAll) {
+  using Stroke = std::pair<platform::VirtualKeyCode, platform::ModifierFlags>;
+  const Stroke terminalPaste{platform::VirtualKey::v,
+                             platform::ModifierFlag::control | platform::ModifierFlag::shift};
+  const std::string noKey =
+      "In der Zwischenablage – in dieses Terminal kann Textorra nicht einfügen";
+  enum class Typed { ctrlV, ctrlShiftV, nothing };
+  struct Case {
+    const char* name;
+    std::optional<std::string> windowClass;
+    std::optional<std::string> fieldRole;
+    bool trustedAtLaunch;
+    Typed typed;
+    std::string notice;  // empty: none
+  };
+  const std::vector<Case> cases = {
+      {"a VTE terminal", "Xfce4-terminal", "AXTerminal", true, Typed::ctrlShiftV, ""},
+      {"a terminal's own dialog", "Xfce4-terminal", "AXTextField", true, Typed::ctrlV, ""},
+      {"a terminal trusted only since launch", "Gnome-terminal", "AXTerminal", false,
+       Typed::nothing,
+       "In der Zwischenablage – mit Strg+Umschalt+V einfügen. Starte Textorra einmal neu "
+       "(Symbol im Systembereich), dann fügt es direkt ein."},
+      {"xterm", "XTerm", std::nullopt, true, Typed::nothing, noKey},
+      // A restart would not help there.
+      {"xterm trusted only since launch", "XTerm", std::nullopt, false, Typed::nothing, noKey},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    toasts.clear();
+    accessibility.setTrusted(c.trustedAtLaunch);
+    start({entry("a", "ls -la")});
+    accessibility.setTrusted(true);
+    if (c.windowClass) {
+      workspace.setWindowClass(kEditor.processIdentifier, *c.windowClass);
+    }
+    InsertionContext read;
+    read.fieldRole = c.fieldRole;
+    openWith(read);
+    keys.pastes.clear();
+    keys.otherKeys.clear();
+    chooseByID("a");
+    scheduler.advance(2);
+    if (c.typed == Typed::ctrlV) {
+      EXPECT_THAT(keys.pastes, ElementsAre(Paste{"ls -la", false}));
+    } else {
+      EXPECT_TRUE(keys.pastes.empty()) << "Ctrl+V typed into a terminal";
+    }
+    if (c.typed == Typed::ctrlShiftV) {
+      EXPECT_THAT(keys.otherKeys, ElementsAre(terminalPaste));
+    } else {
+      EXPECT_TRUE(keys.otherKeys.empty());
+    }
+    if (c.typed == Typed::nothing) {
+      EXPECT_EQ(pasteboard.items().at(0).at(kPlain), "ls -la") << "left on the clipboard";
+    }
+    if (c.notice.empty()) {
+      EXPECT_TRUE(toasts.empty());
+    } else {
+      EXPECT_THAT(toasts, ElementsAre(c.notice));
+    }
     controller.reset();
   }
 }

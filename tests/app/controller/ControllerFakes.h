@@ -123,6 +123,7 @@ class PastingApplication final : public platform::KeyStrokePoster {
   bool post(platform::VirtualKeyCode key, platform::ModifierFlags flags) override {
     if (key != platform::VirtualKey::v || flags != platform::ModifierFlag::command) {
       ++otherStrokes;
+      otherKeys.push_back({key, flags});
       return true;
     }
     const PasteboardItem& item = pasteboard_.items().at(0);
@@ -143,6 +144,8 @@ class PastingApplication final : public platform::KeyStrokePoster {
   std::function<void(std::size_t)> afterPaste;
   std::vector<Paste> pastes;
   int otherStrokes = 0;
+  // The keys and modifiers of the strokes other than Ctrl+V.
+  std::vector<std::pair<platform::VirtualKeyCode, platform::ModifierFlags>> otherKeys;
 
  private:
   std::optional<platform::AXElement> focusedField() {

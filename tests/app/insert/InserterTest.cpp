@@ -100,7 +100,7 @@ struct Rig {
   }
 
   void insert(std::string_view text, std::size_t cursorBack = 0, bool concealed = false) {
-    inserter->insert(text, concealed, kEditor, true, cursorBack, kNotice);
+    inserter->insert(text, concealed, kEditor, true, cursorBack, kNotice, PasteKey::standard());
   }
   // Moves virtual time to `atMs` since the rig was made.
   void at(double atMs) { scheduler.advance(atMs * ms - scheduler.now()); }
@@ -202,11 +202,13 @@ TEST(InserterTest, WithoutAWayToPasteTheTextStaysOnTheClipboardWithTheNotice) {
     std::optional<RunningApplication> into;
     bool canPaste;
     bool terminated;
+    std::optional<PasteKey> pasteKey;
   };
   const std::vector<Case> cases = {
-      {"no target", std::nullopt, true, false},
-      {"no right to paste", kEditor, false, false},
-      {"target has quit", kEditor, true, true},
+      {"no target", std::nullopt, true, false, PasteKey::standard()},
+      {"no right to paste", kEditor, false, false, PasteKey::standard()},
+      {"target has quit", kEditor, true, true, PasteKey::standard()},
+      {"a terminal with no paste key", kEditor, true, false, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -215,7 +217,7 @@ TEST(InserterTest, WithoutAWayToPasteTheTextStaysOnTheClipboardWithTheNotice) {
     if (c.terminated) {
       rig.workspace.terminate(kEditor.processIdentifier);
     }
-    rig.inserter->insert("Text", false, c.into, c.canPaste, 2, kNotice);
+    rig.inserter->insert("Text", false, c.into, c.canPaste, 2, kNotice, c.pasteKey);
     rig.scheduler.runUntilIdle();
     EXPECT_THAT(rig.notices, ElementsAre(kNotice));
     EXPECT_TRUE(rig.keys.strokes.empty());
@@ -225,11 +227,24 @@ TEST(InserterTest, WithoutAWayToPasteTheTextStaysOnTheClipboardWithTheNotice) {
   }
 }
 
+// Ctrl+V would insert the next key literally there; the arrows move the cursor as usual.
+TEST(InserterTest, ATerminalGetsItsOwnPasteKeyOnTheSameTimeline) {
+  Rig rig;
+  rig.inserter->insert("ls -la", false, kEditor, true, 2, kNotice, PasteKey::terminal());
+  rig.at(699);
+  const ModifierFlags ctrlShift = ModifierFlag::control | ModifierFlag::shift;
+  EXPECT_THAT(rig.keys.strokes, ElementsAre(Stroke{60, VirtualKey::v, ctrlShift, "ls -la"},
+                                            leftAt(100, "ls -la"), leftAt(100, "ls -la")));
+  rig.at(701);
+  EXPECT_THAT(rig.clipboard(), ElementsAre(kUserItem));
+  EXPECT_TRUE(rig.notices.empty());
+}
+
 TEST(InserterTest, AnInsertionThatCannotPasteCancelsThePendingRestore) {
   Rig rig;
   rig.insert("erster");
   rig.at(100);
-  rig.inserter->insert("zweiter", false, std::nullopt, true, 0, kNotice);
+  rig.inserter->insert("zweiter", false, std::nullopt, true, 0, kNotice, PasteKey::standard());
   EXPECT_THAT(rig.notices, ElementsAre(kNotice));
   rig.scheduler.runUntilIdle();
   EXPECT_THAT(rig.keys.strokes, ElementsAre(pasteAt(60, "erster")));
@@ -240,7 +255,7 @@ TEST(InserterTest, AnInsertionThatCannotPasteCancelsThePendingRestore) {
 TEST(InserterTest, ANoticeWithoutACallbackIsDropped) {
   Rig rig;
   Inserter silent(ClipboardSwap(rig.pasteboard), rig.keys, rig.workspace, rig.scheduler);
-  silent.insert("Text", false, std::nullopt, true, 0, kNotice);
+  silent.insert("Text", false, std::nullopt, true, 0, kNotice, PasteKey::standard());
   EXPECT_EQ(rig.clipboard(), textItem("Text"));
 }
 
@@ -331,6 +346,9 @@ class AnsweringAfterADelay final : public platform::Workspace {
   bool isActive(const RunningApplication& application) override {
     return workspace_.isActive(application);
   }
+  std::optional<std::string> windowClass(const RunningApplication& application) override {
+    return workspace_.windowClass(application);
+  }
   bool activate(const RunningApplication& application) override {
     scheduler_.advance(activationMs_ * ms);
     return workspace_.activate(application);
@@ -379,7 +397,7 @@ TEST(InserterTest, TheTargetsAnswerToThePingIsAwaitedDuringTheFirstDelay) {
     }
     AnsweringAfterADelay workspace(rig.workspace, rig.scheduler, c.latencyMs, c.activationMs);
     Inserter inserter(ClipboardSwap(rig.pasteboard), rig.keys, workspace, rig.scheduler);
-    inserter.insert("Text", false, kEditor, true, 0, kNotice);
+    inserter.insert("Text", false, kEditor, true, 0, kNotice, PasteKey::standard());
     rig.at(100);
     EXPECT_THAT(rig.keys.strokes, ElementsAre(pasteAt(c.pastedAtMs, "Text")));
     rig.scheduler.runUntilIdle();
@@ -435,7 +453,7 @@ TEST(InserterTest, AProtectedValueLeftOnTheClipboardGoesAfterThirtySeconds) {
     SCOPED_TRACE(c.name);
     Rig rig;
     c.arrange(rig);
-    rig.inserter->insert("geheim", true, c.into, c.canPaste, 2, kNotice);
+    rig.inserter->insert("geheim", true, c.into, c.canPaste, 2, kNotice, PasteKey::standard());
     rig.at(c.leftAtMs + 1);
     EXPECT_THAT(rig.notices, ElementsAre(notice));
     EXPECT_EQ(rig.clipboardText(), "geheim") << "left for the user to paste";
@@ -465,7 +483,7 @@ TEST(InserterTest, AProtectedValueHeldOnTheClipboardGivesWayToNewerContent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Rig rig;
-    rig.inserter->insert("geheim", true, std::nullopt, true, 0, kNotice);
+    rig.inserter->insert("geheim", true, std::nullopt, true, 0, kNotice, PasteKey::standard());
     rig.at(10000);
     c.act(rig);
     rig.at(40000);
@@ -516,7 +534,7 @@ TEST(InserterTest, AnInsertionGivingUpOnItsTargetLeavesANewerOnesRestorePending)
   rig.insert("erster");
   rig.at(100);
   // The second goes to the application that has the keyboard.
-  rig.inserter->insert("zweiter", false, kOther, true, 0, kNotice);
+  rig.inserter->insert("zweiter", false, kOther, true, 0, kNotice, PasteKey::standard());
   rig.at(311);
   EXPECT_THAT(rig.notices, ElementsAre(kNotice));
   EXPECT_EQ(rig.inserter->originalClipboardText()->text, "vom Nutzer");

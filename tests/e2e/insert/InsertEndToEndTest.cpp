@@ -69,6 +69,9 @@ class FormWorkspace final : public platform::Workspace {
   // The form answers as long as it reports; whether it hangs is not asked here.
   std::uint64_t ping(const RunningApplication&) override { return 0; }
   bool answered(std::uint64_t) override { return true; }
+  std::optional<std::string> windowClass(const RunningApplication&) override {
+    return std::nullopt;
+  }
 
   int activations = 0;
 
@@ -134,7 +137,7 @@ TEST_F(InsertEndToEnd, PastesWithTheCaretBeforeTheMarkAndGivesTheOtherApplicatio
   std::vector<std::string> notices;
   inserter.setOnNotice([&](const std::string& notice) { notices.push_back(notice); });
 
-  inserter.insert("Hauptstraße 5 – Büro", false, target, true, 4, kNotice);
+  inserter.insert("Hauptstraße 5 – Büro", false, target, true, 4, kNotice, PasteKey::standard());
   EXPECT_EQ(inserter.originalClipboardText()->text, e2e::kUserText);
   ASSERT_TRUE(waitForText("Hauptstraße 5 – Büro"))
       << "the field holds \"" << form->text("Name") << "\"";
@@ -151,7 +154,7 @@ TEST_F(InsertEndToEnd, AConcealedTextCarriesTheMarkersWhileOnTheClipboard) {
   testing::ManualScheduler scheduler;
   Inserter inserter(ClipboardSwap(pasteboard), *keys, workspace, scheduler);
 
-  inserter.insert("Geheim-4711", true, target, true, 0, kNotice);
+  inserter.insert("Geheim-4711", true, target, true, 0, kNotice, PasteKey::standard());
   EXPECT_THAT(clipboardTargets(),
               IsSupersetOf({"org.nspasteboard.ConcealedType", "org.nspasteboard.TransientType",
                             "x-kde-passwordManagerHint"}));
@@ -170,11 +173,11 @@ TEST_F(InsertEndToEnd, TwoOverlappingInsertionsEndWithTheUsersOriginalClipboard)
   testing::ManualScheduler scheduler;
   Inserter inserter(ClipboardSwap(pasteboard), *keys, workspace, scheduler);
 
-  inserter.insert("Erika Mustermann", false, target, true, 0, kNotice);
+  inserter.insert("Erika Mustermann", false, target, true, 0, kNotice, PasteKey::standard());
   scheduler.advance(0.06);
   ASSERT_TRUE(waitForText("Erika Mustermann"))
       << "the field holds \"" << form->text("Name") << "\"";
-  inserter.insert(", Köln", false, target, true, 0, kNotice);
+  inserter.insert(", Köln", false, target, true, 0, kNotice, PasteKey::standard());
   EXPECT_EQ(inserter.originalClipboardText()->text, e2e::kUserText);
   scheduler.advance(0.06);
   ASSERT_TRUE(waitForText("Erika Mustermann, Köln"))
@@ -190,7 +193,7 @@ TEST_F(InsertEndToEnd, AModifierTheUserStillHoldsDoesNotChangeTheStrokes) {
   platform::QtScheduler scheduler;
   Inserter inserter(ClipboardSwap(pasteboard), *keys, workspace, scheduler);
 
-  inserter.insert("Ort: Köln", false, target, true, 4, kNotice);
+  inserter.insert("Ort: Köln", false, target, true, 4, kNotice, PasteKey::standard());
   // With Shift the arrows would select "Köln" and the letter would replace it, in
   // upper case.
   ASSERT_TRUE(waitForText("Ort: Köln")) << "the field holds \"" << form->text("Name") << "\"";
@@ -209,7 +212,7 @@ TEST_F(InsertEndToEnd, ATargetThatQuitMeanwhileGetsNothingAndTheTextStays) {
   std::vector<std::string> notices;
   inserter.setOnNotice([&](const std::string& notice) { notices.push_back(notice); });
 
-  inserter.insert("Hauptstraße 5", false, target, true, 2, kNotice);
+  inserter.insert("Hauptstraße 5", false, target, true, 2, kNotice, PasteKey::standard());
   EXPECT_THAT(notices, ::testing::ElementsAre(kNotice));
   // Whatever the insertion left to do is done; nothing of it may reach the window that has
   // the keyboard.

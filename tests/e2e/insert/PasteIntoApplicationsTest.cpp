@@ -79,7 +79,7 @@ class PasteIntoApplications : public ::testing::Test {
     notices.clear();
     e2e::UserClipboard user;
     ASSERT_TRUE(user.copy(pasteboard));
-    inserter->insert(text, false, target, true, 0, kNotice);
+    inserter->insert(text, false, target, true, 0, kNotice, PasteKey::standard());
     EXPECT_TRUE(QTest::qWaitFor([&] { return field() == text; }, kTimeoutMs))
         << "the field holds \"" << field() << "\"";
     EXPECT_TRUE(user.isBack(pasteboard));
@@ -93,7 +93,7 @@ class PasteIntoApplications : public ::testing::Test {
     notices.clear();
     e2e::UserClipboard user;
     ASSERT_TRUE(user.copy(pasteboard));
-    inserter->insert(text, false, target, true, 0, kNotice);
+    inserter->insert(text, false, target, true, 0, kNotice, PasteKey::standard());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !notices.empty(); }, kTimeoutMs));
     EXPECT_THAT(notices, ElementsAre(kNotice));
     EXPECT_EQ(e2e::readClipboard("UTF8_STRING"), text) << "left for the user to paste";
@@ -185,7 +185,7 @@ TEST_F(PasteIntoApplications, AProtectedValueLeftForAStoppedApplicationGoesAfter
   testing::ManualScheduler virtualTime;
   Inserter holding(ClipboardSwap(pasteboard), *keys, workspace, virtualTime);
   holding.setOnNotice([this](const std::string& notice) { notices.push_back(notice); });
-  holding.insert("12/345/67890", true, *target, true, 0, kNotice);
+  holding.insert("12/345/67890", true, *target, true, 0, kNotice, PasteKey::standard());
   virtualTime.advance(1);  // the paste's first pause and its unanswered polls
   ASSERT_THAT(notices, ElementsAre(::testing::HasSubstr("30 Sekunden")));
   virtualTime.advance(29);
