@@ -35,6 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
         RoleCase{"editableCombo", {ATSPI_ROLE_COMBO_BOX, true}, {"AXComboBox", ""}},
         RoleCase{"plainCombo", {ATSPI_ROLE_COMBO_BOX, false}, {"AXPopUpButton", ""}},
         RoleCase{"webDocument", {ATSPI_ROLE_DOCUMENT_WEB}, {"AXWebArea", ""}},
+        // No text field: a terminal pastes with a key of its own.
+        RoleCase{"terminal", {ATSPI_ROLE_TERMINAL, true, true}, {"AXTerminal", ""}},
         RoleCase{"editableWebSection", {ATSPI_ROLE_SECTION, true, true}, {"AXTextArea", ""}},
         RoleCase{"section", {ATSPI_ROLE_SECTION}, {"AXGroup", ""}},
         RoleCase{"frame", {ATSPI_ROLE_FRAME}, {"AXWindow", "AXStandardWindow"}},
