@@ -62,6 +62,8 @@ class FakeAccessibility final : public Accessibility {
   std::vector<Write> writes() const;
   std::vector<Write> writesOf(std::string_view attribute) const;
   int reads() const;
+  // Bytes of "AXValue" texts handed over by all reads so far.
+  std::size_t textBytesHandedOver() const;
   // Requests made: each call of a read or a write, and each inOneRequest; the calls made
   // inside a request (also the reads of copyAttributes) are part of it.
   int requests() const;
@@ -77,6 +79,9 @@ class FakeAccessibility final : public Accessibility {
   std::vector<std::vector<AXResult>> copyAttributes(
       const std::vector<AXElement>& elements,
       const std::vector<std::string_view>& attributes) override;
+  // Each value read as by copyAttribute, its text cut before it is handed over.
+  std::vector<AXResult> copyLeadingValues(const std::vector<AXElement>& elements,
+                                          std::size_t mostCharacters) override;
   // Searches the tree depth first, as an application does that searches itself (ignoring
   // `mostVisited`); the search counts as one read.
   AXResult findDescendant(const AXElement& root, std::string_view role, int mostVisited) override;
@@ -118,6 +123,8 @@ class FakeAccessibility final : public Accessibility {
     FakeAccessibility& ax_;
   };
 
+  AXResult read(const AXElement& element, std::string_view attribute,
+               std::optional<std::size_t> mostCharacters);
   int indexOf(const AXElement& element) const;
   AXElement handleOf(int index) const;
   int newNode(int parent, Attributes attributes);
@@ -128,6 +135,7 @@ class FakeAccessibility final : public Accessibility {
   std::vector<Write> writes_;
   std::function<void(const AXElement&, std::string_view)> readHook_;
   int reads_ = 0;
+  std::size_t textBytes_ = 0;
   int requests_ = 0;
   std::map<std::thread::id, int> requestDepths_;  // of the threads inside a request
   bool trusted_ = true;

@@ -219,6 +219,11 @@ class CountingRequests final : public platform::Accessibility {
     ++requests_;
     return inner_.copyAttributes(elements, attributes);
   }
+  std::vector<AXResult> copyLeadingValues(const std::vector<AXElement>& elements,
+                                          std::size_t mostCharacters) override {
+    ++requests_;
+    return inner_.copyLeadingValues(elements, mostCharacters);
+  }
   AXResult findDescendant(const AXElement& root, std::string_view role, int mostVisited) override {
     ++requests_;
     return inner_.findDescendant(root, role, mostVisited);
