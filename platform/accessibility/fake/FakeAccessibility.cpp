@@ -309,6 +309,21 @@ std::optional<std::vector<AXTreeNode>> FakeAccessibility::copySubtree(const AXEl
   if (hook) {
     hook(element, "AXChildren");
   }
+  // Going up asks each element on the way for its parent, as an application is asked.
+  std::vector<AXElement> askedForParent;
+  {
+    std::lock_guard lock(mutex_);
+    for (int at = indexOf(element), step = 0;
+         listsSubtrees_ && at != kNowhere && at != kSystemWide && step < up; ++step) {
+      askedForParent.push_back(handleOf(at));
+      at = nodes_[static_cast<std::size_t>(at)].parent;
+    }
+  }
+  for (const AXElement& asked : askedForParent) {
+    if (hook) {
+      hook(asked, "AXParent");
+    }
+  }
   std::lock_guard lock(mutex_);
   ++reads_;
   int top = indexOf(element);

@@ -86,7 +86,8 @@ class FakeAccessibility final : public Accessibility {
   // `mostVisited`); the search counts as one read.
   AXResult findDescendant(const AXElement& root, std::string_view role, int mostVisited) override;
   // Lists what copyAttribute gives for "AXParent", "AXChildren" and "AXRole" (an
-  // attribute set in place of the tree wins); counts as one read.
+  // attribute set in place of the tree wins); counts as one read. The read hook sees the
+  // element asked for "AXChildren", then each element on the way up for "AXParent".
   std::optional<std::vector<AXTreeNode>> copySubtree(const AXElement& element, int up,
                                                      int depth) override;
   AXResult copyParameterizedAttribute(const AXElement& element, std::string_view attribute,
