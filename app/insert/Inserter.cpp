@@ -186,10 +186,9 @@ void Inserter::notReacting(const ClipboardToken& token, const RunningApplication
   // clipboard for good, and the target might paste whatever is there once it wakes.
   giveBack(token);
   if (onNotice_) {
-    const std::string name =
-        target.localizedName && !target.localizedName->empty()
-            ? "„" + *target.localizedName + "“"
-            : std::string("Das Programm");
+    const std::string name = target.localizedName && !target.localizedName->empty()
+                                 ? "„" + *target.localizedName + "“"
+                                 : std::string("Das Programm");
     onNotice_("Nicht eingefügt: " + name + " hat nicht reagiert.");
   }
 }

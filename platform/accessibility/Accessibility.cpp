@@ -20,8 +20,8 @@ std::vector<AXResult> Accessibility::copyLeadingValues(const std::vector<AXEleme
   std::vector<AXResult> values;
   values.reserve(read.size());
   for (std::vector<AXResult>& ofElement : read) {
-    AXResult value = ofElement.empty() ? AXResult::failed(AXError::failure)
-                                       : std::move(ofElement.front());
+    AXResult value =
+        ofElement.empty() ? AXResult::failed(AXError::failure) : std::move(ofElement.front());
     if (auto* text = value.value ? std::get_if<std::string>(&*value.value) : nullptr) {
       *text = leadingCharacters(std::move(*text), mostCharacters);
     }

@@ -125,7 +125,7 @@ class FakeAccessibility final : public Accessibility {
   };
 
   AXResult read(const AXElement& element, std::string_view attribute,
-               std::optional<std::size_t> mostCharacters);
+                std::optional<std::size_t> mostCharacters);
   int indexOf(const AXElement& element) const;
   AXElement handleOf(int index) const;
   int newNode(int parent, Attributes attributes);

@@ -217,8 +217,8 @@ std::optional<std::string> AtspiSession::textOf(ObjectReading& reading) {
   if (!length) {
     return std::nullopt;
   }
-  const auto end = std::min<std::int64_t>(*length, static_cast<std::int64_t>(
-                                                       *reading.mostTextCharacters));
+  const auto end =
+      std::min<std::int64_t>(*length, static_cast<std::int64_t>(*reading.mostTextCharacters));
   return end > 0 ? textBetween(reading.object(), 0, end) : std::string();
 }
 

@@ -446,9 +446,12 @@ namespace {
 
 // Objects that may make up their descendants as they are asked for, or hold thousands of
 // them: a search stops at the first one it meets instead of walking into it.
-constexpr AtspiRole kContainerRoles[] = {ATSPI_ROLE_TABLE,     ATSPI_ROLE_TREE_TABLE,
-                                         ATSPI_ROLE_TREE,      ATSPI_ROLE_LIST,
-                                         ATSPI_ROLE_LIST_BOX,  ATSPI_ROLE_LAYERED_PANE,
+constexpr AtspiRole kContainerRoles[] = {ATSPI_ROLE_TABLE,
+                                         ATSPI_ROLE_TREE_TABLE,
+                                         ATSPI_ROLE_TREE,
+                                         ATSPI_ROLE_LIST,
+                                         ATSPI_ROLE_LIST_BOX,
+                                         ATSPI_ROLE_LAYERED_PANE,
                                          ATSPI_ROLE_DOCUMENT_SPREADSHEET};
 
 struct MatchSpec {

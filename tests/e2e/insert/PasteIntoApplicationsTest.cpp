@@ -86,6 +86,20 @@ class PasteIntoApplications : public ::testing::Test {
     EXPECT_TRUE(notices.empty()) << notices.front();
   }
 
+  // The user copies, then `text` is inserted into `target` and takes the no-paste road:
+  // the notice, which ends the insertion, and the text left on the clipboard. Whether
+  // anything reached the form is for the caller to prove once the form runs.
+  void expectLeftOnClipboard(const RunningApplication& target, const std::string& text) {
+    notices.clear();
+    e2e::UserClipboard user;
+    ASSERT_TRUE(user.copy(pasteboard));
+    inserter->insert(text, false, target, true, 0, kNotice);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notices.empty(); }, kTimeoutMs));
+    EXPECT_THAT(notices, ElementsAre(kNotice));
+    EXPECT_EQ(e2e::readClipboard("UTF8_STRING"), text) << "left for the user to paste";
+    EXPECT_EQ(inserter->originalClipboardText()->text, text) << "no restore is pending";
+  }
+
   // The user copies, then `text` is inserted into `target`, which does not react: nothing is
   // typed, the notice says so, and the user's clipboard is back at once. Whether anything
   // reached the form is for the caller to prove once the form runs.

@@ -145,8 +145,8 @@ class CalcRoad : public WalkRoad {
     if (busy < 1.5 && grown < 40) {
       return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "Calc worked " << busy << " s of 2 s and grew by "
-                                         << grown << " MB";
+    return ::testing::AssertionFailure()
+           << "Calc worked " << busy << " s of 2 s and grew by " << grown << " MB";
   }
 
   // The text of the selected cell, as Calc copies it, read by another client (this
