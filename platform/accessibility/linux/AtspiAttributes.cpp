@@ -219,7 +219,8 @@ std::optional<std::string> AtspiSession::textOf(ObjectReading& reading) {
   }
   const auto end =
       std::min<std::int64_t>(*length, static_cast<std::int64_t>(*reading.mostTextCharacters));
-  return end > 0 ? textBetween(reading.object(), 0, end) : std::string();
+  // Within the text, asking for all of it is asking for the same.
+  return end > 0 ? leadingText(reading.object(), end < *length ? end : -1) : std::string();
 }
 
 AXResult AtspiSession::valueOf(ObjectReading& reading) {

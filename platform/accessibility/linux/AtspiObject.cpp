@@ -304,13 +304,17 @@ std::optional<std::string> textBetween(AtspiAccessible* object, std::int64_t sta
 }
 
 std::optional<std::string> wholeText(AtspiAccessible* object) {
+  // An end offset of -1 stands for the end of the text: no count is needed first.
+  return leadingText(object, -1);
+}
+
+std::optional<std::string> leadingText(AtspiAccessible* object, std::int64_t end) {
   TextPtr text(atspi_accessible_get_text_iface(object));
   if (text == nullptr) {
     return std::nullopt;
   }
   glib::ErrorOut error;
-  // An end offset of -1 stands for the end of the text: no count is needed first.
-  gchar* value = atspi_text_get_text(text.get(), 0, -1, error.out());
+  gchar* value = atspi_text_get_text(text.get(), 0, end < 0 ? -1 : clampOffset(end), error.out());
   if (error) {
     g_free(value);
     return std::nullopt;

@@ -103,6 +103,8 @@ std::optional<std::string> textBetween(AtspiAccessible* object, std::int64_t sta
                                        std::int64_t end);
 // The whole text in one call; the caller has made sure it is no password field's.
 std::optional<std::string> wholeText(AtspiAccessible* object);
+// The text up to the offset `end`, which the caller knows to lie within it (-1: the end).
+std::optional<std::string> leadingText(AtspiAccessible* object, std::int64_t end);
 std::optional<AXRange> selectedRange(AtspiAccessible* object);
 std::optional<AXRect> boundsOfRange(AtspiAccessible* object, AXRange range,
                                     double devicePixelRatio);
