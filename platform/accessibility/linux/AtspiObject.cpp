@@ -133,9 +133,6 @@ std::optional<int> ObjectReading::walkableChildCount() {
   if (!managing) {
     return std::nullopt;
   }
-  if (*managing) {
-    return 0;
-  }
   if (!knownChildCount) {
     knownChildCount = childCount(object_);
   }
@@ -143,7 +140,7 @@ std::optional<int> ObjectReading::walkableChildCount() {
   if (!count) {
     return std::nullopt;
   }
-  return *count > kMostChildrenWalked ? 0 : *count;
+  return *count > (*managing ? kMostMadeUpChildrenWalked : kMostChildrenWalked) ? 0 : *count;
 }
 
 bool isPasswordField(AtspiAccessible* object) {

@@ -21,6 +21,9 @@ using AccessiblePtr = glib::ObjectPtr<AtspiAccessible>;
 // cells, a long list thousands of rows) holds no field worth what asking it costs the
 // application.
 constexpr int kMostChildrenWalked = 1000;
+// The same for an object that makes up its descendants as they are asked for (state
+// MANAGES_DESCENDANTS: a spreadsheet, a tree view): only a short list of them is walked.
+constexpr int kMostMadeUpChildrenWalked = 100;
 
 std::string busNameOf(AtspiAccessible* object);
 std::string pathOf(AtspiAccessible* object);
@@ -42,10 +45,11 @@ class ObjectReading {
   // Whether the object is in the state; none when its states cannot be read or it is gone.
   std::optional<bool> hasState(AtspiStateType state);
   std::optional<AXRoles> axRoles();
-  // The number of children a walk may go into: 0 for an object that makes its descendants
-  // up as they are asked for (state MANAGES_DESCENDANTS: a spreadsheet's cells, a tree
-  // view's rows) or has more than kMostChildrenWalked; none when its states or its count
-  // cannot be read. Asking it costs the application next to nothing.
+  // The number of children a walk may go into: 0 for an object that has more than
+  // kMostChildrenWalked, or makes its descendants up as they are asked for (state
+  // MANAGES_DESCENDANTS: a spreadsheet's 2^31 cells) and has more than
+  // kMostMadeUpChildrenWalked; none when its states or its count cannot be read. Asking it
+  // costs the application next to nothing.
   std::optional<int> walkableChildCount();
 
   // The role and the states when they were asked already, with other objects' in one go
