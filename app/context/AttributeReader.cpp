@@ -215,10 +215,31 @@ std::vector<std::optional<std::string>> AttributeReader::firstTexts(
     if (asked.empty()) {
       break;
     }
+    if (attribute == "AXValue") {
+      std::vector<std::optional<std::string>> values = leadingValues(asked);
+      for (std::size_t i = 0; i < missing.size(); ++i) {
+        texts[missing[i]] = std::move(values[i]);
+      }
+      continue;
+    }
     const std::vector<AttributeValues> read = this->read(asked, {attribute});
     for (std::size_t i = 0; i < missing.size(); ++i) {
       texts[missing[i]] = read[i].string(attribute);
     }
+  }
+  return texts;
+}
+
+std::vector<std::optional<std::string>> AttributeReader::leadingValues(
+    const std::vector<AXElement>& elements) {
+  std::vector<std::optional<std::string>> texts(elements.size());
+  if (gaveUp_ || elements.empty()) {
+    return texts;
+  }
+  std::vector<platform::AXResult> read =
+      accessibility_.copyLeadingValues(elements, mostTextCharacters);
+  for (std::size_t i = 0; i < elements.size() && i < read.size(); ++i) {
+    texts[i] = stringOf(kept(std::move(read[i])));
   }
   return texts;
 }
@@ -262,11 +283,7 @@ std::optional<std::string> AttributeReader::label(const AXElement& element,
   }
   const AttributeValues more = read(element, {"AXTitleUIElement", "AXDescription", "AXHelp"});
   if (const auto titleElement = more.element("AXTitleUIElement")) {
-    const AttributeValues title = read(*titleElement, {"AXValue", "AXTitle"});
-    if (auto text = title.string("AXValue")) {
-      return text;
-    }
-    if (auto text = title.string("AXTitle")) {
+    if (auto text = std::move(firstTexts({*titleElement}, {"AXValue", "AXTitle"}).front())) {
       return text;
     }
   }

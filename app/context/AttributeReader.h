@@ -63,8 +63,13 @@ class AttributeReader {
   };
   std::optional<std::vector<SubtreeElement>> readSubtree(const platform::AXElement& element, int up,
                                                          int depth);
+  // Labels and texts beside a field are kept to this many characters, and "AXValue" is
+  // asked for no more: a page may put megabytes there.
+  static constexpr std::size_t mostTextCharacters = 500;
+
   // For each element the first of `attributes` that holds text (trimmed, not empty): one
-  // request per attribute for the elements still without text.
+  // request per attribute for the elements still without text. "AXValue" is read only up to
+  // mostTextCharacters.
   std::vector<std::optional<std::string>> firstTexts(
       const std::vector<platform::AXElement>& elements,
       const std::vector<std::string_view>& attributes);
@@ -121,6 +126,9 @@ class AttributeReader {
                                         const platform::AXValue& parameter);
   std::optional<platform::AXValue> kept(platform::AXResult result);
   std::optional<std::string> precedingSiblingText(const platform::AXElement& element);
+  // "AXValue" of each element, at most mostTextCharacters of it, trimmed.
+  std::vector<std::optional<std::string>> leadingValues(
+      const std::vector<platform::AXElement>& elements);
 
   platform::Accessibility& accessibility_;
   bool gaveUp_ = false;

@@ -60,8 +60,18 @@ std::int64_t codePointCount(std::string_view utf8) {
 NearbyText::NearbyText(AttributeReader& reader, const Clock& clock, double started)
     : reader_(reader), clock_(clock), started_(started) {}
 
-bool NearbyText::overBudget() const {
+bool NearbyText::timeIsUp() const {
   return clock_.now() - started_ >= budgetSeconds;
+}
+
+bool NearbyText::overBudget() const {
+  // What one listing begun within the budget has read is kept whatever it took: walking it
+  // asks nothing more.
+  return !fromListing_ && timeIsUp();
+}
+
+bool NearbyText::mayAsk() const {
+  return !timeIsUp();
 }
 
 std::optional<std::string> NearbyText::around(const AXElement& focused) {
@@ -69,6 +79,7 @@ std::optional<std::string> NearbyText::around(const AXElement& focused) {
     parts_.push_back(std::move(*own));
   }
   const bool allReadAhead = readAncestorsAhead();
+  fromListing_ = allReadAhead;
   AXElement current = focused;
   for (int step = 0; step < mostAncestors; ++step) {
     if (overBudget()) {
@@ -129,7 +140,9 @@ void NearbyText::collectTexts(const AXElement& element, int depth, Counts& count
     collectRead(element, known->values, known->text ? &*known->text : nullptr, depth, counts);
     return;
   }
-  collectRead(element, reader_.read(element, kElementAttributes), nullptr, depth, counts);
+  if (mayAsk()) {
+    collectRead(element, reader_.read(element, kElementAttributes), nullptr, depth, counts);
+  }
 }
 
 void NearbyText::readAhead(const AXElement& root, bool withParent) {
@@ -245,6 +258,9 @@ std::optional<AXElement> NearbyText::parentOf(const AXElement& element) {
   if (known != nullptr && known->values.has("AXParent")) {
     return known->values.element("AXParent");
   }
+  if (!mayAsk()) {
+    return std::nullopt;
+  }
   return reader_.element(element, "AXParent");
 }
 
@@ -259,6 +275,9 @@ std::vector<AttributeValues> NearbyText::valuesOf(const std::vector<AXElement>& 
       missing.push_back(elements[i]);
       missingAt.push_back(i);
     }
+  }
+  if (!mayAsk()) {
+    return values;
   }
   std::vector<AttributeValues> read = reader_.read(missing, kElementAttributes);
   for (std::size_t m = 0; m < read.size(); ++m) {
@@ -280,6 +299,9 @@ std::vector<std::optional<std::string>> NearbyText::textsOf(
       missing.push_back(elements[i]);
       missingAt.push_back(i);
     }
+  }
+  if (!mayAsk()) {
+    return texts;
   }
   std::vector<std::optional<std::string>> read = reader_.firstTexts(missing, kTextAttributes);
   for (std::size_t m = 0; m < read.size(); ++m) {

@@ -47,7 +47,11 @@ class NearbyText {
   void collectRead(const platform::AXElement& element, const AttributeValues& values,
                    const std::optional<std::string>* text, int depth, Counts& counts);
   bool mayVisit(int depth) const;
+  bool timeIsUp() const;
+  // Whether the walks stop: the time is up, unless everything they need was listed at once.
   bool overBudget() const;
+  // Whether another request may go to the application: only within the time.
+  bool mayAsk() const;
 
   // Reads the subtree of an ancestor ahead of its walk, level by level: each level is one
   // request for the roles and children, and one for the texts, instead of one or two per
@@ -86,6 +90,8 @@ class NearbyText {
   // has no parent.
   std::vector<platform::AXElement> ancestors_;
   bool ancestorsEnd_ = false;
+  // The ancestors' subtree was listed at once, with every text the walks collect.
+  bool fromListing_ = false;
   // The focused field's parent, read with its caret.
   std::optional<platform::AXElement> focusedParent_;
 };

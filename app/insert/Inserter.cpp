@@ -117,7 +117,7 @@ QCoro::Task<> Inserter::paste(ClipboardToken token, RunningApplication target,
       co_return;
     }
     if (poll == kActivationPolls) {
-      leaveOnClipboard(token, concealed, notice);
+      notReacting(token, target);
       co_return;
     }
     co_await platform::pause(scheduler_, kActivationPollInterval, finished.get());
@@ -131,7 +131,7 @@ QCoro::Task<> Inserter::paste(ClipboardToken token, RunningApplication target,
       co_return;
     }
     if (poll == kAnswerPolls) {
-      leaveOnClipboard(token, concealed, notice);
+      notReacting(token, target);
       co_return;
     }
     co_await platform::pause(scheduler_, kAnswerPollInterval, finished.get());
@@ -178,6 +178,18 @@ void Inserter::giveBack(const ClipboardToken& token) {
   swap_.restoreIfUnchanged(token);
   if (pendingToken_ == token) {
     pendingToken_.reset();
+  }
+}
+
+void Inserter::notReacting(const ClipboardToken& token, const RunningApplication& target) {
+  // Nothing was typed. Left on the clipboard, the text would take the place of the user's
+  // clipboard for good, and the target might paste whatever is there once it wakes.
+  giveBack(token);
+  if (onNotice_) {
+    const std::string name = target.localizedName && !target.localizedName->empty()
+                                 ? "„" + *target.localizedName + "“"
+                                 : std::string("Das Programm");
+    onNotice_("Nicht eingefügt: " + name + " hat nicht reagiert.");
   }
 }
 

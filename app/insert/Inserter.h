@@ -44,12 +44,13 @@ class Inserter {
   // application has a `pasteKey` and still runs, pastes it there with that key on a task
   // of its own; `cursorBack` Left Arrows follow the paste. Otherwise the text stays on the
   // clipboard and `clipboardNotice` goes to the notice callback; the same happens when the
-  // application's window does not become the active one within 250 ms after the paste's
-  // first pause, or does not answer a ping within 250 ms more (it hangs), and nothing is
-  // typed then, or when the paste key cannot be typed. A `concealed` text left so goes
-  // again after 30 s: the user's clipboard comes back unless somebody changed it since. An
-  // application that quits during the paste gets nothing typed, and the clipboard comes
-  // back at once. Insertions may overlap; each follows its own timeline.
+  // paste key cannot be typed. A `concealed` text left so goes again after 30 s: the
+  // user's clipboard comes back unless somebody changed it since. When the application's
+  // window does not become the active one within 250 ms after the paste's first pause, or
+  // does not answer a ping within 250 ms more (it hangs), nothing is typed, the user's
+  // clipboard comes back at once and a notice says that nothing was inserted; so it does
+  // for an application that quits during the paste, without a notice. Insertions may
+  // overlap; each follows its own timeline.
   void insert(std::string_view text, bool concealed,
               const std::optional<platform::RunningApplication>& into, bool canPaste,
               std::size_t cursorBack, std::string_view clipboardNotice,
@@ -76,6 +77,8 @@ class Inserter {
                       std::shared_ptr<const std::uint64_t> ping);
   // The restore that ends a paste: the user's clipboard back unless changed since.
   void giveBack(const ClipboardToken& token);
+  // The end of a paste whose target did not take the keyboard or answer in time.
+  void notReacting(const ClipboardToken& token, const platform::RunningApplication& target);
   // The no-paste road for the insertion of `token`, which is pending when it is the
   // newest.
   void leaveOnClipboard(const ClipboardToken& token, bool concealed, const std::string& notice);

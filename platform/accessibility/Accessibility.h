@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -74,6 +75,13 @@ class Accessibility {
   // answered in time, a backend may fail the rest of the request with cannotComplete.
   virtual std::vector<std::vector<AXResult>> copyAttributes(
       const std::vector<AXElement>& elements, const std::vector<std::string_view>& attributes) = 0;
+  // "AXValue" of each element as copyAttributes gives it, except that of a text no more
+  // than the first `mostCharacters` characters are asked for: a page may put megabytes
+  // into a text beside a field, of which a reader keeps a few hundred. One request. The
+  // default reads the whole values and cuts them; a backend that can ask for part of a text
+  // does so instead.
+  virtual std::vector<AXResult> copyLeadingValues(const std::vector<AXElement>& elements,
+                                                  std::size_t mostCharacters);
   // The first element below `root` in document order whose "AXRole" (trimmed) is `role`,
   // as an element; noValue when there is none. One request: the application searches its
   // own tree where it can; elsewhere the backend looks at no more than `mostVisited`
@@ -116,5 +124,9 @@ class Accessibility {
   // Asks for that trust and returns the trust at this moment.
   virtual bool requestTrust() = 0;
 };
+
+// A text cut to its first `mostCharacters` characters (code points, as offsets into
+// another application's texts count).
+std::string leadingCharacters(std::string text, std::size_t mostCharacters);
 
 }  // namespace textorra::platform

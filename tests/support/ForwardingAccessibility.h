@@ -29,6 +29,10 @@ class ForwardingAccessibility : public platform::Accessibility {
       const std::vector<std::string_view>& attributes) override {
     return inner_.copyAttributes(elements, attributes);
   }
+  std::vector<platform::AXResult> copyLeadingValues(
+      const std::vector<platform::AXElement>& elements, std::size_t mostCharacters) override {
+    return inner_.copyLeadingValues(elements, mostCharacters);
+  }
   platform::AXResult findDescendant(const platform::AXElement& root, std::string_view role,
                                     int mostVisited) override {
     return inner_.findDescendant(root, role, mostVisited);

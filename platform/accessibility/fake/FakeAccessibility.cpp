@@ -213,6 +213,30 @@ AXElement FakeAccessibility::application(pid_t pid) {
 }
 
 AXResult FakeAccessibility::copyAttribute(const AXElement& element, std::string_view attribute) {
+  return read(element, attribute, std::nullopt);
+}
+
+std::vector<AXResult> FakeAccessibility::copyLeadingValues(const std::vector<AXElement>& elements,
+                                                           std::size_t mostCharacters) {
+  const RequestScope request(*this);
+  std::vector<AXResult> values;
+  values.reserve(elements.size());
+  bool stalled = false;
+  for (const AXElement& element : elements) {
+    values.push_back(stalled ? AXResult::failed(AXError::cannotComplete)
+                             : read(element, "AXValue", mostCharacters));
+    stalled = stalled || values.back().error == AXError::cannotComplete;
+  }
+  return values;
+}
+
+std::size_t FakeAccessibility::textBytesHandedOver() const {
+  std::lock_guard lock(mutex_);
+  return textBytes_;
+}
+
+AXResult FakeAccessibility::read(const AXElement& element, std::string_view attribute,
+                                 std::optional<std::size_t> mostCharacters) {
   const RequestScope request(*this);
   std::function<void(const AXElement&, std::string_view)> hook;
   {
@@ -233,7 +257,14 @@ AXResult FakeAccessibility::copyAttribute(const AXElement& element, std::string_
     return AXResult::failed(failure->second);
   }
   if (auto found = node.attributes.find(attribute); found != node.attributes.end()) {
-    return AXResult::of(found->second);
+    AXValue value = found->second;
+    if (auto* text = attribute == "AXValue" ? std::get_if<std::string>(&value) : nullptr) {
+      if (mostCharacters) {
+        *text = leadingCharacters(std::move(*text), *mostCharacters);
+      }
+      textBytes_ += text->size();
+    }
+    return AXResult::of(std::move(value));
   }
   if (attribute == "AXParent" && node.parent >= 0) {
     return AXResult::of(handleOf(node.parent));
@@ -277,6 +308,21 @@ std::optional<std::vector<AXTreeNode>> FakeAccessibility::copySubtree(const AXEl
   }
   if (hook) {
     hook(element, "AXChildren");
+  }
+  // Going up asks each element on the way for its parent, as an application is asked.
+  std::vector<AXElement> askedForParent;
+  {
+    std::lock_guard lock(mutex_);
+    for (int at = indexOf(element), step = 0;
+         listsSubtrees_ && at != kNowhere && at != kSystemWide && step < up; ++step) {
+      askedForParent.push_back(handleOf(at));
+      at = nodes_[static_cast<std::size_t>(at)].parent;
+    }
+  }
+  for (const AXElement& asked : askedForParent) {
+    if (hook) {
+      hook(asked, "AXParent");
+    }
   }
   std::lock_guard lock(mutex_);
   ++reads_;

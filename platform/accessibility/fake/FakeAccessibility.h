@@ -62,6 +62,8 @@ class FakeAccessibility final : public Accessibility {
   std::vector<Write> writes() const;
   std::vector<Write> writesOf(std::string_view attribute) const;
   int reads() const;
+  // Bytes of "AXValue" texts handed over by all reads so far.
+  std::size_t textBytesHandedOver() const;
   // Requests made: each call of a read or a write, and each inOneRequest; the calls made
   // inside a request (also the reads of copyAttributes) are part of it.
   int requests() const;
@@ -77,11 +79,15 @@ class FakeAccessibility final : public Accessibility {
   std::vector<std::vector<AXResult>> copyAttributes(
       const std::vector<AXElement>& elements,
       const std::vector<std::string_view>& attributes) override;
+  // Each value read as by copyAttribute, its text cut before it is handed over.
+  std::vector<AXResult> copyLeadingValues(const std::vector<AXElement>& elements,
+                                          std::size_t mostCharacters) override;
   // Searches the tree depth first, as an application does that searches itself (ignoring
   // `mostVisited`); the search counts as one read.
   AXResult findDescendant(const AXElement& root, std::string_view role, int mostVisited) override;
   // Lists what copyAttribute gives for "AXParent", "AXChildren" and "AXRole" (an
-  // attribute set in place of the tree wins); counts as one read.
+  // attribute set in place of the tree wins); counts as one read. The read hook sees the
+  // element asked for "AXChildren", then each element on the way up for "AXParent".
   std::optional<std::vector<AXTreeNode>> copySubtree(const AXElement& element, int up,
                                                      int depth) override;
   AXResult copyParameterizedAttribute(const AXElement& element, std::string_view attribute,
@@ -118,6 +124,8 @@ class FakeAccessibility final : public Accessibility {
     FakeAccessibility& ax_;
   };
 
+  AXResult read(const AXElement& element, std::string_view attribute,
+                std::optional<std::size_t> mostCharacters);
   int indexOf(const AXElement& element) const;
   AXElement handleOf(int index) const;
   int newNode(int parent, Attributes attributes);
@@ -128,6 +136,7 @@ class FakeAccessibility final : public Accessibility {
   std::vector<Write> writes_;
   std::function<void(const AXElement&, std::string_view)> readHook_;
   int reads_ = 0;
+  std::size_t textBytes_ = 0;
   int requests_ = 0;
   std::map<std::thread::id, int> requestDepths_;  // of the threads inside a request
   bool trusted_ = true;

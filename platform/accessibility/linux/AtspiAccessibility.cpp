@@ -101,6 +101,24 @@ AXResult AtspiAccessibility::copyAttribute(const AXElement& element, std::string
 
 std::vector<std::vector<AXResult>> AtspiAccessibility::copyAttributes(
     const std::vector<AXElement>& elements, const std::vector<std::string_view>& attributes) {
+  return copyEach(elements, attributes, std::nullopt);
+}
+
+std::vector<AXResult> AtspiAccessibility::copyLeadingValues(const std::vector<AXElement>& elements,
+                                                            std::size_t mostCharacters) {
+  std::vector<std::vector<AXResult>> read = copyEach(elements, {"AXValue"}, mostCharacters);
+  std::vector<AXResult> values;
+  values.reserve(read.size());
+  for (std::vector<AXResult>& ofElement : read) {
+    values.push_back(ofElement.empty() ? AXResult::failed(AXError::failure)
+                                       : std::move(ofElement.front()));
+  }
+  return values;
+}
+
+std::vector<std::vector<AXResult>> AtspiAccessibility::copyEach(
+    const std::vector<AXElement>& elements, const std::vector<std::string_view>& attributes,
+    std::optional<std::size_t> mostTextCharacters) {
   const auto failedAll = [&](AXError error) {
     return std::vector<std::vector<AXResult>>(
         elements.size(), std::vector<AXResult>(attributes.size(), AXResult::failed(error)));
@@ -112,7 +130,7 @@ std::vector<std::vector<AXResult>> AtspiAccessibility::copyAttributes(
   // gets what was read in time.
   const auto readingBound = std::max(bound - kThreadSlack, std::chrono::milliseconds(1));
   auto result = thread_->call<std::vector<std::vector<AXResult>>>(
-      [this, elements, names = std::move(names), ratio, readingBound] {
+      [this, elements, names = std::move(names), ratio, readingBound, mostTextCharacters] {
         const auto deadline = std::chrono::steady_clock::now() + readingBound;
         std::vector<const AtspiElementRef*> refs;
         refs.reserve(elements.size());
@@ -122,7 +140,7 @@ std::vector<std::vector<AXResult>> AtspiAccessibility::copyAttributes(
           }
         }
         std::vector<std::vector<AXResult>> read =
-            session_->copyAllOfEach(refs, names, ratio, deadline);
+            session_->copyAllOfEach(refs, names, ratio, deadline, mostTextCharacters);
         std::vector<std::vector<AXResult>> results;
         results.reserve(elements.size());
         std::size_t next = 0;

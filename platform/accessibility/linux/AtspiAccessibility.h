@@ -37,6 +37,8 @@ class AtspiAccessibility final : public Accessibility {
   std::vector<std::vector<AXResult>> copyAttributes(
       const std::vector<AXElement>& elements,
       const std::vector<std::string_view>& attributes) override;
+  std::vector<AXResult> copyLeadingValues(const std::vector<AXElement>& elements,
+                                          std::size_t mostCharacters) override;
   AXResult findDescendant(const AXElement& root, std::string_view role, int mostVisited) override;
   std::optional<std::vector<AXTreeNode>> copySubtree(const AXElement& element, int up,
                                                      int depth) override;
@@ -55,6 +57,9 @@ class AtspiAccessibility final : public Accessibility {
   bool requestTrust() override;
 
  private:
+  std::vector<std::vector<AXResult>> copyEach(const std::vector<AXElement>& elements,
+                                              const std::vector<std::string_view>& attributes,
+                                              std::optional<std::size_t> mostTextCharacters);
   double timeoutSeconds() const;
   // How long a caller waits for a request of this many attributes.
   std::chrono::milliseconds waitBound(std::size_t attributes = 1) const;

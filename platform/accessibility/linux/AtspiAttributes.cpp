@@ -8,8 +8,8 @@ namespace textorra::platform::atspi {
 
 namespace {
 
-// Lists longer than this are cut: reading each child is a call of its own.
-constexpr int kMostChildren = 2000;
+// The application's windows, listed from its root.
+constexpr int kMostWindows = 2000;
 constexpr int kMostAncestors = 64;
 // Elements asked at most when walking a window for its focused element.
 constexpr int kMostWalked = 600;
@@ -122,7 +122,7 @@ AXResult AtspiSession::copyOfObject(ObjectReading& reading, std::string_view att
     return boolResult(visible ? std::optional<bool>(!*visible) : std::nullopt);
   }
   if (attribute == "AXChildren") {
-    return childrenOf(object);
+    return childrenOf(reading);
   }
   if (attribute == "AXParent") {
     return parentResult(object);
@@ -168,11 +168,15 @@ AXResult AtspiSession::findDescendant(const AtspiElementRef& root, std::string_v
     std::size_t next = 0;
   };
   const auto childrenOf = [](AtspiAccessible* parent) {
-    if (auto queried = childrenByQuery(parent, kMostChildren)) {
+    ObjectReading reading(parent);
+    const int count = reading.walkableChildCount().value_or(0);
+    if (count == 0) {
+      return std::vector<AccessiblePtr>();
+    }
+    if (auto queried = childrenByQuery(parent, count)) {
       return std::move(*queried);
     }
     std::vector<AccessiblePtr> children;
-    const int count = std::min(childCount(parent).value_or(0), kMostChildren);
     for (int i = 0; i < count; ++i) {
       children.push_back(childAt(parent, i));
     }
@@ -204,6 +208,24 @@ AXResult AtspiSession::findDescendant(const AtspiElementRef& root, std::string_v
   return AXResult::failed(path.empty() ? AXError::noValue : AXError::failure);
 }
 
+std::optional<std::string> AtspiSession::textOf(ObjectReading& reading) {
+  if (!reading.mostTextCharacters) {
+    return wholeText(reading.object());
+  }
+  // Asking beyond the end is not safe with every toolkit: the length comes first.
+  if (!reading.textLength) {
+    reading.textLength = characterCount(reading.object());
+  }
+  const std::optional<std::int64_t> length = *reading.textLength;
+  if (!length) {
+    return std::nullopt;
+  }
+  const auto end =
+      std::min<std::int64_t>(*length, static_cast<std::int64_t>(*reading.mostTextCharacters));
+  // Within the text, asking for all of it is asking for the same.
+  return end > 0 ? leadingText(reading.object(), end < *length ? end : -1) : std::string();
+}
+
 AXResult AtspiSession::valueOf(ObjectReading& reading) {
   AtspiAccessible* object = reading.object();
   const auto role = reading.role();
@@ -215,7 +237,7 @@ AXResult AtspiSession::valueOf(ObjectReading& reading) {
   }
   if (reading.textInterface ? *reading.textInterface : hasText(object)) {
     // The role is known not to be a password field's.
-    auto text = reading.text ? *reading.text : wholeText(object);
+    auto text = reading.text ? *reading.text : textOf(reading);
     if (!text) {
       return AXResult::failed(AXError::noValue);
     }
@@ -235,8 +257,18 @@ AXResult AtspiSession::valueOf(ObjectReading& reading) {
   return AXResult::failed(AXError::noValue);
 }
 
-AXResult AtspiSession::childrenOf(AtspiAccessible* object) {
-  if (auto queried = childrenByQuery(object, kMostChildren)) {
+AXResult AtspiSession::childrenOf(ObjectReading& reading) {
+  AtspiAccessible* object = reading.object();
+  // An object that makes up its children, or has thousands, is not walked into: it lists
+  // none.
+  const auto count = reading.walkableChildCount();
+  if (!count) {
+    return AXResult::failed(AXError::cannotComplete);
+  }
+  if (*count == 0) {
+    return AXResult::of(AXElementList{});
+  }
+  if (auto queried = childrenByQuery(object, *count)) {
     AXElementList children;
     children.reserve(queried->size());
     for (const AccessiblePtr& child : *queried) {
@@ -246,14 +278,9 @@ AXResult AtspiSession::childrenOf(AtspiAccessible* object) {
     }
     return AXResult::of(std::move(children));
   }
-  const auto count = childCount(object);
-  if (!count) {
-    return AXResult::failed(AXError::cannotComplete);
-  }
   AXElementList children;
-  const int listed = std::min(*count, kMostChildren);
-  children.reserve(static_cast<std::size_t>(listed));
-  for (int i = 0; i < listed; ++i) {
+  children.reserve(static_cast<std::size_t>(*count));
+  for (int i = 0; i < *count; ++i) {
     AccessiblePtr child = childAt(object, i);
     if (auto handle = handleFor(child.get())) {
       children.push_back(std::move(*handle));
@@ -345,7 +372,7 @@ AccessiblePtr AtspiSession::focusedWindowOf(AtspiAccessible* root, WindowLookup&
 }
 
 void AtspiSession::findFocusedWindowOf(AtspiAccessible* root, WindowLookup& windows) {
-  const int count = std::min(childCount(root).value_or(0), kMostChildren);
+  const int count = std::min(childCount(root).value_or(0), kMostWindows);
   AccessiblePtr firstShowing;
   for (int i = 0; i < count; ++i) {
     AccessiblePtr window = childAt(root, i);

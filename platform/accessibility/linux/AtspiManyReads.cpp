@@ -44,6 +44,8 @@ struct Ahead {
   std::size_t descriptionAt = 0;
   std::size_t interfacesAt = 0;
   std::size_t statesAt = 0;
+  std::size_t childCountAt = 0;
+  std::size_t textLengthAt = 0;
 };
 
 constexpr std::size_t kNotAsked = static_cast<std::size_t>(-1);
@@ -52,20 +54,23 @@ constexpr std::size_t kNotAsked = static_cast<std::size_t>(-1);
 
 std::vector<std::vector<AXResult>> AtspiSession::copyAllOfEach(
     const std::vector<const AtspiElementRef*>& elements, const std::vector<std::string>& attributes,
-    double pixelRatio, std::chrono::steady_clock::time_point deadline) {
+    double pixelRatio, std::chrono::steady_clock::time_point deadline,
+    std::optional<std::size_t> mostTextCharacters) {
   std::vector<std::vector<AXResult>> results;
   results.reserve(elements.size());
   const bool wantsRole = asks(attributes, "AXRole") || asks(attributes, "AXSubrole");
   const bool wantsValue = asks(attributes, "AXValue");
   const bool wantsName = asks(attributes, "AXTitle") || wantsValue;
   const bool wantsDescription = asks(attributes, "AXDescription");
+  // Children are listed only where the states and the count allow it.
+  const bool wantsChildren = asks(attributes, "AXChildren");
   const bool wantsStates = asks(attributes, "AXEnabled") || asks(attributes, "AXFocused") ||
-                           asks(attributes, "AXHidden");
+                           asks(attributes, "AXHidden") || wantsChildren;
   dropReleasedHandles();
   if (elements.size() < 2 ||
       !(wantsRole || wantsValue || wantsName || wantsDescription || wantsStates) || !connect()) {
     for (const AtspiElementRef* element : elements) {
-      results.push_back(copyAll(*element, attributes, pixelRatio, deadline));
+      results.push_back(copyAll(*element, attributes, pixelRatio, deadline, mostTextCharacters));
     }
     return results;
   }
@@ -111,6 +116,12 @@ std::vector<std::vector<AXResult>> AtspiSession::copyAllOfEach(
         [&] { return first->call(one.object.get(), kAccessible, "GetState"); });
     add(one.interfacesAt, wantsValue,
         [&] { return first->call(one.object.get(), kAccessible, "GetInterfaces"); });
+    // Where a text is read only so far, its length comes first: asking beyond the end is not
+    // safe with every toolkit. Objects without text answer with an error.
+    add(one.textLengthAt, wantsValue && mostTextCharacters.has_value(),
+        [&] { return first->property(one.object.get(), kTextInterface, "CharacterCount"); });
+    add(one.childCountAt, wantsChildren,
+        [&] { return first->property(one.object.get(), kAccessible, "ChildCount"); });
   }
   const std::vector<MessagePtr> firstAnswers = first ? first->answers() : std::vector<MessagePtr>();
   const auto answer = [&](std::size_t at) -> DBusMessage* {
@@ -127,6 +138,7 @@ std::vector<std::vector<AXResult>> AtspiSession::copyAllOfEach(
       continue;
     }
     ObjectReading& reading = readings[e].emplace(one.object.get());
+    reading.mostTextCharacters = mostTextCharacters;
     if (!one.batched) {
       continue;
     }
@@ -148,6 +160,17 @@ std::vector<std::vector<AXResult>> AtspiSession::copyAllOfEach(
     if (one.descriptionAt != kNotAsked) {
       reading.description = nonEmpty(stringOf(answer(one.descriptionAt)));
     }
+    if (one.textLengthAt != kNotAsked) {
+      if (const auto length = int32Of(answer(one.textLengthAt)); length && *length >= 0) {
+        reading.textLength = std::optional<std::int64_t>(*length);
+      }
+    }
+    if (one.childCountAt != kNotAsked) {
+      // Without an answer, the count is asked again when it is needed.
+      if (const auto count = int32Of(answer(one.childCountAt)); count && *count >= 0) {
+        reading.knownChildCount = std::optional<int>(*count);
+      }
+    }
     if (one.interfacesAt != kNotAsked) {
       if (const auto interfaces = stringsOf(answer(one.interfacesAt))) {
         reading.textInterface =
@@ -162,10 +185,18 @@ std::vector<std::vector<AXResult>> AtspiSession::copyAllOfEach(
       statesAt[e] = second->size() - 1;
     }
     // A password field's text is never asked for.
-    if (wantsValue && role && *role != ATSPI_ROLE_PASSWORD_TEXT && reading.textInterface == true) {
+    // A text read only so far whose length is unknown is asked for on its own later.
+    const bool lengthKnown = !mostTextCharacters || reading.textLength.has_value();
+    if (wantsValue && role && *role != ATSPI_ROLE_PASSWORD_TEXT && reading.textInterface == true &&
+        lengthKnown) {
       if (DBusMessage* call = second->call(one.object.get(), kTextInterface, "GetText")) {
         const dbus_int32_t start = 0;
-        const dbus_int32_t end = -1;  // the end of the text
+        // -1: the end of the text.
+        const dbus_int32_t end =
+            mostTextCharacters
+                ? static_cast<dbus_int32_t>(std::min<std::int64_t>(
+                      **reading.textLength, static_cast<std::int64_t>(*mostTextCharacters)))
+                : -1;
         if (dbus_message_append_args(call, DBUS_TYPE_INT32, &start, DBUS_TYPE_INT32, &end,
                                      DBUS_TYPE_INVALID) != FALSE) {
           textAt[e] = second->size() - 1;
@@ -193,7 +224,7 @@ std::vector<std::vector<AXResult>> AtspiSession::copyAllOfEach(
       results.push_back(
           ahead[e].error == AXError::success ||
                   elements[e]->kind() == AtspiElementRef::Kind::systemWide
-              ? copyAll(*elements[e], attributes, pixelRatio, deadline)
+              ? copyAll(*elements[e], attributes, pixelRatio, deadline, mostTextCharacters)
               : std::vector<AXResult>(attributes.size(), AXResult::failed(ahead[e].error)));
       continue;
     }

@@ -128,6 +128,21 @@ std::optional<AXRoles> ObjectReading::axRoles() {
   return axRolesFor(facts);
 }
 
+std::optional<int> ObjectReading::walkableChildCount() {
+  const auto managing = hasState(ATSPI_STATE_MANAGES_DESCENDANTS);
+  if (!managing) {
+    return std::nullopt;
+  }
+  if (!knownChildCount) {
+    knownChildCount = childCount(object_);
+  }
+  const std::optional<int> count = *knownChildCount;
+  if (!count) {
+    return std::nullopt;
+  }
+  return *count > (*managing ? kMostMadeUpChildrenWalked : kMostChildrenWalked) ? 0 : *count;
+}
+
 bool isPasswordField(AtspiAccessible* object) {
   // A role that cannot be read may still be a password field: treat it as one.
   const auto role = roleOf(object);
@@ -286,13 +301,17 @@ std::optional<std::string> textBetween(AtspiAccessible* object, std::int64_t sta
 }
 
 std::optional<std::string> wholeText(AtspiAccessible* object) {
+  // An end offset of -1 stands for the end of the text: no count is needed first.
+  return leadingText(object, -1);
+}
+
+std::optional<std::string> leadingText(AtspiAccessible* object, std::int64_t end) {
   TextPtr text(atspi_accessible_get_text_iface(object));
   if (text == nullptr) {
     return std::nullopt;
   }
   glib::ErrorOut error;
-  // An end offset of -1 stands for the end of the text: no count is needed first.
-  gchar* value = atspi_text_get_text(text.get(), 0, -1, error.out());
+  gchar* value = atspi_text_get_text(text.get(), 0, end < 0 ? -1 : clampOffset(end), error.out());
   if (error) {
     g_free(value);
     return std::nullopt;
@@ -426,19 +445,47 @@ AccessiblePtr childAt(AtspiAccessible* object, int index) {
 
 namespace {
 
-// Every element below `object` that the application lists: its children, or with
-// `traverse` all its descendants in document order.
-std::optional<std::vector<AccessiblePtr>> everyMatch(AtspiAccessible* object, int most,
-                                                     bool traverse) {
+// Objects that may make up their descendants as they are asked for, or hold thousands of
+// them: a search stops at the first one it meets instead of walking into it.
+constexpr AtspiRole kContainerRoles[] = {ATSPI_ROLE_TABLE,
+                                         ATSPI_ROLE_TREE_TABLE,
+                                         ATSPI_ROLE_TREE,
+                                         ATSPI_ROLE_LIST,
+                                         ATSPI_ROLE_LIST_BOX,
+                                         ATSPI_ROLE_LAYERED_PANE,
+                                         ATSPI_ROLE_DOCUMENT_SPREADSHEET};
+
+struct MatchSpec {
+  std::vector<AtspiStateType> states;  // any of them; none: every object
+  std::vector<AtspiRole> roles;        // any of them; none: every object
+};
+
+// The objects below `object` that match, at most `most` (0: all), in document order: its
+// children, or with `traverse` all its descendants. None when the application cannot
+// search.
+std::optional<std::vector<AccessiblePtr>> matchesBelow(AtspiAccessible* object,
+                                                       const MatchSpec& spec, int most,
+                                                       bool traverse) {
   glib::ObjectPtr<AtspiCollection> collection(atspi_accessible_get_collection_iface(object));
   if (collection == nullptr) {
     return std::nullopt;
   }
-  // A rule without conditions matches every element; without traversal only the children
-  // are looked at.
+  glib::ArrayPtr stateArray(g_array_new(FALSE, FALSE, sizeof(AtspiStateType)));
+  for (const AtspiStateType state : spec.states) {
+    g_array_append_val(stateArray.get(), state);
+  }
+  glib::ObjectPtr<AtspiStateSet> stateSet(atspi_state_set_new(stateArray.get()));
+  glib::ArrayPtr roleArray(g_array_new(FALSE, FALSE, sizeof(AtspiRole)));
+  for (const AtspiRole role : spec.roles) {
+    g_array_append_val(roleArray.get(), role);
+  }
+  // Empty conditions match every object.
   glib::ObjectPtr<AtspiMatchRule> rule(atspi_match_rule_new(
-      nullptr, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, nullptr,
-      ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, FALSE));
+      spec.states.empty() ? nullptr : stateSet.get(),
+      spec.states.empty() ? ATSPI_Collection_MATCH_ALL : ATSPI_Collection_MATCH_ANY, nullptr,
+      ATSPI_Collection_MATCH_ALL, spec.roles.empty() ? nullptr : roleArray.get(),
+      spec.roles.empty() ? ATSPI_Collection_MATCH_ALL : ATSPI_Collection_MATCH_ANY, nullptr,
+      ATSPI_Collection_MATCH_ALL, FALSE));
   glib::ErrorOut error;
   ObjectArray matches{atspi_collection_get_matches(collection.get(), rule.get(),
                                                    ATSPI_Collection_SORT_ORDER_CANONICAL, most,
@@ -446,24 +493,30 @@ std::optional<std::vector<AccessiblePtr>> everyMatch(AtspiAccessible* object, in
   if (error || matches.array == nullptr) {
     return std::nullopt;
   }
-  std::vector<AccessiblePtr> children;
-  children.reserve(matches.array->len);
+  std::vector<AccessiblePtr> found;
+  found.reserve(matches.array->len);
   for (guint i = 0; i < matches.array->len; ++i) {
-    if (auto* child = g_array_index(matches.array, AtspiAccessible*, i)) {
-      children.push_back(glib::ref(child));
+    if (auto* match = g_array_index(matches.array, AtspiAccessible*, i)) {
+      found.push_back(glib::ref(match));
     }
   }
-  return children;
+  return found;
 }
 
 }  // namespace
 
 std::optional<std::vector<AccessiblePtr>> childrenByQuery(AtspiAccessible* object, int most) {
-  return everyMatch(object, most, false);
+  return matchesBelow(object, {}, most, false);
 }
 
 std::optional<std::vector<AccessiblePtr>> descendantsByQuery(AtspiAccessible* object, int most) {
-  return everyMatch(object, most, true);
+  // Asked first, with a search that stops at the first object making up its descendants:
+  // the listing itself would walk into it.
+  const auto managing = matchesBelow(object, {{ATSPI_STATE_MANAGES_DESCENDANTS}, {}}, 1, true);
+  if (!managing || !managing->empty()) {
+    return std::nullopt;
+  }
+  return matchesBelow(object, {}, most, true);
 }
 
 AccessiblePtr labelledBy(AtspiAccessible* object) {
@@ -492,7 +545,8 @@ AccessiblePtr firstShowingDescendantInState(AtspiAccessible* object, AtspiStateT
     int count = 0;
   };
   std::vector<Level> path;
-  path.push_back({glib::ref(object), 0, childCount(object).value_or(0)});
+  ObjectReading root(object);
+  path.push_back({glib::ref(object), 0, root.walkableChildCount().value_or(0)});
   int visited = 0;
   while (!path.empty() && visited < mostVisited) {
     Level& level = path.back();
@@ -502,15 +556,19 @@ AccessiblePtr firstShowingDescendantInState(AtspiAccessible* object, AtspiStateT
     }
     AccessiblePtr child = childAt(level.parent.get(), level.next++);
     ++visited;
-    if (child == nullptr || hasState(child.get(), ATSPI_STATE_SHOWING) != true) {
+    if (child == nullptr) {
       continue;
     }
-    if (hasState(child.get(), state) == true) {
+    ObjectReading reading(child.get());
+    if (reading.hasState(ATSPI_STATE_SHOWING) != true) {
+      continue;
+    }
+    if (reading.hasState(state) == true) {
       return child;
     }
     // The insides of an editable field are the field's own.
-    if (path.size() < kMostDepth && hasState(child.get(), ATSPI_STATE_EDITABLE) != true) {
-      const int count = childCount(child.get()).value_or(0);
+    if (path.size() < kMostDepth && reading.hasState(ATSPI_STATE_EDITABLE) != true) {
+      const int count = reading.walkableChildCount().value_or(0);
       if (count > 0) {
         path.push_back({std::move(child), 0, count});
       }
@@ -521,47 +579,32 @@ AccessiblePtr firstShowingDescendantInState(AtspiAccessible* object, AtspiStateT
 
 std::optional<AccessiblePtr> firstDescendantByQuery(AtspiAccessible* object,
                                                     const std::vector<AtspiRole>& roles) {
-  glib::ObjectPtr<AtspiCollection> collection(atspi_accessible_get_collection_iface(object));
-  if (collection == nullptr || roles.empty()) {
+  if (roles.empty()) {
     return std::nullopt;
   }
-  glib::ArrayPtr roleArray(g_array_new(FALSE, FALSE, sizeof(AtspiRole)));
-  for (const AtspiRole role : roles) {
-    g_array_append_val(roleArray.get(), role);
-  }
-  glib::ObjectPtr<AtspiMatchRule> rule(atspi_match_rule_new(
-      nullptr, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, roleArray.get(),
-      ATSPI_Collection_MATCH_ANY, nullptr, ATSPI_Collection_MATCH_ALL, FALSE));
-  glib::ErrorOut error;
-  ObjectArray matches{atspi_collection_get_matches(
-      collection.get(), rule.get(), ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, error.out())};
-  if (error || matches.array == nullptr) {
+  MatchSpec spec{{}, roles};
+  spec.roles.insert(spec.roles.end(), std::begin(kContainerRoles), std::end(kContainerRoles));
+  const auto matches = matchesBelow(object, spec, 1, true);
+  if (!matches) {
     return std::nullopt;
   }
-  if (matches.array->len == 0) {
+  if (matches->empty()) {
     return AccessiblePtr();
   }
-  return glib::ref(g_array_index(matches.array, AtspiAccessible*, 0));
+  const auto role = roleOf(matches->front().get());
+  if (!role || std::find(roles.begin(), roles.end(), *role) == roles.end()) {
+    return std::nullopt;
+  }
+  return glib::ref(matches->front().get());
 }
 
 AccessiblePtr firstDescendantInState(AtspiAccessible* object, AtspiStateType state) {
-  glib::ObjectPtr<AtspiCollection> collection(atspi_accessible_get_collection_iface(object));
-  if (collection == nullptr) {
+  const auto matches =
+      matchesBelow(object, {{state, ATSPI_STATE_MANAGES_DESCENDANTS}, {}}, 1, true);
+  if (!matches || matches->empty() || hasState(matches->front().get(), state) != true) {
     return nullptr;
   }
-  glib::ArrayPtr states(g_array_new(FALSE, FALSE, sizeof(AtspiStateType)));
-  g_array_append_val(states.get(), state);
-  glib::ObjectPtr<AtspiStateSet> stateSet(atspi_state_set_new(states.get()));
-  glib::ObjectPtr<AtspiMatchRule> rule(atspi_match_rule_new(
-      stateSet.get(), ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_NONE, nullptr,
-      ATSPI_Collection_MATCH_NONE, nullptr, ATSPI_Collection_MATCH_NONE, FALSE));
-  glib::ErrorOut error;
-  ObjectArray matches{atspi_collection_get_matches(
-      collection.get(), rule.get(), ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, error.out())};
-  if (error || matches.array == nullptr || matches.array->len == 0) {
-    return nullptr;
-  }
-  return glib::ref(g_array_index(matches.array, AtspiAccessible*, 0));
+  return glib::ref(matches->front().get());
 }
 
 }  // namespace textorra::platform::atspi

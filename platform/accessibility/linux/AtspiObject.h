@@ -17,6 +17,14 @@ namespace textorra::platform::atspi {
 
 using AccessiblePtr = glib::ObjectPtr<AtspiAccessible>;
 
+// The most children a walk goes into. An object with more (a spreadsheet reports 2^31
+// cells, a long list thousands of rows) holds no field worth what asking it costs the
+// application.
+constexpr int kMostChildrenWalked = 1000;
+// The same for an object that makes up its descendants as they are asked for (state
+// MANAGES_DESCENDANTS: a spreadsheet, a tree view): only a short list of them is walked.
+constexpr int kMostMadeUpChildrenWalked = 100;
+
 std::string busNameOf(AtspiAccessible* object);
 std::string pathOf(AtspiAccessible* object);
 
@@ -37,6 +45,12 @@ class ObjectReading {
   // Whether the object is in the state; none when its states cannot be read or it is gone.
   std::optional<bool> hasState(AtspiStateType state);
   std::optional<AXRoles> axRoles();
+  // The number of children a walk may go into: 0 for an object that has more than
+  // kMostChildrenWalked, or makes its descendants up as they are asked for (state
+  // MANAGES_DESCENDANTS: a spreadsheet's 2^31 cells) and has more than
+  // kMostMadeUpChildrenWalked; none when its states or its count cannot be read. Asking it
+  // costs the application next to nothing.
+  std::optional<int> walkableChildCount();
 
   // The role and the states when they were asked already, with other objects' in one go
   // (none where that failed, as the reads above give).
@@ -52,6 +66,11 @@ class ObjectReading {
   std::optional<std::optional<std::string>> description;
   std::optional<bool> textInterface;
   std::optional<std::optional<std::string>> text;
+  std::optional<std::optional<int>> knownChildCount;
+  // Of a text, at most this many characters are asked for; its length when it was asked
+  // with other objects' in one go.
+  std::optional<std::size_t> mostTextCharacters;
+  std::optional<std::optional<std::int64_t>> textLength;
 
   // The frame once this request has read it (position and size come from one read).
   std::optional<std::optional<AXRect>> frame;
@@ -88,6 +107,8 @@ std::optional<std::string> textBetween(AtspiAccessible* object, std::int64_t sta
                                        std::int64_t end);
 // The whole text in one call; the caller has made sure it is no password field's.
 std::optional<std::string> wholeText(AtspiAccessible* object);
+// The text up to the offset `end`, which the caller knows to lie within it (-1: the end).
+std::optional<std::string> leadingText(AtspiAccessible* object, std::int64_t end);
 std::optional<AXRange> selectedRange(AtspiAccessible* object);
 std::optional<AXRect> boundsOfRange(AtspiAccessible* object, AXRange range,
                                     double devicePixelRatio);
@@ -99,21 +120,30 @@ bool grabFocus(AtspiAccessible* object);
 AccessiblePtr parentOf(AtspiAccessible* object);
 std::optional<int> childCount(AtspiAccessible* object);
 AccessiblePtr childAt(AtspiAccessible* object, int index);
-// All children (at most `most`) in one call, for applications that answer queries
-// (AT-SPI's Collection); none for the others, which are asked child by child.
+// Queries (AT-SPI's Collection) are answered by the application walking its own tree, and
+// it walks into whatever lies on the way, also into a spreadsheet's 2^31 cells, which it
+// makes up one by one. A query that walks below an object therefore always stops at the
+// first object that may be such a one.
+//
+// All children (at most `most`) in one call, for applications that answer queries; none
+// for the others, which are asked child by child. Only for an object whose
+// walkableChildCount() allows it.
 std::optional<std::vector<AccessiblePtr>> childrenByQuery(AtspiAccessible* object, int most);
 // All descendants (at most `most`) in document order, depth first, in one call; none for
-// applications that answer no queries.
+// applications that answer no queries, and where an object below makes up its descendants.
 std::optional<std::vector<AccessiblePtr>> descendantsByQuery(AtspiAccessible* object, int most);
 AccessiblePtr labelledBy(AtspiAccessible* object);
 // The first descendant in document order with one of `roles`, found by the application
-// itself: null when there is none; none when the application cannot search.
+// itself: null when there is none; none when the application cannot search, or the search
+// met a table, tree or list first (what lies inside is not searched).
 std::optional<AccessiblePtr> firstDescendantByQuery(AtspiAccessible* object,
                                                     const std::vector<AtspiRole>& roles);
-// The first descendant in the given state, found by the application itself.
+// The first descendant in the given state, found by the application itself; null also
+// when the search met an object that makes up its descendants first.
 AccessiblePtr firstDescendantInState(AtspiAccessible* object, AtspiStateType state);
 // The same, found by asking the showing descendants one by one in document order, for
-// applications that offer no such query; gives up after `mostVisited` elements.
+// applications that offer no such query; gives up after `mostVisited` elements, and goes
+// into no object that walkableChildCount() refuses.
 AccessiblePtr firstShowingDescendantInState(AtspiAccessible* object, AtspiStateType state,
                                             int mostVisited);
 

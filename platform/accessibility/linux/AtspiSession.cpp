@@ -328,7 +328,8 @@ AXResult AtspiSession::copy(const AtspiElementRef& element, std::string_view att
 
 std::vector<AXResult> AtspiSession::copyAll(
     const AtspiElementRef& element, const std::vector<std::string>& attributes, double pixelRatio,
-    std::optional<std::chrono::steady_clock::time_point> deadline) {
+    std::optional<std::chrono::steady_clock::time_point> deadline,
+    std::optional<std::size_t> mostTextCharacters) {
   std::vector<AXResult> results;
   results.reserve(attributes.size());
   const auto failAll = [&](AXError error) {
@@ -353,6 +354,7 @@ std::vector<AXResult> AtspiSession::copyAll(
   // Without a main loop of its own libatspi keeps nothing of an object but the interfaces
   // it offers, which stay the same for its whole life: they are not asked again.
   ObjectReading reading(object.get());
+  reading.mostTextCharacters = mostTextCharacters;
   return copyAllOf(object.get(), element.kind() == AtspiElementRef::Kind::application, reading,
                    attributes, pixelRatio, deadline);
 }

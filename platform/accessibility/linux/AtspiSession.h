@@ -40,14 +40,18 @@ class AtspiSession {
   // given) fail with cannotComplete.
   std::vector<AXResult> copyAll(const AtspiElementRef& element,
                                 const std::vector<std::string>& attributes, double pixelRatio,
-                                std::optional<std::chrono::steady_clock::time_point> deadline);
+                                std::optional<std::chrono::steady_clock::time_point> deadline,
+                                std::optional<std::size_t> mostTextCharacters = std::nullopt);
   // The attributes of each element, as copyAll gives them one element after another; the
   // reads that are one call per element (role, states, name, description, text) are sent
   // for all elements of an application together, before the first answer is awaited.
+  // With `mostTextCharacters`, texts are asked for only that far (see
+  // Accessibility::copyLeadingValues).
   std::vector<std::vector<AXResult>> copyAllOfEach(
       const std::vector<const AtspiElementRef*>& elements,
       const std::vector<std::string>& attributes, double pixelRatio,
-      std::chrono::steady_clock::time_point deadline);
+      std::chrono::steady_clock::time_point deadline,
+      std::optional<std::size_t> mostTextCharacters = std::nullopt);
   // A search of the backend's own (where the application cannot search) ends after
   // `searching`, having found nothing.
   AXResult findDescendant(const AtspiElementRef& root, std::string_view role, int mostVisited,
@@ -93,7 +97,9 @@ class AtspiSession {
   std::optional<AXResult> copyOfApplication(AtspiAccessible* root, std::string_view attribute,
                                             WindowLookup& windows);
   AXResult valueOf(ObjectReading& reading);
-  AXResult childrenOf(AtspiAccessible* object);
+  // The object's text, as far as the reading allows.
+  std::optional<std::string> textOf(ObjectReading& reading);
+  AXResult childrenOf(ObjectReading& reading);
   AXResult parentResult(AtspiAccessible* object);
   AccessiblePtr windowOf(AtspiAccessible* object);
   AccessiblePtr focusedElementOf(AtspiAccessible* root, WindowLookup& windows);

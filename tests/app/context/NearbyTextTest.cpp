@@ -219,6 +219,11 @@ class CountingRequests final : public platform::Accessibility {
     ++requests_;
     return inner_.copyAttributes(elements, attributes);
   }
+  std::vector<AXResult> copyLeadingValues(const std::vector<AXElement>& elements,
+                                          std::size_t mostCharacters) override {
+    ++requests_;
+    return inner_.copyLeadingValues(elements, mostCharacters);
+  }
   AXResult findDescendant(const AXElement& root, std::string_view role, int mostVisited) override {
     ++requests_;
     return inner_.findDescendant(root, role, mostVisited);
@@ -292,6 +297,46 @@ TEST(NearbyText, StopsOnceTheBudgetIsSpent) {
   const auto context = ContextReader(tree.ax, tree.clock, ContextTree::kOurs).read(tree.frontmost);
   ASSERT_TRUE(context.context);
   EXPECT_EQ(context.context->nearbyText, "Ort");
+}
+
+// An application slow to name a parent: the read level by level keeps the levels it read
+// in time, and the listed read keeps what its one listing, begun in time, read.
+TEST(NearbyText, ASlowParentLeavesTheTextsReadBeforeIt) {
+  for (const bool listed : {false, true}) {
+    SCOPED_TRACE(listed);
+    ContextTree tree;
+    if (listed) {
+      tree.ax.listSubtrees();
+    }
+    tree.ax.onRead([&tree](const AXElement& element, std::string_view name) {
+      if (element == tree.section && name == "AXParent") {
+        tree.clock.advance(0.3);
+      }
+    });
+    const auto context =
+        ContextReader(tree.ax, tree.clock, ContextTree::kOurs).read(tree.frontmost);
+    ASSERT_TRUE(context.context);
+    EXPECT_EQ(context.context->nearbyText, listed ? "Ort · Anschrift" : "Ort");
+  }
+}
+
+// A page may put megabytes beside a field: they are asked for only as far as they are kept,
+// as the label and as nearby text.
+TEST(NearbyText, AMegabyteTextBesideTheFieldIsAskedOnlyForWhatIsKept) {
+  for (const bool listed : {false, true}) {
+    SCOPED_TRACE(listed);
+    ContextTree tree;
+    if (listed) {
+      tree.ax.listSubtrees();
+    }
+    tree.ax.set(tree.caption, "AXValue", AXValue(repeated("ä", 1'000'000)));
+    const auto context =
+        ContextReader(tree.ax, tree.clock, ContextTree::kOurs).read(tree.frontmost);
+    ASSERT_TRUE(context.context);
+    EXPECT_EQ(context.context->fieldLabel, repeated("ä", 500));
+    EXPECT_EQ(context.context->nearbyText, repeated("ä", 500));
+    EXPECT_LT(tree.ax.textBytesHandedOver(), 10'000u);
+  }
 }
 
 TEST(NearbyText, AtMost500Characters) {

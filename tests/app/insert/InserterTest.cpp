@@ -277,19 +277,28 @@ TEST(InserterTest, CtrlVWaitsUntilTheTargetIsActive) {
   EXPECT_TRUE(rig.notices.empty());
 }
 
-TEST(InserterTest, ATargetThatNeverBecomesActiveGetsNoKeystrokes) {
-  Rig rig;
-  rig.workspace.setFrontmost(kOther);
-  rig.workspace.refuseActivation(true);
-  rig.insert("Text", 3);
-  rig.at(309);
-  EXPECT_TRUE(rig.notices.empty());
-  rig.at(311);
-  EXPECT_THAT(rig.notices, ElementsAre(kNotice));
-  rig.scheduler.runUntilIdle();
-  EXPECT_TRUE(rig.keys.strokes.empty());
-  EXPECT_EQ(rig.clipboardText(), "Text") << "left for the user to paste";
-  EXPECT_EQ(rig.inserter->originalClipboardText()->text, "Text");
+const std::string kNotReacting = "Nicht eingefügt: „Editor“ hat nicht reagiert.";
+
+// Nothing is typed, and the text does not take the place of the user's clipboard: it
+// comes back at once, protected or not, and the notice says that nothing was inserted.
+TEST(InserterTest, ATargetThatNeverBecomesActiveGetsNothingAndTheClipboardComesBack) {
+  for (const bool concealed : {false, true}) {
+    SCOPED_TRACE(concealed);
+    Rig rig;
+    rig.workspace.setFrontmost(kOther);
+    rig.workspace.refuseActivation(true);
+    rig.insert("Text", 3, concealed);
+    rig.at(309);
+    EXPECT_TRUE(rig.notices.empty());
+    EXPECT_EQ(rig.clipboardText(), "Text");
+    rig.at(311);
+    EXPECT_THAT(rig.notices, ElementsAre(kNotReacting));
+    EXPECT_THAT(rig.clipboard(), ElementsAre(kUserItem));
+    rig.scheduler.runUntilIdle();
+    EXPECT_TRUE(rig.keys.strokes.empty());
+    EXPECT_EQ(rig.inserter->originalClipboardText()->text, "vom Nutzer");
+    EXPECT_EQ(rig.scheduler.pendingCount(), 0u);
+  }
 }
 
 // A hung window would take Ctrl+V once it recovers, after the user's clipboard is back.
@@ -316,10 +325,10 @@ TEST(InserterTest, AHungTargetGetsNoKeystrokesUnlessItAnswersInTime) {
     rig.at(309);
     EXPECT_TRUE(rig.notices.empty());
     rig.at(311);
-    EXPECT_THAT(rig.notices, ElementsAre(kNotice));
+    EXPECT_THAT(rig.notices, ElementsAre(kNotReacting));
     rig.scheduler.runUntilIdle();
     EXPECT_TRUE(rig.keys.strokes.empty());
-    EXPECT_EQ(rig.clipboardText(), "Text") << "left for the user to paste";
+    EXPECT_THAT(rig.clipboard(), ElementsAre(kUserItem)) << "the user's clipboard is back";
   }
 }
 
@@ -435,15 +444,6 @@ TEST(InserterTest, AProtectedValueLeftOnTheClipboardGoesAfterThirtySeconds) {
       {"no right to paste", [](Rig&) {}, kEditor, false, 0},
       {"target quit before", [](Rig& rig) { rig.workspace.terminate(kEditor.processIdentifier); },
        kEditor, true, 0},
-      {"target never active",
-       [](Rig& rig) {
-         rig.workspace.setFrontmost(kOther);
-         rig.workspace.refuseActivation(true);
-       },
-       kEditor, true, 310},
-      {"target hangs",
-       [](Rig& rig) { rig.workspace.setResponding(kEditor.processIdentifier, false); }, kEditor,
-       true, 310},
       {"Ctrl+V cannot be typed", [](Rig& rig) { rig.keys.untypable = {VirtualKey::v}; }, kEditor,
        true, 60},
   };
@@ -536,7 +536,7 @@ TEST(InserterTest, AnInsertionGivingUpOnItsTargetLeavesANewerOnesRestorePending)
   // The second goes to the application that has the keyboard.
   rig.inserter->insert("zweiter", false, kOther, true, 0, kNotice, PasteKey::standard());
   rig.at(311);
-  EXPECT_THAT(rig.notices, ElementsAre(kNotice));
+  EXPECT_THAT(rig.notices, ElementsAre(kNotReacting));
   EXPECT_EQ(rig.inserter->originalClipboardText()->text, "vom Nutzer");
   rig.scheduler.runUntilIdle();
   EXPECT_THAT(rig.keys.strokes, ElementsAre(pasteAt(160, "zweiter")));

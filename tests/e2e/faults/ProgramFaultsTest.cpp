@@ -291,9 +291,9 @@ TEST_F(ProgramFaults, AHungApplicationGetsThePickerButNoPasteItWouldTakeTooLate)
   keys->post(VirtualKey::returnKey, 0);
 
   // Ctrl+V would wait in the hung application until the user's clipboard is back, and
-  // paste that: the text waits on the clipboard instead, and the user is told.
-  EXPECT_TRUE(shows("In der Zwischenablage – mit Strg+V einfügen")) << shown();
-  EXPECT_EQ(clipboardText(), "Erika Mustermann");
+  // paste that: nothing is typed, the user is told, and the clipboard is the user's.
+  EXPECT_TRUE(shows("Nicht eingefügt: ")) << shown();
+  EXPECT_EQ(clipboardText(), kUserText);
   EXPECT_EQ(laterStart({"textorra://open?query=ort"}), 0) << "the program answers";
   EXPECT_TRUE(shows("|Ort|Köln")) << shown();
 

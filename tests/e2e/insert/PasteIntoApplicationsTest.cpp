@@ -100,6 +100,20 @@ class PasteIntoApplications : public ::testing::Test {
     EXPECT_EQ(inserter->originalClipboardText()->text, text) << "no restore is pending";
   }
 
+  // The user copies, then `text` is inserted into `target`, which does not react: nothing is
+  // typed, the notice says so, and the user's clipboard is back at once. Whether anything
+  // reached the form is for the caller to prove once the form runs.
+  void expectNotInserted(const RunningApplication& target, const std::string& text) {
+    notices.clear();
+    e2e::UserClipboard user;
+    ASSERT_TRUE(user.copy(pasteboard));
+    inserter->insert(text, false, target, true, 0, kNotice);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notices.empty(); }, kTimeoutMs));
+    EXPECT_THAT(notices, ElementsAre(::testing::StartsWith("Nicht eingefügt: ")));
+    EXPECT_TRUE(user.isBack(pasteboard));
+    EXPECT_EQ(inserter->originalClipboardText()->text, e2e::kUserText) << "nothing is pending";
+  }
+
   std::unique_ptr<platform::XTestKeyStrokePoster> keys = platform::XTestKeyStrokePoster::open();
   platform::x11::GioDesktopEntries desktopEntries;
   platform::X11Workspace workspace{desktopEntries};
@@ -138,14 +152,14 @@ TEST_F(PasteIntoApplications, AFirefoxPageGetsTheTextAndTheUserTheClipboardBack)
 
 // A hung application would take Ctrl+V only once it recovers, when the user's clipboard
 // is back, and paste that instead.
-TEST_F(PasteIntoApplications, AStoppedApplicationGetsNothingAndTheTextStays) {
+TEST_F(PasteIntoApplications, AStoppedApplicationGetsNothingAndTheUserTheClipboardBack) {
   for (const auto toolkit : {FormFixture::Toolkit::qt, FormFixture::Toolkit::gtk}) {
     SCOPED_TRACE(nameOf(toolkit));
     FormFixture form({.toolkit = toolkit});
     const auto target = frontmost(form.pid());
     ASSERT_TRUE(target) << "the form is not the frontmost application";
     ASSERT_EQ(::kill(form.pid(), SIGSTOP), 0);
-    expectLeftOnClipboard(*target, "geheim-4711");
+    expectNotInserted(*target, "geheim-4711");
     ASSERT_EQ(::kill(form.pid(), SIGCONT), 0);
     EXPECT_TRUE(e2e::nothingElseArrives(form)) << "typed into once it ran again";
   }
@@ -171,10 +185,9 @@ TEST_F(PasteIntoApplications, OurOwnWindowIsTheTargetNotAnyWindowOfOurs) {
   EXPECT_EQ(other.text().toStdString(), "");
 }
 
-// A protected value left for the user while the application hangs does not stay on the
-// clipboard: after 30 s the user's own copy is back, and the application, running again,
-// gets nothing.
-TEST_F(PasteIntoApplications, AProtectedValueLeftForAStoppedApplicationGoesAfterThirtySeconds) {
+// A protected value meant for a hung application does not stay on the clipboard either:
+// the user's own copy is back at once, and the application, running again, gets nothing.
+TEST_F(PasteIntoApplications, AProtectedValueForAStoppedApplicationLeavesTheClipboardAtOnce) {
   FormFixture form({.toolkit = FormFixture::Toolkit::gtk});
   const auto target = frontmost(form.pid());
   ASSERT_TRUE(target) << "the form is not the frontmost application";
@@ -187,11 +200,9 @@ TEST_F(PasteIntoApplications, AProtectedValueLeftForAStoppedApplicationGoesAfter
   holding.setOnNotice([this](const std::string& notice) { notices.push_back(notice); });
   holding.insert("12/345/67890", true, *target, true, 0, kNotice, PasteKey::standard());
   virtualTime.advance(1);  // the paste's first pause and its unanswered polls
-  ASSERT_THAT(notices, ElementsAre(::testing::HasSubstr("30 Sekunden")));
-  virtualTime.advance(29);
-  EXPECT_EQ(e2e::readClipboard("UTF8_STRING"), "12/345/67890") << "gone before 30 s";
-  virtualTime.advance(1);
+  ASSERT_THAT(notices, ElementsAre(::testing::StartsWith("Nicht eingefügt: ")));
   EXPECT_TRUE(user.isBack(pasteboard));
+  EXPECT_EQ(virtualTime.pendingCount(), 0u) << "nothing is held for later";
   ASSERT_EQ(::kill(form.pid(), SIGCONT), 0);
   EXPECT_TRUE(e2e::nothingElseArrives(form)) << "typed into once it ran again";
 }
