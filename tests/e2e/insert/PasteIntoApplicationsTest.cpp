@@ -107,7 +107,7 @@ class PasteIntoApplications : public ::testing::Test {
     notices.clear();
     e2e::UserClipboard user;
     ASSERT_TRUE(user.copy(pasteboard));
-    inserter->insert(text, false, target, true, 0, kNotice);
+    inserter->insert(text, false, target, true, 0, kNotice, PasteKey::standard());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !notices.empty(); }, kTimeoutMs));
     EXPECT_THAT(notices, ElementsAre(::testing::StartsWith("Nicht eingefügt: ")));
     EXPECT_TRUE(user.isBack(pasteboard));
