@@ -91,6 +91,11 @@ AXResult AtspiSession::copyOfObject(ObjectReading& reading, std::string_view att
         read = frameOf(object, pixelRatio);
         return read.has_value();
       });
+      if (read) {
+        const AXPoint misplaced = misplacementOf(object, *read, pixelRatio);
+        read->x += misplaced.x;
+        read->y += misplaced.y;
+      }
       reading.frame = read;
     }
     const std::optional<AXRect>& frame = *reading.frame;

@@ -225,14 +225,14 @@ std::optional<std::string> documentAttribute(AtspiAccessible* object, const char
   return text;
 }
 
-std::optional<AXRect> frameOf(AtspiAccessible* object, double devicePixelRatio) {
+std::optional<AXRect> frameOf(AtspiAccessible* object, double devicePixelRatio,
+                              AtspiCoordType coordinates) {
   ComponentPtr component(atspi_accessible_get_component_iface(object));
   if (component == nullptr) {
     return std::nullopt;
   }
   glib::ErrorOut error;
-  AtspiRect* extents =
-      atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, error.out());
+  AtspiRect* extents = atspi_component_get_extents(component.get(), coordinates, error.out());
   if (error) {
     g_free(extents);
     return std::nullopt;

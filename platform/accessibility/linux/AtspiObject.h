@@ -78,7 +78,9 @@ std::optional<std::string> placeholderOf(ObjectReading& object);
 std::optional<std::string> toolkitOf(AtspiAccessible* object);
 std::optional<std::string> documentAttribute(AtspiAccessible* object, const char* name);
 
-std::optional<AXRect> frameOf(AtspiAccessible* object, double devicePixelRatio);
+// Extents in screen coordinates, or with ATSPI_COORD_TYPE_WINDOW relative to the window.
+std::optional<AXRect> frameOf(AtspiAccessible* object, double devicePixelRatio,
+                              AtspiCoordType coordinates = ATSPI_COORD_TYPE_SCREEN);
 std::optional<double> numericValueOf(AtspiAccessible* object);
 
 // The text interface. Offsets and counts are in characters.
