@@ -209,6 +209,21 @@ std::optional<std::string> objectAttribute(AtspiAccessible* object, const char* 
   return std::string(value);
 }
 
+bool isGtk4(AtspiAccessible* object) {
+  if (toolkitOf(object).value_or("") != "GTK") {
+    return false;
+  }
+  // libatspi keeps the version with the application once asked.
+  AtspiApplication* app = ATSPI_OBJECT(object)->app;
+  if (app == nullptr || app->root == nullptr) {
+    return false;
+  }
+  glib::ErrorOut error;
+  const std::string version =
+      glib::takeString(atspi_accessible_get_toolkit_version(app->root, error.out()));
+  return !error && version.starts_with("4.");
+}
+
 std::optional<std::string> documentAttribute(AtspiAccessible* object, const char* name) {
   glib::ObjectPtr<AtspiDocument> document(atspi_accessible_get_document_iface(object));
   if (document == nullptr) {
@@ -493,6 +508,7 @@ AccessiblePtr firstShowingDescendantInState(AtspiAccessible* object, AtspiStateT
   };
   std::vector<Level> path;
   path.push_back({glib::ref(object), 0, childCount(object).value_or(0)});
+  const AtspiStateType shown = isGtk4(object) ? ATSPI_STATE_VISIBLE : ATSPI_STATE_SHOWING;
   int visited = 0;
   while (!path.empty() && visited < mostVisited) {
     Level& level = path.back();
@@ -502,7 +518,7 @@ AccessiblePtr firstShowingDescendantInState(AtspiAccessible* object, AtspiStateT
     }
     AccessiblePtr child = childAt(level.parent.get(), level.next++);
     ++visited;
-    if (child == nullptr || hasState(child.get(), ATSPI_STATE_SHOWING) != true) {
+    if (child == nullptr || hasState(child.get(), shown) != true) {
       continue;
     }
     if (hasState(child.get(), state) == true) {

@@ -76,6 +76,8 @@ class ObjectReading;
 std::optional<std::string> placeholderOf(ObjectReading& object);
 // The toolkit that the element's application names ("GTK", "Qt", "Gecko", …), if any.
 std::optional<std::string> toolkitOf(AtspiAccessible* object);
+// GTK 4 answers in window coordinates only, and marks no element below a window showing.
+bool isGtk4(AtspiAccessible* object);
 std::optional<std::string> documentAttribute(AtspiAccessible* object, const char* name);
 
 // Extents in screen coordinates, or with ATSPI_COORD_TYPE_WINDOW relative to the window.
@@ -114,8 +116,9 @@ std::optional<AccessiblePtr> firstDescendantByQuery(AtspiAccessible* object,
                                                     const std::vector<AtspiRole>& roles);
 // The first descendant in the given state, found by the application itself.
 AccessiblePtr firstDescendantInState(AtspiAccessible* object, AtspiStateType state);
-// The same, found by asking the showing descendants one by one in document order, for
-// applications that offer no such query; gives up after `mostVisited` elements.
+// The same, found by asking the showing descendants (the visible ones in GTK 4) one by one
+// in document order, for applications that offer no such query; gives up after
+// `mostVisited` elements.
 AccessiblePtr firstShowingDescendantInState(AtspiAccessible* object, AtspiStateType state,
                                             int mostVisited);
 

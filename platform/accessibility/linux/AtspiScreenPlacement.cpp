@@ -10,22 +10,6 @@ namespace textorra::platform::atspi {
 
 namespace {
 
-// GTK 4 gives window coordinates only; libatspi keeps the version with the application once
-// asked.
-bool hasWindowCoordinatesOnly(AtspiAccessible* object) {
-  if (toolkitOf(object).value_or("") != "GTK") {
-    return false;
-  }
-  AtspiApplication* app = ATSPI_OBJECT(object)->app;
-  if (app == nullptr || app->root == nullptr) {
-    return false;
-  }
-  glib::ErrorOut error;
-  const std::string version =
-      glib::takeString(atspi_accessible_get_toolkit_version(app->root, error.out()));
-  return !error && version.starts_with("4.");
-}
-
 AXRect inPoints(const x11::ShownGeometry& shown, double ratio) {
   const double by = ratio > 0 ? ratio : 1.0;
   return {shown.x / by, shown.y / by, shown.width / by, shown.height / by};
@@ -68,8 +52,7 @@ AXPoint AtspiSession::misplacementOf(AtspiAccessible* object, const AXRect& scre
   if (!windowOnScreen || !windowInItself) {
     return {};
   }
-  const TopLevelExtents topLevel{*windowOnScreen, *windowInItself,
-                                 hasWindowCoordinatesOnly(object)};
+  const TopLevelExtents topLevel{*windowOnScreen, *windowInItself, isGtk4(object)};
   const auto pid = processOf(object);
   const auto xWindow = pid ? activeXWindowOf(*pid, pixelRatio) : std::nullopt;
   const AXRect placed =
