@@ -132,7 +132,7 @@ class AtspiSession {
 
   // Reads that some applications answer with "no value" the first time they are asked
   // for them (they fetch the data only then); the same read a moment later is right.
-  enum class FirstRead : unsigned { frame = 1, objectAttributes = 2, textBounds = 4 };
+  enum class FirstRead : unsigned { frame = 1, objectAttributes = 2, textBounds = 4, windows = 8 };
   // Runs `read`, which tells whether it got a value. When it got none, the object belongs
   // to the web engine, and its application was never asked this kind of read before, asks
   // again for a moment.

@@ -30,8 +30,11 @@ std::optional<QPoint> PositionsRoad::openPicker() {
   // two reads a little apart agree.
   std::optional<QPoint> last;
   std::optional<QPoint> settled;
+  // The picker has the keyboard: its window is the focused one (another window of ours may
+  // carry the same title).
+  const unsigned long picker = probe.focusedWindow();
   within(kWaitMs, [&] {
-    const auto now = windowPosition(kPicker);
+    const auto now = probe.rootPosition(picker);
     if (now && now == last) {
       settled = now;
       return true;
