@@ -46,10 +46,13 @@ bool isStaticTextRole(std::optional<AtspiRole> role) {
 
 // LibreOffice keeps its document view focused together with the paragraph that has the
 // caret: the innermost focused element is the one typed into. An element with text is
-// innermost already.
+// innermost already; one with a great many children (a spreadsheet's table) is not
+// searched, which could keep its application busy for long.
 AccessiblePtr innermostFocused(AccessiblePtr focused) {
   constexpr int kMostLevels = 4;
-  for (int level = 0; level < kMostLevels && focused != nullptr && !hasText(focused.get());
+  constexpr int kMostChildrenSearched = 64;
+  for (int level = 0; level < kMostLevels && focused != nullptr && !hasText(focused.get()) &&
+                      childCount(focused.get()).value_or(0) <= kMostChildrenSearched;
        ++level) {
     AccessiblePtr inner = firstDescendantInState(focused.get(), ATSPI_STATE_FOCUSED);
     if (inner == nullptr) {

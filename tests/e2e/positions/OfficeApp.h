@@ -20,6 +20,8 @@ class DesktopApp {
   DesktopApp& operator=(const DesktopApp&) = delete;
 
   bool started() const { return group_ > 0; }
+  // The process started, which leads the group.
+  pid_t pid() const { return group_; }
 
  private:
   pid_t group_ = -1;
