@@ -15,6 +15,10 @@ std::string validText(const std::optional<std::string>& text) {
   return text ? text::decodeUtf8Lossy(*text) : std::string();
 }
 
+std::optional<Rect> withArea(const std::optional<Rect>& rect) {
+  return rect && rect->width > 0 && rect->height > 0 ? rect : std::nullopt;
+}
+
 }  // namespace
 
 ContextReader::ContextReader(platform::Accessibility& accessibility, const Clock& clock,
@@ -43,7 +47,8 @@ ContextReading ContextReader::read(
 
   // Few requests, each for several attributes: every request waits for the application.
   const AttributeValues focus = reader.read(application, {"AXFocusedWindow", "AXFocusedUIElement"});
-  if (const auto window = focus.element("AXFocusedWindow")) {
+  const auto window = focus.element("AXFocusedWindow");
+  if (window) {
     context.windowTitle = reader.string(*window, "AXTitle");
   }
   const auto focused = focus.element("AXFocusedUIElement");
@@ -57,6 +62,14 @@ ContextReading ContextReader::read(
   const auto frame = field.frame();
   reading.lastAnchor =
       frame && PanelPlacement::isUsableAnchor(*frame) ? frame : reader.caretBounds(*focused);
+  // Some editors give no caret box: the picker then goes by the field, or by its window,
+  // never in the middle of the screen over the text.
+  if (!reading.lastAnchor) {
+    reading.lastAnchor = withArea(frame);
+  }
+  if (!reading.lastAnchor && window) {
+    reading.lastAnchor = withArea(reader.frame(*window));
+  }
 
   context.fieldRole = field.string("AXRole");
   const auto subrole = field.string("AXSubrole");

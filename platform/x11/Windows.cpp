@@ -89,4 +89,30 @@ bool windowExists(Display* display, Window window) {
   return !trap.sync() && status != 0;
 }
 
+std::optional<ClientGeometry> geometryOf(Display* display, Window window) {
+  ErrorTrap trap(display);
+  const Window root = DefaultRootWindow(display);
+  // The window's area on the root, with its border when asked.
+  const auto shown = [&](Window shownWindow, bool withBorder) -> std::optional<ShownGeometry> {
+    XWindowAttributes attributes;
+    Window child = None;
+    int x = 0;
+    int y = 0;
+    if (XGetWindowAttributes(display, shownWindow, &attributes) == 0 ||
+        XTranslateCoordinates(display, shownWindow, root, 0, 0, &x, &y, &child) == 0) {
+      return std::nullopt;
+    }
+    const int border = withBorder ? attributes.border_width : 0;
+    return ShownGeometry{x - border, y - border, attributes.width + 2 * border,
+                         attributes.height + 2 * border};
+  };
+  const auto client = shown(window, false);
+  const auto frameWindow = topLevelOf(display, window);
+  const auto frame = frameWindow ? shown(*frameWindow, true) : std::nullopt;
+  if (trap.sync() || !client || !frame) {
+    return std::nullopt;
+  }
+  return ClientGeometry{*client, *frame};
+}
+
 }  // namespace textorra::platform::x11

@@ -17,4 +17,18 @@ std::optional<Window> activeWindow(Display* display);
 std::optional<pid_t> processOf(Display* display, Window window);
 bool windowExists(Display* display, Window window);
 
+// Where a top-level client window is shown, in root window pixels: its own area, and the
+// window manager's frame around it with the decorations (its own area when it has none).
+struct ShownGeometry {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+struct ClientGeometry {
+  ShownGeometry client;
+  ShownGeometry frame;
+};
+std::optional<ClientGeometry> geometryOf(Display* display, Window window);
+
 }  // namespace textorra::platform::x11

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/accessibility/linux/AtspiSession.h"
+#include "platform/accessibility/linux/BoundedCache.h"
 
 namespace textorra::platform::atspi {
 
@@ -13,6 +14,9 @@ constexpr int kMostWindows = 2000;
 constexpr int kMostAncestors = 64;
 // Elements asked at most when walking a window for its focused element.
 constexpr int kMostWalked = 600;
+// How long the first lookup of an application's windows may wait for its answer.
+constexpr int kFirstContactMs = 500;
+constexpr int kMostApplications = 512;
 constexpr std::string_view kObjectReplacement = "\xEF\xBF\xBC";  // U+FFFC
 
 AXResult textResult(std::optional<std::string> text) {
@@ -38,6 +42,25 @@ bool isStaticTextRole(std::optional<AtspiRole> role) {
   }
   const std::string_view axRole = axRolesFor({*role}).role;
   return axRole == "AXStaticText" || axRole == "AXHeading";
+}
+
+// LibreOffice keeps its document view focused together with the paragraph that has the
+// caret: the innermost focused element is the one typed into. An element with text is
+// innermost already; one with a great many children (a spreadsheet's table) is not
+// searched, which could keep its application busy for long.
+AccessiblePtr innermostFocused(AccessiblePtr focused) {
+  constexpr int kMostLevels = 4;
+  constexpr int kMostChildrenSearched = 64;
+  for (int level = 0; level < kMostLevels && focused != nullptr && !hasText(focused.get()) &&
+                      childCount(focused.get()).value_or(0) <= kMostChildrenSearched;
+       ++level) {
+    AccessiblePtr inner = firstDescendantInState(focused.get(), ATSPI_STATE_FOCUSED);
+    if (inner == nullptr) {
+      break;
+    }
+    focused = std::move(inner);
+  }
+  return focused;
 }
 
 }  // namespace
@@ -91,6 +114,11 @@ AXResult AtspiSession::copyOfObject(ObjectReading& reading, std::string_view att
         read = frameOf(object, pixelRatio);
         return read.has_value();
       });
+      if (read) {
+        const AXPoint misplaced = misplacementOf(object, *read, pixelRatio);
+        read->x += misplaced.x;
+        read->y += misplaced.y;
+      }
       reading.frame = read;
     }
     const std::optional<AXRect>& frame = *reading.frame;
@@ -335,7 +363,7 @@ AccessiblePtr AtspiSession::focusedElementOf(AtspiAccessible* root, WindowLookup
     atspi_accessible_clear_cache(remembered.get());
     const auto focused = hasState(remembered.get(), ATSPI_STATE_FOCUSED);
     if (focused == true) {
-      return remembered;
+      return innermostFocused(std::move(remembered));
     }
     if (focused.has_value()) {
       known = std::move(remembered);
@@ -354,6 +382,7 @@ AccessiblePtr AtspiSession::focusedElementOf(AtspiAccessible* root, WindowLookup
       focused = firstShowingDescendantInState(window.get(), ATSPI_STATE_FOCUSED, kMostWalked);
     }
     if (focused != nullptr) {
+      focused = innermostFocused(std::move(focused));
       remember(focusedByApplication_, focused.get());
       return focused;
     }
@@ -372,7 +401,23 @@ AccessiblePtr AtspiSession::focusedWindowOf(AtspiAccessible* root, WindowLookup&
 }
 
 void AtspiSession::findFocusedWindowOf(AtspiAccessible* root, WindowLookup& windows) {
-  const int count = std::min(childCount(root).value_or(0), kMostWindows);
+  auto windowCount = childCount(root);
+  // LibreOffice answers the first request of a program that started after it late, and
+  // so it does a moment after it started itself: the first lookup of an application's
+  // windows may wait longer, once.
+  if (!windowCount) {
+    const std::string busName = busNameOf(root);
+    makeRoomFor(firstReadsDone_, busName, static_cast<std::size_t>(kMostApplications));
+    unsigned& done = firstReadsDone_[busName];
+    const auto bit = static_cast<unsigned>(FirstRead::windows);
+    if ((done & bit) == 0) {
+      done |= bit;
+      atspi_set_timeout(kFirstContactMs, kFirstContactMs);
+      windowCount = childCount(root);
+      atspi_set_timeout(timeoutMs_, timeoutMs_);
+    }
+  }
+  const int count = std::min(windowCount.value_or(0), kMostWindows);
   AccessiblePtr firstShowing;
   for (int i = 0; i < count; ++i) {
     AccessiblePtr window = childAt(root, i);

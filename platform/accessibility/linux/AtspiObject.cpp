@@ -224,6 +224,21 @@ std::optional<std::string> objectAttribute(AtspiAccessible* object, const char* 
   return std::string(value);
 }
 
+bool isGtk4(AtspiAccessible* object) {
+  if (toolkitOf(object).value_or("") != "GTK") {
+    return false;
+  }
+  // libatspi keeps the version with the application once asked.
+  AtspiApplication* app = ATSPI_OBJECT(object)->app;
+  if (app == nullptr || app->root == nullptr) {
+    return false;
+  }
+  glib::ErrorOut error;
+  const std::string version =
+      glib::takeString(atspi_accessible_get_toolkit_version(app->root, error.out()));
+  return !error && version.starts_with("4.");
+}
+
 std::optional<std::string> documentAttribute(AtspiAccessible* object, const char* name) {
   glib::ObjectPtr<AtspiDocument> document(atspi_accessible_get_document_iface(object));
   if (document == nullptr) {
@@ -240,14 +255,14 @@ std::optional<std::string> documentAttribute(AtspiAccessible* object, const char
   return text;
 }
 
-std::optional<AXRect> frameOf(AtspiAccessible* object, double devicePixelRatio) {
+std::optional<AXRect> frameOf(AtspiAccessible* object, double devicePixelRatio,
+                              AtspiCoordType coordinates) {
   ComponentPtr component(atspi_accessible_get_component_iface(object));
   if (component == nullptr) {
     return std::nullopt;
   }
   glib::ErrorOut error;
-  AtspiRect* extents =
-      atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, error.out());
+  AtspiRect* extents = atspi_component_get_extents(component.get(), coordinates, error.out());
   if (error) {
     g_free(extents);
     return std::nullopt;
@@ -547,6 +562,7 @@ AccessiblePtr firstShowingDescendantInState(AtspiAccessible* object, AtspiStateT
   std::vector<Level> path;
   ObjectReading root(object);
   path.push_back({glib::ref(object), 0, root.walkableChildCount().value_or(0)});
+  const AtspiStateType shown = isGtk4(object) ? ATSPI_STATE_VISIBLE : ATSPI_STATE_SHOWING;
   int visited = 0;
   while (!path.empty() && visited < mostVisited) {
     Level& level = path.back();
@@ -560,7 +576,7 @@ AccessiblePtr firstShowingDescendantInState(AtspiAccessible* object, AtspiStateT
       continue;
     }
     ObjectReading reading(child.get());
-    if (reading.hasState(ATSPI_STATE_SHOWING) != true) {
+    if (reading.hasState(shown) != true) {
       continue;
     }
     if (reading.hasState(state) == true) {

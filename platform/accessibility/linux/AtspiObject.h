@@ -95,9 +95,13 @@ class ObjectReading;
 std::optional<std::string> placeholderOf(ObjectReading& object);
 // The toolkit that the element's application names ("GTK", "Qt", "Gecko", …), if any.
 std::optional<std::string> toolkitOf(AtspiAccessible* object);
+// GTK 4 answers in window coordinates only, and marks no element below a window showing.
+bool isGtk4(AtspiAccessible* object);
 std::optional<std::string> documentAttribute(AtspiAccessible* object, const char* name);
 
-std::optional<AXRect> frameOf(AtspiAccessible* object, double devicePixelRatio);
+// Extents in screen coordinates, or with ATSPI_COORD_TYPE_WINDOW relative to the window.
+std::optional<AXRect> frameOf(AtspiAccessible* object, double devicePixelRatio,
+                              AtspiCoordType coordinates = ATSPI_COORD_TYPE_SCREEN);
 std::optional<double> numericValueOf(AtspiAccessible* object);
 
 // The text interface. Offsets and counts are in characters.
@@ -141,9 +145,9 @@ std::optional<AccessiblePtr> firstDescendantByQuery(AtspiAccessible* object,
 // The first descendant in the given state, found by the application itself; null also
 // when the search met an object that makes up its descendants first.
 AccessiblePtr firstDescendantInState(AtspiAccessible* object, AtspiStateType state);
-// The same, found by asking the showing descendants one by one in document order, for
-// applications that offer no such query; gives up after `mostVisited` elements, and goes
-// into no object that walkableChildCount() refuses.
+// The same, found by asking the showing descendants (the visible ones in GTK 4) one by one
+// in document order, for applications that offer no such query; gives up after
+// `mostVisited` elements, and goes into no object that walkableChildCount() refuses.
 AccessiblePtr firstShowingDescendantInState(AtspiAccessible* object, AtspiStateType state,
                                             int mostVisited);
 

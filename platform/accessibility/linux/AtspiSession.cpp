@@ -442,6 +442,14 @@ AXResult AtspiSession::copyParameterized(const AtspiElementRef& element, std::st
     bounds = boundsOfRange(object.get(), *range, pixelRatio);
     return bounds.has_value();
   });
+  // The characters are as far off as the element holding them.
+  if (bounds) {
+    if (const auto frame = frameOf(object.get(), pixelRatio)) {
+      const AXPoint misplaced = misplacementOf(object.get(), *frame, pixelRatio);
+      bounds->x += misplaced.x;
+      bounds->y += misplaced.y;
+    }
+  }
   return bounds ? AXResult::of(*bounds) : AXResult::failed(AXError::noValue);
 }
 

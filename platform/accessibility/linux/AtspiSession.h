@@ -16,8 +16,11 @@
 #include "platform/accessibility/linux/AccessibilityBus.h"
 #include "platform/accessibility/linux/AtspiElementRef.h"
 #include "platform/accessibility/linux/AtspiObject.h"
+#include "platform/x11/X11Display.h"
 
 namespace textorra::platform::atspi {
+
+struct XWindowGeometry;
 
 // Everything the AT-SPI backend does with libatspi. Lives on the AT-SPI thread and is only
 // ever used there: it connects to the accessibility bus, keeps the objects that handles
@@ -126,9 +129,16 @@ class AtspiSession {
   bool liesIn(AtspiAccessible* object, AtspiAccessible* window);
   AXError focus(AtspiAccessible* object);
 
+  // What to add to the object's screen positions (its `screen` extents, its characters'
+  // boxes) to have them where it is shown: nothing where its toolkit's screen coordinates
+  // are right.
+  AXPoint misplacementOf(AtspiAccessible* object, const AXRect& screen, double pixelRatio);
+  // The active X window when it belongs to `pid`.
+  std::optional<XWindowGeometry> activeXWindowOf(pid_t pid, double pixelRatio);
+
   // Reads that some applications answer with "no value" the first time they are asked
   // for them (they fetch the data only then); the same read a moment later is right.
-  enum class FirstRead : unsigned { frame = 1, objectAttributes = 2, textBounds = 4 };
+  enum class FirstRead : unsigned { frame = 1, objectAttributes = 2, textBounds = 4, windows = 8 };
   // Runs `read`, which tells whether it got a value. When it got none, the object belongs
   // to the web engine, and its application was never asked this kind of read before, asks
   // again for a moment.
@@ -161,6 +171,7 @@ class AtspiSession {
   std::unordered_map<std::string, unsigned> firstReadsDone_;  // by bus name
   glib::ObjectPtr<AtspiEventListener> focusListener_;
   glib::ObjectPtr<AtspiEventListener> windowListener_;
+  x11::DisplayConnection display_;  // opened on first use, on this thread
 };
 
 }  // namespace textorra::platform::atspi

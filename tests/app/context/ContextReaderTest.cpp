@@ -280,7 +280,7 @@ struct AnchorCase {
 
 class Anchor : public ::testing::TestWithParam<AnchorCase> {};
 
-TEST_P(Anchor, FrameWhenUsableElseCaretBounds) {
+TEST_P(Anchor, FrameWhenUsableElseCaretBoundsElseTheField) {
   ContextTree tree;
   tree.ax.set(tree.field, "AXSize", GetParam().fieldSize);
   tree.ax.set(tree.field, "AXSelectedTextRange", platform::AXRange{4, 0});
@@ -308,9 +308,23 @@ INSTANTIATE_TEST_SUITE_P(
                    {300, 400},
                    AXRect{130, 210, 0, 17},
                    Rect{130, 210, 1, 17}},
-        AnchorCase{"ZeroHeightCaretIsNoAnchor", {300, 400}, AXRect{130, 210, 2, 0}, std::nullopt},
+        // Without a caret box the picker goes by the field, however tall.
+        AnchorCase{"ZeroHeightCaretGivesTheTallField",
+                   {300, 400},
+                   AXRect{130, 210, 2, 0},
+                   Rect{100, 200, 300, 400}},
+        AnchorCase{"NoCaretGivesTheTallField", {300, 400}, std::nullopt, Rect{100, 200, 300, 400}},
+        // The window here has no frame to go by.
         AnchorCase{"EmptyFrameAndNoCaret", {0, 24}, std::nullopt, std::nullopt}),
     caseName<AnchorCase>);
+
+TEST_F(ContextReaderTest, WithoutFieldFrameOrCaretTheWindowIsTheAnchor) {
+  ax.set(field, "AXSize", AXSize{0, 0});
+  ax.set(window, "AXPosition", AXPoint{40, 30});
+  ax.set(window, "AXSize", AXSize{800, 600});
+
+  EXPECT_EQ(read().lastAnchor, (Rect{40, 30, 800, 600}));
+}
 
 TEST_F(ContextReaderTest, TextThatIsNoValidUtf8NeverBreaksTheContextsJson) {
   ax.set(field, "AXTitle",
