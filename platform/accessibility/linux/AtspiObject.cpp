@@ -617,10 +617,18 @@ std::optional<AccessiblePtr> firstDescendantByQuery(AtspiAccessible* object,
 AccessiblePtr firstDescendantInState(AtspiAccessible* object, AtspiStateType state) {
   const auto matches =
       matchesBelow(object, {{state, ATSPI_STATE_MANAGES_DESCENDANTS}, {}}, 1, true);
-  if (!matches || matches->empty() || hasState(matches->front().get(), state) != true) {
+  if (!matches || matches->empty()) {
     return nullptr;
   }
-  return glib::ref(matches->front().get());
+  AtspiAccessible* first = matches->front().get();
+  if (hasState(first, state) == true) {
+    return glib::ref(first);
+  }
+  // The search stopped at an object that makes up its descendants. A small one (a text
+  // document's visible paragraphs) is asked child by child; a spreadsheet's table is not
+  // gone into at all.
+  constexpr int kMostVisitedInMadeUp = 64;
+  return firstShowingDescendantInState(first, state, kMostVisitedInMadeUp);
 }
 
 }  // namespace textorra::platform::atspi

@@ -142,8 +142,9 @@ AccessiblePtr labelledBy(AtspiAccessible* object);
 // met a table, tree or list first (what lies inside is not searched).
 std::optional<AccessiblePtr> firstDescendantByQuery(AtspiAccessible* object,
                                                     const std::vector<AtspiRole>& roles);
-// The first descendant in the given state, found by the application itself; null also
-// when the search met an object that makes up its descendants first.
+// The first descendant in the given state, found by the application itself; where the
+// search meets an object that makes up its descendants first, below it as
+// firstShowingDescendantInState finds it (nothing in a large one).
 AccessiblePtr firstDescendantInState(AtspiAccessible* object, AtspiStateType state);
 // The same, found by asking the showing descendants (the visible ones in GTK 4) one by one
 // in document order, for applications that offer no such query; gives up after
