@@ -58,6 +58,9 @@ AtspiAccessibility::AtspiAccessibility()
   thread_ = std::make_unique<atspi::AtspiThread>(
       [this](GMainContext* context) {
         session_ = std::make_unique<atspi::AtspiSession>(context, releases_, bus_);
+        // Listening from the start: a spreadsheet tells which cell is current only when it
+        // changes, which may well be before the first read.
+        session_->connect();
       },
       [this] { session_.reset(); });
 }

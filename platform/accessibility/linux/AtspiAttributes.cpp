@@ -363,7 +363,7 @@ AccessiblePtr AtspiSession::focusedElementOf(AtspiAccessible* root, WindowLookup
     atspi_accessible_clear_cache(remembered.get());
     const auto focused = hasState(remembered.get(), ATSPI_STATE_FOCUSED);
     if (focused == true) {
-      return innermostFocused(std::move(remembered));
+      return currentCellOr(innermostFocused(std::move(remembered)));
     }
     if (focused.has_value()) {
       known = std::move(remembered);
@@ -384,12 +384,33 @@ AccessiblePtr AtspiSession::focusedElementOf(AtspiAccessible* root, WindowLookup
     if (focused != nullptr) {
       focused = innermostFocused(std::move(focused));
       remember(focusedByApplication_, focused.get());
-      return focused;
+      return currentCellOr(std::move(focused));
     }
   }
   // Otherwise (another application's panel has the keyboard) the element that had the
   // focus last still counts as the application's focused element.
   return known;
+}
+
+AccessiblePtr AtspiSession::currentCellOr(AccessiblePtr focused) {
+  if (focused == nullptr) {
+    return focused;
+  }
+  const auto cell = activeDescendantByApplication_.find(busNameOf(focused.get()));
+  if (cell == activeDescendantByApplication_.end()) {
+    return focused;
+  }
+  // The table holds the keyboard itself, and the element found focused is its own or one
+  // of its window's panes (a spreadsheet reports no focus change when a cell is clicked).
+  // Once a cell is being edited, the focus lies on the cell's text instead, and the table
+  // is no longer focused.
+  AccessiblePtr table = parentOf(cell->second.get());
+  if (table == nullptr || hasState(table.get(), ATSPI_STATE_MANAGES_DESCENDANTS) != true ||
+      hasState(table.get(), ATSPI_STATE_FOCUSED) != true ||
+      hasState(cell->second.get(), ATSPI_STATE_DEFUNCT) == true) {
+    return focused;
+  }
+  return glib::ref(cell->second.get());
 }
 
 AccessiblePtr AtspiSession::focusedWindowOf(AtspiAccessible* root, WindowLookup& windows) {

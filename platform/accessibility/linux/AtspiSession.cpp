@@ -27,6 +27,10 @@ struct EventFree {
 };
 using EventPtr = std::unique_ptr<AtspiEvent, EventFree>;
 
+// A table that makes up its cells (a spreadsheet) keeps the focus itself and tells which
+// of its cells is the current one by this event only.
+constexpr const char* kActiveDescendantEvent = "object:active-descendant-changed";
+
 }  // namespace
 
 AtspiSession::AtspiSession(GMainContext* context, std::shared_ptr<ReleaseQueue> releases,
@@ -84,11 +88,16 @@ void AtspiSession::setTimeout(double seconds) {
 void AtspiSession::startListening() {
   focusListener_.reset(atspi_event_listener_new(&AtspiSession::onFocusEvent, this, nullptr));
   windowListener_.reset(atspi_event_listener_new(&AtspiSession::onWindowActivated, this, nullptr));
+  descendantListener_.reset(
+      atspi_event_listener_new(&AtspiSession::onActiveDescendant, this, nullptr));
   glib::ErrorOut focusError;
   atspi_event_listener_register(focusListener_.get(), "object:state-changed:focused",
                                 focusError.out());
   glib::ErrorOut windowError;
   atspi_event_listener_register(windowListener_.get(), "window:activate", windowError.out());
+  glib::ErrorOut descendantError;
+  atspi_event_listener_register(descendantListener_.get(), kActiveDescendantEvent,
+                                descendantError.out());
 }
 
 void AtspiSession::stopListening() {
@@ -97,6 +106,9 @@ void AtspiSession::stopListening() {
                                   focusError.out());
   glib::ErrorOut windowError;
   atspi_event_listener_deregister(windowListener_.get(), "window:activate", windowError.out());
+  glib::ErrorOut descendantError;
+  atspi_event_listener_deregister(descendantListener_.get(), kActiveDescendantEvent,
+                                  descendantError.out());
 }
 
 void AtspiSession::onFocusEvent(AtspiEvent* raw, void* session) {
@@ -113,6 +125,19 @@ void AtspiSession::onFocusEvent(AtspiEvent* raw, void* session) {
   }
   self->remember(self->focusedByApplication_, event->source);
   self->lastFocused_ = glib::ref(event->source);
+}
+
+void AtspiSession::onActiveDescendant(AtspiEvent* raw, void* session) {
+  EventPtr event(raw);
+  auto* self = static_cast<AtspiSession*>(session);
+  if (event->source == nullptr || self->isOurs(event->source) ||
+      !G_VALUE_HOLDS(&event->any_data, ATSPI_TYPE_ACCESSIBLE)) {
+    return;
+  }
+  auto* descendant = static_cast<AtspiAccessible*>(g_value_get_object(&event->any_data));
+  if (descendant != nullptr) {
+    self->remember(self->activeDescendantByApplication_, descendant);
+  }
 }
 
 void AtspiSession::onWindowActivated(AtspiEvent* raw, void* session) {

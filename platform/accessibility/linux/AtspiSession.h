@@ -146,6 +146,10 @@ class AtspiSession {
 
   static void onFocusEvent(AtspiEvent* event, void* session);
   static void onWindowActivated(AtspiEvent* event, void* session);
+  static void onActiveDescendant(AtspiEvent* event, void* session);
+  // The cell that a focused table of `focused`'s application (one that makes up its cells)
+  // last made current; `focused` otherwise.
+  AccessiblePtr currentCellOr(AccessiblePtr focused);
   void remember(std::unordered_map<std::string, AccessiblePtr>& byApplication,
                 AtspiAccessible* object);
   void startListening();
@@ -166,11 +170,14 @@ class AtspiSession {
   // (by bus name) and overall; the window each application last activated.
   std::unordered_map<std::string, AccessiblePtr> focusedByApplication_;
   std::unordered_map<std::string, AccessiblePtr> activeWindowByApplication_;
+  // The cell each application's table last made current.
+  std::unordered_map<std::string, AccessiblePtr> activeDescendantByApplication_;
   AccessiblePtr lastFocused_;
   std::unordered_map<std::string, Placement> placements_;     // by element key
   std::unordered_map<std::string, unsigned> firstReadsDone_;  // by bus name
   glib::ObjectPtr<AtspiEventListener> focusListener_;
   glib::ObjectPtr<AtspiEventListener> windowListener_;
+  glib::ObjectPtr<AtspiEventListener> descendantListener_;
   x11::DisplayConnection display_;  // opened on first use, on this thread
 };
 
