@@ -15,6 +15,24 @@ AXRect inPoints(const x11::ShownGeometry& shown, double ratio) {
   return {shown.x / by, shown.y / by, shown.width / by, shown.height / by};
 }
 
+// The application's process, as its root names it.
+bool isLibreOffice(AtspiAccessible* object) {
+  AtspiApplication* app = ATSPI_OBJECT(object)->app;
+  if (app == nullptr || app->root == nullptr) {
+    return false;
+  }
+  glib::ErrorOut error;
+  const std::string name = glib::takeString(atspi_accessible_get_name(app->root, error.out()));
+  return !error && name == "soffice";
+}
+
+// The toolkits seen placing their elements elsewhere than they say. The others are taken
+// at their word: asking each element's window where it lies made a 40-field form's read
+// four times as long.
+bool mayBeMisplaced(AtspiAccessible* object) {
+  return isGtk4(object) || isLibreOffice(object);
+}
+
 }  // namespace
 
 std::optional<XWindowGeometry> AtspiSession::activeXWindowOf(pid_t pid, double pixelRatio) {
@@ -39,6 +57,9 @@ std::optional<XWindowGeometry> AtspiSession::activeXWindowOf(pid_t pid, double p
 
 AXPoint AtspiSession::misplacementOf(AtspiAccessible* object, const AXRect& screen,
                                      double pixelRatio) {
+  if (!mayBeMisplaced(object)) {
+    return {};
+  }
   const auto windowRelative = frameOf(object, pixelRatio, ATSPI_COORD_TYPE_WINDOW);
   if (!windowRelative) {
     return {};

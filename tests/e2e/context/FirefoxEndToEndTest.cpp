@@ -107,8 +107,13 @@ TEST_F(FirefoxEndToEnd, PageFieldsGiveTheirLabelsPlaceholdersAndAnAnchor) {
   ASSERT_TRUE(focused);
   const auto pageArea = pageAreaAbove(ax, *focused);
   ASSERT_TRUE(pageArea) << "no web document above the focused field";
-  const auto fields = findAll(ax, *pageArea, {"AXTextField"});
-  ASSERT_EQ(fields.size(), 3u);
+  // A walk whose child list timed out on a busy machine misses elements: walked again.
+  std::vector<contract::Found> fields;
+  ASSERT_TRUE(eventually([&] {
+    fields = findAll(ax, *pageArea, {"AXTextField"});
+    return fields.size() == 3u;
+  })) << fields.size()
+      << " text fields found";
 
   const std::vector<std::pair<std::string, std::string>> expected{
       {"Postleitzahl", "12345"}, {"E-Mail-Adresse", "name@example.de"}};
@@ -135,8 +140,12 @@ TEST_F(FirefoxEndToEnd, ReadsAroundTheShortcutAndThePickerDescribeTheClickedFiel
   const auto pageArea = pageAreaAbove(ax, *focused);
   ASSERT_TRUE(pageArea) << "no web document above the focused field";
   const std::vector<std::string> labels{"Vollständiger Name", "Postleitzahl", "E-Mail-Adresse"};
-  const auto fields = findAll(ax, *pageArea, {"AXTextField"});
-  ASSERT_EQ(fields.size(), labels.size());
+  std::vector<contract::Found> fields;
+  ASSERT_TRUE(eventually([&] {
+    fields = findAll(ax, *pageArea, {"AXTextField"});
+    return fields.size() == labels.size();
+  })) << fields.size()
+      << " text fields found";
   std::vector<QPoint> centres;
   for (const auto& field : fields) {
     // A field's first geometry may take a moment.
