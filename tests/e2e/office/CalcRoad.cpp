@@ -1,5 +1,5 @@
 // The picker and form filling over LibreOffice Calc, by keyboard: on a cell being edited
-// and on a selected cell, which gets the entry; the form fill of a sheet ends honestly.
+// and on a selected cell, each of which gets the entry; the form fill of a sheet ends honestly.
 // Each time Calc is idle afterwards (its sheet reports 2^31 cells, and a request that walks
 // them keeps it busy for good, eating memory) and the user's clipboard is back.
 #include <QClipboard>
@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "tests/contract/AccessibilityReading.h"
 #include "tests/e2e/walk/Walk.h"
 
 namespace textorra::e2e {
@@ -170,6 +171,50 @@ class CalcRoad : public WalkRoad {
     return copied;
   }
 
+  // Calc's focused element and what it holds, as a screen reader reads them.
+  struct Focused {
+    std::string role;
+    std::string value;
+  };
+  std::optional<Focused> calcFocus() {
+    const auto pid = calc.office();
+    if (!pid) {
+      return std::nullopt;
+    }
+    const auto focused = contract::elementOf(ax, ax.application(*pid), "AXFocusedUIElement");
+    if (!focused) {
+      return std::nullopt;
+    }
+    return Focused{contract::textOf(ax, *focused, "AXRole").value_or(""),
+                   contract::textOf(ax, *focused, "AXValue").value_or("")};
+  }
+
+  // Calc has the keyboard some time before it takes keys: until it has loaded the sheet, it
+  // drops them (also without us). Its sheet is focused once it takes them.
+  ::testing::AssertionResult calcTakesKeys() {
+    if (within(60000, [&] {
+          const auto focused = calcFocus();
+          return focused && focused->role == "AXTable";
+        })) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "Calc's sheet never got the focus";
+  }
+
+  // The cell being edited, which Calc shows as a text area of its own.
+  ::testing::AssertionResult cellEditHolds(const std::string& text) {
+    std::optional<Focused> focused;
+    if (within(kWaitMs, [&] {
+          focused = calcFocus();
+          return focused && focused->role == "AXTextArea" && focused->value == text;
+        })) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "no cell being edited holds \"" << text << "\"; focused: "
+           << (focused ? focused->role + " \"" + focused->value + "\"" : "nothing");
+  }
+
   void openPicker() {
     chord({XK_Control_L, XK_space});
     ASSERT_TRUE(waitForFocusedWindow("Textorra"));
@@ -189,8 +234,10 @@ TEST_F(CalcRoad, PickerAndFormFillLeaveCalcIdleAndTheClipboardBack) {
   QGuiApplication::clipboard()->setText(QString::fromStdString(kUserText));
 
   // A cell being edited.
+  ASSERT_TRUE(calcTakesKeys());
   type("x");
-  openPicker();
+  ASSERT_TRUE(cellEditHolds("x"));
+  ASSERT_NO_FATAL_FAILURE(openPicker());
   press(XK_Return);
   ASSERT_TRUE(calcInFront());
   EXPECT_TRUE(clipboardHolds(kUserText)) << "the user's clipboard comes back";
@@ -198,7 +245,7 @@ TEST_F(CalcRoad, PickerAndFormFillLeaveCalcIdleAndTheClipboardBack) {
   press(XK_Return);
 
   // The selected cell below it.
-  openPicker();
+  ASSERT_NO_FATAL_FAILURE(openPicker());
   press(XK_Return);
   ASSERT_TRUE(calcInFront());
   EXPECT_TRUE(clipboardHolds(kUserText)) << "the user's clipboard comes back";
@@ -215,6 +262,9 @@ TEST_F(CalcRoad, PickerAndFormFillLeaveCalcIdleAndTheClipboardBack) {
   EXPECT_LT(end->residentMegabytes - start->residentMegabytes, 150)
       << "Calc's memory stays where it was";
   EXPECT_EQ(copiedCell(kEntry), kEntry) << "the selected cell got the entry";
+  press(XK_Up);
+  EXPECT_EQ(copiedCell("x" + kEntry), "x" + kEntry)
+      << "the cell being edited kept what the user typed and got the entry after it";
 }
 
 }  // namespace
