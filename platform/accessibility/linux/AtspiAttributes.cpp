@@ -325,32 +325,15 @@ AXResult AtspiSession::parentResult(AtspiAccessible* object) {
   return elementResult(std::move(parent));
 }
 
-AccessiblePtr AtspiSession::windowOf(AtspiAccessible* object, WindowsOfRequest* walked) {
-  // The walk from an object depends on nothing but the object: an ancestor's window found
-  // before is the walk's end, as long as the whole walk stays within its bound.
-  std::vector<std::pair<std::string, int>> visited;  // object keys, by step
-  AccessiblePtr found;
-  int foundAt = 0;
+AccessiblePtr AtspiSession::windowOf(AtspiAccessible* object) {
   AccessiblePtr current = glib::ref(object);
   for (int step = 0; step < kMostAncestors && current != nullptr; ++step) {
-    if (walked != nullptr) {
-      std::string key = busNameOf(current.get()) + pathOf(current.get());
-      if (auto known = walked->byObject.find(key);
-          known != walked->byObject.end() && step + known->second.steps < kMostAncestors) {
-        found = glib::ref(known->second.window.get());
-        foundAt = step + known->second.steps;
-        break;
-      }
-      visited.emplace_back(std::move(key), step);
-    }
     const auto role = roleOf(current.get());
     if (!role) {
       return nullptr;
     }
     if (isWindowRole(*role)) {
-      found = std::move(current);
-      foundAt = step;
-      break;
+      return current;
     }
     AccessiblePtr parent = parentOf(current.get());
     if (parent == nullptr) {
@@ -359,21 +342,11 @@ AccessiblePtr AtspiSession::windowOf(AtspiAccessible* object, WindowsOfRequest* 
     const auto parentRole = roleOf(parent.get());
     // A top-level element that is no window of its own kind stands for its window.
     if (parentRole == ATSPI_ROLE_APPLICATION || parentRole == ATSPI_ROLE_DESKTOP_FRAME) {
-      if (*role == ATSPI_ROLE_APPLICATION) {
-        return nullptr;
-      }
-      found = std::move(current);
-      foundAt = step;
-      break;
+      return *role == ATSPI_ROLE_APPLICATION ? nullptr : std::move(current);
     }
     current = std::move(parent);
   }
-  if (walked != nullptr && found != nullptr) {
-    for (auto& [key, step] : visited) {
-      walked->byObject[std::move(key)] = {glib::ref(found.get()), foundAt - step};
-    }
-  }
-  return found;
+  return nullptr;
 }
 
 AccessiblePtr AtspiSession::focusedElementOf(AtspiAccessible* root, WindowLookup& windows) {

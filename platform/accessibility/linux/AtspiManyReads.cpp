@@ -1,7 +1,6 @@
 // Reads of several elements in one request: what each element needs one call for is sent
 // for all of them before the first answer is awaited.
 #include <algorithm>
-#include <utility>
 
 #include "platform/accessibility/linux/AtspiSession.h"
 #include "platform/accessibility/linux/CallBatch.h"
@@ -51,20 +50,6 @@ struct Ahead {
 
 constexpr std::size_t kNotAsked = static_cast<std::size_t>(-1);
 
-// Points `slot` at `value` for its own life, then back where it pointed.
-template <class T>
-class SetWhileAlive {
- public:
-  SetWhileAlive(T*& slot, T* value) : slot_(slot), before_(std::exchange(slot, value)) {}
-  ~SetWhileAlive() { slot_ = before_; }
-  SetWhileAlive(const SetWhileAlive&) = delete;
-  SetWhileAlive& operator=(const SetWhileAlive&) = delete;
-
- private:
-  T*& slot_;
-  T* before_;
-};
-
 }  // namespace
 
 std::vector<std::vector<AXResult>> AtspiSession::copyAllOfEach(
@@ -73,9 +58,6 @@ std::vector<std::vector<AXResult>> AtspiSession::copyAllOfEach(
     std::optional<std::size_t> mostTextCharacters) {
   std::vector<std::vector<AXResult>> results;
   results.reserve(elements.size());
-  // The elements' windows are looked up, and placed, once for the whole request.
-  WindowsOfRequest windows;
-  const SetWhileAlive<WindowsOfRequest> duringRequest(windowsOfRequest_, &windows);
   const bool wantsRole = asks(attributes, "AXRole") || asks(attributes, "AXSubrole");
   const bool wantsValue = asks(attributes, "AXValue");
   const bool wantsName = asks(attributes, "AXTitle") || wantsValue;

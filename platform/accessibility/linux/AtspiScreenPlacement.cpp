@@ -37,44 +37,26 @@ std::optional<XWindowGeometry> AtspiSession::activeXWindowOf(pid_t pid, double p
                          inPoints(geometry->frame, pixelRatio)};
 }
 
-std::optional<AXPoint> AtspiSession::windowOriginOf(AtspiAccessible* window,
-                                                    AtspiAccessible* object, double pixelRatio) {
-  const auto windowOnScreen = frameOf(window, pixelRatio);
-  const auto windowInItself = frameOf(window, pixelRatio, ATSPI_COORD_TYPE_WINDOW);
-  if (!windowOnScreen || !windowInItself) {
-    return std::nullopt;
-  }
-  const TopLevelExtents topLevel{*windowOnScreen, *windowInItself, isGtk4(object)};
-  const auto pid = processOf(object);
-  const auto xWindow = pid ? activeXWindowOf(*pid, pixelRatio) : std::nullopt;
-  return windowCoordinateOrigin(topLevel, xWindow);
-}
-
 AXPoint AtspiSession::misplacementOf(AtspiAccessible* object, const AXRect& screen,
                                      double pixelRatio) {
   const auto windowRelative = frameOf(object, pixelRatio, ATSPI_COORD_TYPE_WINDOW);
   if (!windowRelative) {
     return {};
   }
-  AccessiblePtr window = windowOf(object, windowsOfRequest_);
+  AccessiblePtr window = windowOf(object);
   if (window == nullptr) {
     return {};
   }
-  std::optional<AXPoint> origin;
-  if (windowsOfRequest_ != nullptr) {
-    // Asked once for each window of the request.
-    const std::string key = busNameOf(window.get()) + pathOf(window.get());
-    auto known = windowsOfRequest_->origins.find(key);
-    if (known == windowsOfRequest_->origins.end()) {
-      known =
-          windowsOfRequest_->origins.emplace(key, windowOriginOf(window.get(), object, pixelRatio))
-              .first;
-    }
-    origin = known->second;
-  } else {
-    origin = windowOriginOf(window.get(), object, pixelRatio);
+  const auto windowOnScreen = frameOf(window.get(), pixelRatio);
+  const auto windowInItself = frameOf(window.get(), pixelRatio, ATSPI_COORD_TYPE_WINDOW);
+  if (!windowOnScreen || !windowInItself) {
+    return {};
   }
-  const AXRect placed = placedOnScreen(screen, windowRelative, origin);
+  const TopLevelExtents topLevel{*windowOnScreen, *windowInItself, isGtk4(object)};
+  const auto pid = processOf(object);
+  const auto xWindow = pid ? activeXWindowOf(*pid, pixelRatio) : std::nullopt;
+  const AXRect placed =
+      placedOnScreen(screen, windowRelative, windowCoordinateOrigin(topLevel, xWindow));
   return {placed.x - screen.x, placed.y - screen.y};
 }
 

@@ -104,20 +104,7 @@ class AtspiSession {
   std::optional<std::string> textOf(ObjectReading& reading);
   AXResult childrenOf(ObjectReading& reading);
   AXResult parentResult(AtspiAccessible* object);
-  // What one request of several elements has found of their windows: elements of a form
-  // share their window and most of their ancestors, and the window's place is the same for
-  // each of them while the request lasts.
-  struct WindowsOfRequest {
-    struct Found {
-      AccessiblePtr window;
-      int steps = 0;  // from the object walked to its window
-    };
-    std::unordered_map<std::string, Found> byObject;                  // by object key
-    std::unordered_map<std::string, std::optional<AXPoint>> origins;  // by window key
-  };
-  // The top-level window holding the object. With `walked`, the ancestors whose window is
-  // known already are not walked again, and those walked are remembered.
-  AccessiblePtr windowOf(AtspiAccessible* object, WindowsOfRequest* walked = nullptr);
+  AccessiblePtr windowOf(AtspiAccessible* object);
   AccessiblePtr focusedElementOf(AtspiAccessible* root, WindowLookup& windows);
   AccessiblePtr focusedWindowOf(AtspiAccessible* root, WindowLookup& windows);
   // The active window, else the one activated last, else the one holding the last focus,
@@ -146,10 +133,6 @@ class AtspiSession {
   // boxes) to have them where it is shown: nothing where its toolkit's screen coordinates
   // are right.
   AXPoint misplacementOf(AtspiAccessible* object, const AXRect& screen, double pixelRatio);
-  // The screen position of the origin of the coordinates of `object`'s top-level `window`
-  // (see windowCoordinateOrigin); none where it cannot be told.
-  std::optional<AXPoint> windowOriginOf(AtspiAccessible* window, AtspiAccessible* object,
-                                        double pixelRatio);
   // The active X window when it belongs to `pid`.
   std::optional<XWindowGeometry> activeXWindowOf(pid_t pid, double pixelRatio);
 
@@ -189,8 +172,6 @@ class AtspiSession {
   glib::ObjectPtr<AtspiEventListener> focusListener_;
   glib::ObjectPtr<AtspiEventListener> windowListener_;
   x11::DisplayConnection display_;  // opened on first use, on this thread
-  // While a request of several elements is answered, what it found of their windows.
-  WindowsOfRequest* windowsOfRequest_ = nullptr;
 };
 
 }  // namespace textorra::platform::atspi
