@@ -171,5 +171,59 @@ TEST_F(GridFormEndToEnd, AGridFormIsReadAndFilledInReadingOrder) {
   EXPECT_THAT(edits, ElementsAre("Name", "Straße", "PLZ", "Ort", "Steuernummer"));
 }
 
+class Gtk4FormEndToEnd : public FormsEndToEnd {
+ protected:
+  void SetUp() override { start({.toolkit = e2e::FormFixture::Toolkit::gtk4}); }
+};
+
+// GTK 4 gives window coordinates for screen coordinates: its fields are placed by their
+// window's origin, which a read of several fields works out once for all of them. Each
+// lies where it lies when read alone.
+TEST_F(Gtk4FormEndToEnd, FieldsReadTogetherLieWhereEachLiesReadAlone) {
+  // GTK 4 tells its focus over accessibility a moment after taking it.
+  platform::AXResult focused;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        focused = accessibility.copyAttribute(accessibility.application(form->pid()),
+                                              "AXFocusedUIElement");
+        return focused.ok();
+      },
+      kFormTimeoutMs));
+  ASSERT_TRUE(focused.ok()) << "no focused field";
+  // GTK 4 lists no subtree at once: the form's fields are found element by element.
+  auto container = std::get<platform::AXElement>(*focused.value);
+  for (int up = 0; up < 3; ++up) {
+    const auto parent = accessibility.copyAttribute(container, "AXParent");
+    ASSERT_TRUE(parent.ok());
+    container = std::get<platform::AXElement>(*parent.value);
+  }
+  std::vector<platform::AXElement> fields;
+  std::vector<std::pair<platform::AXElement, int>> open{{container, 0}};
+  while (!open.empty()) {
+    const auto [element, depth] = open.back();
+    open.pop_back();
+    const auto role = accessibility.copyAttribute(element, "AXRole");
+    if (role.ok() && std::get<std::string>(*role.value) == "AXTextField") {
+      fields.push_back(element);
+    }
+    const auto children = accessibility.copyAttribute(element, "AXChildren");
+    if (depth < 8 && children.ok()) {
+      for (const auto& child : std::get<std::vector<platform::AXElement>>(*children.value)) {
+        open.emplace_back(child, depth + 1);
+      }
+    }
+  }
+  ASSERT_GE(fields.size(), 2u);
+  const auto together = accessibility.copyAttributes(fields, {"AXRole", "AXFrame"});
+  ASSERT_EQ(together.size(), fields.size());
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    SCOPED_TRACE(i);
+    const platform::AXResult alone = accessibility.copyAttribute(fields[i], "AXFrame");
+    ASSERT_TRUE(alone.ok() && together[i][1].ok());
+    EXPECT_EQ(std::get<platform::AXRect>(*together[i][1].value),
+              std::get<platform::AXRect>(*alone.value));
+  }
+}
+
 }  // namespace
 }  // namespace textorra::app
