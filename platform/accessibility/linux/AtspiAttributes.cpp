@@ -393,7 +393,8 @@ AccessiblePtr AtspiSession::focusedElementOf(AtspiAccessible* root, WindowLookup
 }
 
 AccessiblePtr AtspiSession::currentCellOr(AccessiblePtr focused) {
-  if (focused == nullptr) {
+  // A focused text is where the user types (a cell being edited), whatever its table says.
+  if (focused == nullptr || hasText(focused.get())) {
     return focused;
   }
   const auto cell = activeDescendantByApplication_.find(busNameOf(focused.get()));
@@ -405,6 +406,9 @@ AccessiblePtr AtspiSession::currentCellOr(AccessiblePtr focused) {
   // Once a cell is being edited, the focus lies on the cell's text instead, and the table
   // is no longer focused.
   AccessiblePtr table = parentOf(cell->second.get());
+  if (table != nullptr) {
+    atspi_accessible_clear_cache(table.get());
+  }
   if (table == nullptr || hasState(table.get(), ATSPI_STATE_MANAGES_DESCENDANTS) != true ||
       hasState(table.get(), ATSPI_STATE_FOCUSED) != true ||
       hasState(cell->second.get(), ATSPI_STATE_DEFUNCT) == true) {
