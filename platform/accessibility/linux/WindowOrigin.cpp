@@ -38,6 +38,11 @@ std::optional<AXPoint> windowCoordinateOrigin(const std::optional<TopLevelExtent
       !samePosition(topLevel->screen, xWindow->frame)) {
     return AXPoint{xWindow->client.x, xWindow->client.y};
   }
+  // A top level that gives its screen position as its window position too (LibreOffice's
+  // main window after a click) has its window coordinates start there.
+  if (samePosition(topLevel->screen, topLevel->window)) {
+    return AXPoint{topLevel->screen.x, topLevel->screen.y};
+  }
   return AXPoint{topLevel->screen.x - topLevel->window.x, topLevel->screen.y - topLevel->window.y};
 }
 
