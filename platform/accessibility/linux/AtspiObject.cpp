@@ -470,7 +470,7 @@ constexpr AtspiRole kContainerRoles[] = {ATSPI_ROLE_TABLE,
                                          ATSPI_ROLE_LAYERED_PANE,
                                          ATSPI_ROLE_DOCUMENT_SPREADSHEET};
 
-struct MatchSpec {
+struct MatchWanted {
   std::vector<AtspiStateType> states;  // any of them; none: every object
   std::vector<AtspiRole> roles;        // any of them; none: every object
 };
@@ -479,27 +479,27 @@ struct MatchSpec {
 // children, or with `traverse` all its descendants. None when the application cannot
 // search.
 std::optional<std::vector<AccessiblePtr>> matchesBelow(AtspiAccessible* object,
-                                                       const MatchSpec& spec, int most,
+                                                       const MatchWanted& wanted, int most,
                                                        bool traverse) {
   glib::ObjectPtr<AtspiCollection> collection(atspi_accessible_get_collection_iface(object));
   if (collection == nullptr) {
     return std::nullopt;
   }
   glib::ArrayPtr stateArray(g_array_new(FALSE, FALSE, sizeof(AtspiStateType)));
-  for (const AtspiStateType state : spec.states) {
+  for (const AtspiStateType state : wanted.states) {
     g_array_append_val(stateArray.get(), state);
   }
   glib::ObjectPtr<AtspiStateSet> stateSet(atspi_state_set_new(stateArray.get()));
   glib::ArrayPtr roleArray(g_array_new(FALSE, FALSE, sizeof(AtspiRole)));
-  for (const AtspiRole role : spec.roles) {
+  for (const AtspiRole role : wanted.roles) {
     g_array_append_val(roleArray.get(), role);
   }
   // Empty conditions match every object.
   glib::ObjectPtr<AtspiMatchRule> rule(atspi_match_rule_new(
-      spec.states.empty() ? nullptr : stateSet.get(),
-      spec.states.empty() ? ATSPI_Collection_MATCH_ALL : ATSPI_Collection_MATCH_ANY, nullptr,
-      ATSPI_Collection_MATCH_ALL, spec.roles.empty() ? nullptr : roleArray.get(),
-      spec.roles.empty() ? ATSPI_Collection_MATCH_ALL : ATSPI_Collection_MATCH_ANY, nullptr,
+      wanted.states.empty() ? nullptr : stateSet.get(),
+      wanted.states.empty() ? ATSPI_Collection_MATCH_ALL : ATSPI_Collection_MATCH_ANY, nullptr,
+      ATSPI_Collection_MATCH_ALL, wanted.roles.empty() ? nullptr : roleArray.get(),
+      wanted.roles.empty() ? ATSPI_Collection_MATCH_ALL : ATSPI_Collection_MATCH_ANY, nullptr,
       ATSPI_Collection_MATCH_ALL, FALSE));
   glib::ErrorOut error;
   ObjectArray matches{atspi_collection_get_matches(collection.get(), rule.get(),
@@ -598,9 +598,9 @@ std::optional<AccessiblePtr> firstDescendantByQuery(AtspiAccessible* object,
   if (roles.empty()) {
     return std::nullopt;
   }
-  MatchSpec spec{{}, roles};
-  spec.roles.insert(spec.roles.end(), std::begin(kContainerRoles), std::end(kContainerRoles));
-  const auto matches = matchesBelow(object, spec, 1, true);
+  MatchWanted wanted{{}, roles};
+  wanted.roles.insert(wanted.roles.end(), std::begin(kContainerRoles), std::end(kContainerRoles));
+  const auto matches = matchesBelow(object, wanted, 1, true);
   if (!matches) {
     return std::nullopt;
   }
