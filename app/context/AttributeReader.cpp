@@ -14,16 +14,15 @@ using platform::AXError;
 using platform::AXValue;
 using platform::valueAs;
 
-// Roles of fields that take typed text: a field is never another field's label.
+constexpr std::size_t kSiblingsLookedAt = 3;
+
+}  // namespace
+
 bool isEditableRole(std::string_view role) {
   static constexpr std::array<std::string_view, 4> kEditable{"AXTextField", "AXTextArea",
                                                              "AXComboBox", "AXSecureTextField"};
   return std::find(kEditable.begin(), kEditable.end(), role) != kEditable.end();
 }
-
-constexpr std::size_t kSiblingsLookedAt = 3;
-
-}  // namespace
 
 std::optional<std::string> trimmedText(std::string_view text) {
   std::string checked;

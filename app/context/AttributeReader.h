@@ -16,6 +16,10 @@
 
 namespace textorra::app {
 
+// Roles of fields that take typed text ("AXTextField", "AXTextArea", "AXComboBox",
+// "AXSecureTextField"): a field is never another field's label.
+bool isEditableRole(std::string_view role);
+
 // The attributes of one element read in one request, interpreted as AttributeReader's
 // single reads are. An attribute that was not asked for is absent.
 class AttributeValues {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "app/context/AttributeReader.h"
+
 namespace textorra::app {
 
 namespace {
@@ -43,11 +45,6 @@ constexpr std::array<std::string_view, 23> kCtrlShiftVTerminals{
 constexpr std::array<std::string_view, 8> kTerminalsWithoutPasteKey{
     "xterm", "uxterm", "urxvt", "rxvt", "st", "st-256color", "aterm", "eterm"};
 
-// The roles of elements that take text like a field: they paste with Ctrl+V even in a
-// terminal's own window (its preferences, its title dialog).
-constexpr std::array<std::string_view, 4> kFieldRoles{"AXTextField", "AXTextArea", "AXComboBox",
-                                                      "AXSecureTextField"};
-
 template <std::size_t N>
 bool contains(const std::array<std::string_view, N>& list, std::string_view name) {
   return std::find(list.begin(), list.end(), name) != list.end();
@@ -63,7 +60,8 @@ std::string lowerCased(std::string text) {
 
 std::optional<PasteKey> pasteKeyFor(const std::optional<std::string>& windowClass,
                                     const std::optional<std::string>& fieldRole) {
-  if (fieldRole && contains(kFieldRoles, *fieldRole)) {
+  // A field takes Ctrl+V even in a terminal's own window (its preferences, its title dialog).
+  if (fieldRole && isEditableRole(*fieldRole)) {
     return PasteKey::standard();
   }
   const std::string known = lowerCased(windowClass.value_or(""));
