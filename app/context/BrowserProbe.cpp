@@ -3,15 +3,20 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/glib/GLibPtr.h"
 
@@ -49,7 +54,74 @@ constexpr const char* kUnfocusedStartupId = "textorra-browser_TIME1";
 
 }  // namespace
 
-bool DesktopBrowserProbe::launch(const BrowserAutomation::Browser& browser) {
+struct DesktopBrowserProbe::ProgramEnd {
+  bool failed = false;  // ended with an exit code other than 0, or by a signal
+};
+
+namespace {
+
+// A descriptor that becomes readable when the process ends; -1 where the kernel has none.
+// (The C library's own wrapper is not declared for C++ everywhere.)
+int openPidfd(pid_t pid) {
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+// A program started for a browser is this process's child, so this process must reap it,
+// whenever it ends: often long after the browser has come up, or when the probe is gone.
+class ProgramReaper final : public QObject {
+ public:
+  ProgramReaper(pid_t pid, std::function<void(bool failed)> ended, QObject* parent)
+      : QObject(parent), pid_(pid), ended_(std::move(ended)), pidfd_(openPidfd(pid)) {
+    if (pidfd_ >= 0) {
+      notifier_ = std::make_unique<QSocketNotifier>(pidfd_, QSocketNotifier::Read);
+      connect(notifier_.get(), &QSocketNotifier::activated, this, &ProgramReaper::reap);
+    } else {
+      // Without a descriptor for the process (an old kernel) it is asked now and then.
+      auto* poll = new QTimer(this);
+      connect(poll, &QTimer::timeout, this, &ProgramReaper::reap);
+      poll->start(kReapIntervalMs);
+    }
+  }
+  ~ProgramReaper() override {
+    notifier_.reset();
+    if (pidfd_ >= 0) {
+      ::close(pidfd_);
+    }
+  }
+  ProgramReaper(const ProgramReaper&) = delete;
+  ProgramReaper& operator=(const ProgramReaper&) = delete;
+
+ private:
+  static constexpr int kReapIntervalMs = 1000;
+
+  void reap() {
+    int status = 0;
+    const pid_t reaped = ::waitpid(pid_, &status, WNOHANG);
+    if (reaped == 0 || (reaped < 0 && errno == EINTR)) {
+      return;
+    }
+    if (notifier_ != nullptr) {
+      notifier_->setEnabled(false);
+    }
+    // Reaped by somebody else, the way it ended is unknown: no verdict on it.
+    ended_(reaped == pid_ && !(WIFEXITED(status) && WEXITSTATUS(status) == 0));
+    deleteLater();
+  }
+
+  pid_t pid_;
+  std::function<void(bool)> ended_;
+  int pidfd_;
+  std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+void rememberPid(GDesktopAppInfo* /*info*/, GPid pid, gpointer data) {
+  *static_cast<pid_t*>(data) = pid;
+}
+
+}  // namespace
+
+std::shared_ptr<const DesktopBrowserProbe::ProgramEnd> DesktopBrowserProbe::launch(
+    const BrowserAutomation::Browser& browser) {
   for (const auto& id : browser.applicationIDs) {
     if (!entries_.byId(id)) {
       continue;
@@ -62,11 +134,24 @@ bool DesktopBrowserProbe::launch(const BrowserAutomation::Browser& browser) {
     const platform::glib::ObjectPtr<GAppLaunchContext> context(g_app_launch_context_new());
     g_app_launch_context_setenv(context.get(), "DESKTOP_STARTUP_ID", kUnfocusedStartupId);
     platform::glib::ErrorOut error;
-    if (g_app_info_launch(G_APP_INFO(info.get()), nullptr, context.get(), error.out()) != FALSE) {
-      return true;
+    pid_t pid = 0;
+    // Not reaped by GLib, whose loop does not run on this thread: the program's end tells
+    // whether the browser failed to start.
+    if (g_desktop_app_info_launch_uris_as_manager(
+            info.get(), nullptr, context.get(),
+            static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr,
+            nullptr, &rememberPid, &pid, error.out()) == FALSE) {
+      continue;
     }
+    auto end = std::make_shared<ProgramEnd>();
+    // A browser started over D-Bus is no child of ours: its end is never seen.
+    if (pid > 0) {
+      new ProgramReaper(
+          pid, [end](bool failed) { end->failed = failed; }, &waits_);
+    }
+    return end;
   }
-  return false;
+  return nullptr;
 }
 
 void DesktopBrowserProbe::openInBackground(const BrowserAutomation::Browser& browser,
@@ -74,7 +159,8 @@ void DesktopBrowserProbe::openInBackground(const BrowserAutomation::Browser& bro
   // Where the browser's window takes the keyboard after all, it goes back to the window
   // that asked.
   const QPointer<QWindow> asking = QGuiApplication::focusWindow();
-  if (!launch(browser)) {
+  const std::shared_ptr<const ProgramEnd> end = launch(browser);
+  if (end == nullptr) {
     opened();
     return;
   }
@@ -83,9 +169,9 @@ void DesktopBrowserProbe::openInBackground(const BrowserAutomation::Browser& bro
   auto started = std::make_shared<QElapsedTimer>();
   started->start();
   QObject::connect(poll, &QTimer::timeout, poll,
-                   [this, poll, started, asking, browser, opened = std::move(opened)] {
+                   [this, poll, started, end, asking, browser, opened = std::move(opened)] {
                      if (status(browser).kind() != AutomationStatus::Kind::granted &&
-                         !started->hasExpired(startTimeoutMs)) {
+                         !end->failed && !started->hasExpired(startTimeoutMs)) {
                        return;
                      }
                      poll->stop();

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <functional>
+#include <memory>
 
 #include "app/context/BrowserAutomation.h"
 #include "core/services/AutomationStatus.h"
@@ -39,14 +40,18 @@ class DesktopBrowserProbe final : public BrowserProbe {
   bool isInstalled(const BrowserAutomation::Browser& browser) override;
   AutomationStatus status(const BrowserAutomation::Browser& browser) override;
   // Launches its first installed desktop entry with a startup id that asks the window
-  // manager not to focus the new window, then waits up to `startTimeoutMs` for it to run.
+  // manager not to focus the new window, then waits up to `startTimeoutMs` for it to run;
+  // a started program that ends with a failure before the browser runs (a browser that
+  // refuses to run as root) ends the wait at once.
   void openInBackground(const BrowserAutomation::Browser& browser,
                         std::function<void()> opened) override;
 
   static constexpr int startTimeoutMs = 30000;
 
  private:
-  bool launch(const BrowserAutomation::Browser& browser);
+  struct ProgramEnd;
+  // How the started program fares; null when none could be started.
+  std::shared_ptr<const ProgramEnd> launch(const BrowserAutomation::Browser& browser);
 
   platform::Workspace& workspace_;
   platform::x11::DesktopEntries& entries_;

@@ -80,23 +80,32 @@ void Permissions::refreshBrowsers() {
 }
 
 void Permissions::requestBrowserAccess(const BrowserAutomation::Browser& browser,
-                                       std::function<void()> finished) {
-  // The browser may still be starting when this object goes: then only the caller is told.
-  std::weak_ptr<BrowserWatch> alive = watch_;
-  auto refreshThen = [this, alive, finished = std::move(finished)] {
-    if (alive.lock() != nullptr) {
-      refreshBrowsers();
-    }
+                                       std::function<void(BrowserRequest)> finished) {
+  if (!browsers_.isInstalled(browser) ||
+      browsers_.status(browser).kind() != AutomationStatus::Kind::notRunning) {
+    refreshBrowsers();
     if (finished) {
-      finished();
+      finished(BrowserRequest::done);
     }
-  };
-  if (browsers_.isInstalled(browser) &&
-      browsers_.status(browser).kind() == AutomationStatus::Kind::notRunning) {
-    browsers_.openInBackground(browser, std::move(refreshThen));
     return;
   }
-  refreshThen();
+  // The browser may still be starting when this object goes: then only the caller is told,
+  // with no verdict on the start.
+  std::weak_ptr<BrowserWatch> alive = watch_;
+  browsers_.openInBackground(browser, [this, alive, browser, finished = std::move(finished)] {
+    BrowserRequest outcome = BrowserRequest::done;
+    if (alive.lock() != nullptr) {
+      refreshBrowsers();
+      const auto found = browserStatus_->find(browser.bundleID);
+      if (found == browserStatus_->end() ||
+          found->second.kind() == AutomationStatus::Kind::notRunning) {
+        outcome = BrowserRequest::notStarted;
+      }
+    }
+    if (finished) {
+      finished(outcome);
+    }
+  });
 }
 
 Connection Permissions::watchBrowsers() {

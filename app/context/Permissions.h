@@ -56,11 +56,16 @@ class Permissions {
   bool browserNeedsPermission() const;
   // Reads every supported browser's status again, without asking anybody.
   void refreshBrowsers();
+  // How a request for a browser ended.
+  enum class BrowserRequest {
+    done,        // nothing had to be started, or the browser runs now
+    notStarted,  // the browser did not run, and starting it failed
+  };
   // There is nothing to ask on this desktop: a browser that is installed but not running
   // is started in the background and awaited, then every status is read again. `finished`
   // is called once that is done, also when the browser could not be started.
   void requestBrowserAccess(const BrowserAutomation::Browser& browser,
-                            std::function<void()> finished);
+                            std::function<void(BrowserRequest)> finished);
   // While the returned connection lives, the statuses are read again every second, so a
   // browser started or quit elsewhere shows without a click. Watchers share one timer.
   [[nodiscard]] Connection watchBrowsers();

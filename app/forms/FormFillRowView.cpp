@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
@@ -47,7 +48,9 @@ FormFillRowView::FormFillRowView(EntryChoices& choices,
   layout->setSpacing(12);
 
   tick_->setObjectName(QStringLiteral("tick"));
-  connect(tick_, &QCheckBox::clicked, this, [this](bool checked) { onSelect_(checked); });
+  // Whatever changed the box (a click, Space, a screen reader's toggle action), the row
+  // follows it; the box set from the model in setRow() reports nothing back.
+  connect(tick_, &QCheckBox::toggled, this, [this](bool checked) { onSelect_(checked); });
   layout->addWidget(tick_);
 
   auto* texts = new QVBoxLayout;
@@ -104,7 +107,10 @@ void FormFillRowView::setRow(const FormFillRow& row, const std::optional<std::st
   const QString name = toQString(formFillTexts::fieldName(row.field));
   name_->setText(name);
   usableName_ = row.field.hasUsableText();
-  tick_->setChecked(row.isSelected);
+  {
+    const QSignalBlocker quiet(tick_);
+    tick_->setChecked(row.isSelected);
+  }
   tick_->setEnabled(row.snippetID.has_value());
   tick_->setAccessibleName(name);
   hasError_ = error.has_value();

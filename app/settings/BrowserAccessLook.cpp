@@ -4,8 +4,14 @@
 
 namespace textorra::app {
 
-BrowserAccessLook browserAccessLook(const AutomationStatus& status, bool asking) {
+BrowserAccessLook browserAccessLook(const AutomationStatus& status, bool asking,
+                                    const std::optional<std::string>& notStarted) {
   BrowserAccessLook look;
+  // Said until the next request, or until the browser runs after all.
+  if (notStarted && !asking && status.kind() == AutomationStatus::Kind::notRunning) {
+    look.failure = QStringLiteral("„") + QString::fromStdString(*notStarted) +
+                   QStringLiteral("“ konnte nicht gestartet werden.");
+  }
   look.statusText = QString::fromStdString(status.userMessage());
   switch (status.kind()) {
     case AutomationStatus::Kind::granted:

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QPalette>
 #include <QString>
+#include <optional>
+#include <string>
 
 #include "core/services/AutomationStatus.h"
 
@@ -19,10 +21,13 @@ struct BrowserAccessLook {
   Control control = Control::none;
   QString buttonTitle;  // for `request`
   bool buttonEnabled = false;
+  QString failure;  // under the row, in the warning colour; empty: none
 };
 
-// `asking`: a request started from the row is still running.
-BrowserAccessLook browserAccessLook(const AutomationStatus& status, bool asking);
+// `asking`: a request started from the row is still running. `notStarted`: the name of the
+// browser that the row's last request could not start, if it could not.
+BrowserAccessLook browserAccessLook(const AutomationStatus& status, bool asking,
+                                    const std::optional<std::string>& notStarted);
 
 // The green of a granted status, readable on the palette's window colour.
 QColor grantedColor(const QPalette& palette);

@@ -6,9 +6,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <optional>
 #include <utility>
 
 #include "app/settings/BrowserAccessLook.h"
+#include "app/shell/Brand.h"
 #include "app/shell/SignalBridge.h"
 #include "app/shell/TextStyles.h"
 
@@ -20,12 +23,20 @@ BrowserAccessRow::BrowserAccessRow(BrowserAutomation::Browser browser, Permissio
       browser_(std::move(browser)),
       permissions_(permissions),
       status_(new QLabel(this)),
-      button_(new QPushButton(this)) {
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
+      button_(new QPushButton(this)),
+      failure_(new QLabel(this)) {
+  auto* rows = new QVBoxLayout(this);
+  rows->setContentsMargins(0, 0, 0, 0);
+  auto* layout = new QHBoxLayout;
   layout->addWidget(new QLabel(QString::fromStdString(browser_.name), this), 1);
   layout->addWidget(status_, 0, Qt::AlignVCenter);
   layout->addWidget(button_, 0, Qt::AlignVCenter);
+  rows->addLayout(layout);
+  failure_->setObjectName(QStringLiteral("failure"));
+  failure_->setWordWrap(true);
+  failure_->setFont(textStyles::caption(font()));
+  failure_->setVisible(false);
+  rows->addWidget(failure_);
   button_->setAccessibleDescription(QString::fromStdString(browser_.name));
   connect(button_, &QPushButton::clicked, this, &BrowserAccessRow::request);
   connect(bridge(permissions_.browserStatusChanged(), this), &SignalBridge::changed, this,
@@ -44,15 +55,17 @@ void BrowserAccessRow::request() {
     return;
   }
   asking_ = true;
+  notStarted_ = false;
   showStatus();
   // The request runs to its end even when the row goes away meanwhile; only a row that
   // still exists is told it has finished.
   QPointer<BrowserAccessRow> row(this);
   Permissions* permissions = &permissions_;
   QTimer::singleShot(0, [row, permissions, browser = browser_] {
-    permissions->requestBrowserAccess(browser, [row] {
+    permissions->requestBrowserAccess(browser, [row](Permissions::BrowserRequest outcome) {
       if (row != nullptr) {
         row->asking_ = false;
+        row->notStarted_ = outcome == Permissions::BrowserRequest::notStarted;
         row->showStatus();
       }
     });
@@ -78,6 +91,7 @@ void BrowserAccessRow::showStatusColour() {
   // The palette's own placeholder colour may be too faint to read.
   palette.setColor(QPalette::PlaceholderText, textStyles::secondary(this->palette()));
   status_->setPalette(palette);
+  textStyles::setTextColor(*failure_, colors::warning(this->palette()));
 }
 
 void BrowserAccessRow::changeEvent(QEvent* event) {
@@ -88,13 +102,16 @@ void BrowserAccessRow::changeEvent(QEvent* event) {
 }
 
 void BrowserAccessRow::showStatus() {
-  const BrowserAccessLook look = browserAccessLook(status(), asking_);
+  const BrowserAccessLook look = browserAccessLook(
+      status(), asking_, notStarted_ ? std::optional(browser_.name) : std::nullopt);
   status_->setText(look.statusText);
   granted_ = look.granted;
   showStatusColour();
   button_->setVisible(look.control == BrowserAccessLook::Control::request);
   button_->setText(look.buttonTitle);
   button_->setEnabled(look.buttonEnabled);
+  failure_->setText(look.failure);
+  failure_->setVisible(!look.failure.isEmpty());
 }
 
 }  // namespace textorra::app

@@ -41,9 +41,12 @@ class BrowserAccessRow : public QWidget {
   BrowserAutomation::Browser browser_;
   Permissions& permissions_;
   bool asking_ = false;
+  // The browser could not be started by the last request.
+  bool notStarted_ = false;
   bool granted_ = false;
   QLabel* status_;
   QPushButton* button_;
+  QLabel* failure_;
   Connection watch_;
 };
 

@@ -31,7 +31,8 @@ namespace {
 using Kind = AutomationStatus::Kind;
 using platform::RunningApplication;
 
-// Any answer, for tests of whatever shows the permissions.
+// Any answer, for tests of whatever shows the permissions. A browser it is asked to start
+// answers `statusOnceOpened` from then on.
 class AnswerProbe final : public BrowserProbe {
  public:
   std::map<std::string, AutomationStatus> installed;
@@ -41,6 +42,15 @@ class AnswerProbe final : public BrowserProbe {
   AutomationStatus status(const BrowserAutomation::Browser& browser) override {
     return installed.at(browser.bundleID);
   }
+  void openInBackground(const BrowserAutomation::Browser& browser,
+                        std::function<void()> opened) override {
+    ++opens;
+    installed.insert_or_assign(browser.bundleID, statusOnceOpened);
+    opened();
+  }
+
+  AutomationStatus statusOnceOpened = AutomationStatus::granted();
+  int opens = 0;
 };
 
 class InstalledEntries final : public platform::x11::DesktopEntries {
@@ -121,6 +131,42 @@ TEST(Permissions, BrowsersThatAreInstalledWithTheirStatus) {
   permissions.requestBrowserAccess(BrowserAutomation::supported()[2], {});
   EXPECT_EQ(permissions.browserStatus(), browsers.installed);
   EXPECT_EQ(notified, 2);
+}
+
+TEST(Permissions, ARequestSaysWhenTheBrowserItHadToStartDoesNotRun) {
+  using Request = Permissions::BrowserRequest;
+  struct Case {
+    const char* name;
+    std::optional<AutomationStatus> before;  // none: not installed
+    AutomationStatus onceOpened;
+    int opens;
+    Request outcome;
+  };
+  const Case cases[] = {
+      {"starts", AutomationStatus::notRunning(), AutomationStatus::granted(), 1, Request::done},
+      {"does not start", AutomationStatus::notRunning(), AutomationStatus::notRunning(), 1,
+       Request::notStarted},
+      {"runs already", AutomationStatus::granted(), AutomationStatus::notRunning(), 0,
+       Request::done},
+      {"not installed", std::nullopt, AutomationStatus::notRunning(), 0, Request::done},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::FakeAccessibility ax;
+    AnswerProbe browsers;
+    const auto& chromium = BrowserAutomation::supported()[2];
+    if (c.before) {
+      browsers.installed.emplace(chromium.bundleID, *c.before);
+    }
+    browsers.statusOnceOpened = c.onceOpened;
+    Permissions permissions(ax, browsers);
+    std::vector<Request> outcomes;
+    permissions.requestBrowserAccess(chromium,
+                                     [&](Request outcome) { outcomes.push_back(outcome); });
+    EXPECT_EQ(browsers.opens, c.opens);
+    EXPECT_EQ(outcomes, std::vector<Request>{c.outcome});
+    EXPECT_EQ(permissions.browserStatus(), browsers.installed);
+  }
 }
 
 TEST(Permissions, OnlyAnUndecidedBrowserNeedsPermission) {

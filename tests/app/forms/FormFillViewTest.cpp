@@ -162,6 +162,30 @@ TEST_F(FormFillViewTest, TickingAndChoosingGoThroughTheModelAndRecheckTheValues)
             "Bemerkungen: IBAN");
 }
 
+// A screen reader ticks a box through its accessible Toggle action, which changes the box
+// without a click.
+TEST_F(FormFillViewTest, TheRowFollowsItsBoxWhateverTicksIt) {
+  const auto toggle = [this](const char* fieldID) {
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(tick(fieldID));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->actionInterface(), nullptr);
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  };
+  toggle("f0");
+  EXPECT_TRUE(tick("f0")->isChecked());
+  EXPECT_TRUE(fixture.model->rows()[0].isSelected);
+  EXPECT_EQ(fillButton()->text(), "1 Feld ausfüllen");
+  toggle("f1");
+  EXPECT_EQ(fillButton()->text(), "2 Felder ausfüllen");
+  toggle("f0");
+  EXPECT_FALSE(fixture.model->rows()[0].isSelected);
+  EXPECT_EQ(fillButton()->text(), "1 Feld ausfüllen");
+  QTest::keyClick(tick("f0"), Qt::Key_Space);
+  EXPECT_TRUE(fixture.model->rows()[0].isSelected);
+  EXPECT_EQ(fillButton()->text(), "2 Felder ausfüllen");
+  EXPECT_EQ(checks, 4) << "one change for each tick";
+}
+
 TEST_F(FormFillViewTest, AValueErrorReplacesTheDetailInOrangeAndLeavesTheRowOutOfTheCount) {
   fixture.model->choose("name", "f0");
   fixture.model->choose("pin", "f2");

@@ -8,6 +8,7 @@
 
 #include "app/settings/BrowserAccessLook.h"
 #include "app/settings/BrowserAccessRow.h"
+#include "app/shell/Brand.h"
 #include "app/shell/TextStyles.h"
 #include "platform/accessibility/fake/FakeAccessibility.h"
 #include "tests/app/settings/SettingsFakes.h"
@@ -26,10 +27,11 @@ struct RowParts {
   QPushButton* button;
 };
 
-// The row's labels: the browser's name and the status.
+// The row's labels: the browser's name, the status and a failure to start.
 RowParts partsOf(BrowserAccessRow& row) {
   auto labels = row.findChildren<QLabel*>();
-  EXPECT_EQ(labels.size(), 2);
+  EXPECT_EQ(labels.size(), 3);
+  labels.removeOne(row.findChild<QLabel*>("failure"));
   labels.removeIf([&](QLabel* label) { return label->text().toStdString() == row.browser().name; });
   EXPECT_EQ(labels.size(), 1);
   return {labels.front(), row.findChild<QPushButton*>()};
@@ -139,13 +141,14 @@ TEST_F(BrowserAccessRowTest, AskingStartsABrowserThatDoesNotRunAndOnlyThat) {
     AutomationStatus onceOpened;
     bool opens;
     QString after;
+    QString failure;
   };
   const Case cases[] = {
-      {"starts", AutomationStatus::notRunning(), AutomationStatus::granted(), true, "erlaubt"},
+      {"starts", AutomationStatus::notRunning(), AutomationStatus::granted(), true, "erlaubt", ""},
       {"fails to start", AutomationStatus::notRunning(), AutomationStatus::notRunning(), true,
-       "läuft nicht"},
+       "läuft nicht", "„Firefox“ konnte nicht gestartet werden."},
       {"already running", AutomationStatus::unknown(-1), AutomationStatus::granted(), false,
-       "unbekannt (-1)"},
+       "unbekannt (-1)", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,7 +162,33 @@ TEST_F(BrowserAccessRowTest, AskingStartsABrowserThatDoesNotRunAndOnlyThat) {
     EXPECT_EQ(probe.opened.size(), c.opens ? 1U : 0U);
     EXPECT_FALSE(row.asking());
     EXPECT_EQ(partsOf(row).status->text(), c.after);
+    const auto* failure = row.findChild<QLabel*>("failure");
+    EXPECT_EQ(!failure->isHidden(), !c.failure.isEmpty());
+    EXPECT_EQ(failure->text(), c.failure);
   }
+}
+
+TEST_F(BrowserAccessRowTest, AFailedStartIsSaidUntilTheNextRequestOrUntilTheBrowserRuns) {
+  probe.installed = {{firefox().bundleID, AutomationStatus::notRunning()}};
+  probe.statusOnceOpened = AutomationStatus::notRunning();
+  permissions.refreshBrowsers();
+  BrowserAccessRow row(firefox(), permissions);
+  const auto* failure = row.findChild<QLabel*>("failure");
+  partsOf(row).button->click();
+  QApplication::processEvents();
+  ASSERT_FALSE(failure->isHidden());
+  EXPECT_EQ(failure->palette().color(QPalette::WindowText), colors::warning(row.palette()));
+
+  partsOf(row).button->click();
+  EXPECT_TRUE(row.asking());
+  EXPECT_TRUE(failure->isHidden()) << "a new request waits without the old failure";
+  QApplication::processEvents();
+  EXPECT_FALSE(failure->isHidden());
+
+  // Started elsewhere after all.
+  probe.installed.insert_or_assign(firefox().bundleID, AutomationStatus::granted());
+  permissions.refreshBrowsers();
+  EXPECT_TRUE(failure->isHidden());
 }
 
 TEST_F(BrowserAccessRowTest, ARowOnScreenShowsABrowserStartedElsewhereWithoutAClick) {
