@@ -86,8 +86,7 @@ TEST(KeyGrabChangesTest, AGrabThatStaysIsKeptAndAChangedOneIsTakenBeforeTheOldIs
        Mod3Mask,
        {{1, controlSpace, controlSpace}},
        {},
-       {{1,
-         {{kSpace, ControlMask | Mod3Mask}, {kSpace, ControlMask | Mod3Mask | LockMask}}}},
+       {{1, {{kSpace, ControlMask | Mod3Mask}, {kSpace, ControlMask | Mod3Mask | LockMask}}}},
        {{kSpace, ControlMask | Mod2Mask}, {kSpace, ControlMask | LockMask | Mod2Mask}}},
       {"Num Lock gone from the map: its grabs are let go, the others kept",
        Mod2Mask,
@@ -129,9 +128,9 @@ TEST(KeyGrabChangesTest, AGrabThatStaysIsKeptAndAChangedOneIsTakenBeforeTheOldIs
     SCOPED_TRACE(c.name);
     KeyGrabChanges changes;
     for (const auto& shortcut : c.shortcuts) {
-      changes.add(shortcut.id, locked(shortcut.before, c.numLockBefore),
-                  shortcut.after ? locked(*shortcut.after, c.numLockAfter)
-                                 : std::vector<KeyGrab>{});
+      changes.add(
+          shortcut.id, locked(shortcut.before, c.numLockBefore),
+          shortcut.after ? locked(*shortcut.after, c.numLockAfter) : std::vector<KeyGrab>{});
     }
     for (const auto& shortcut : c.shortcuts) {
       const auto expected = c.toGrab.find(shortcut.id);
