@@ -4,11 +4,10 @@
 // cursor into the GTK form and presses Strg+Leertaste once. Exits 0 when the picker took
 // the keyboard, 1 when the press went elsewhere, 2 when the session could not be set up.
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTest>
 #include <iostream>
 #include <string>
-
-#include <X11/keysym.h>
 
 #include "tests/e2e/support/DesktopProbe.h"
 #include "tests/e2e/support/ProgramUnderTest.h"
@@ -37,7 +36,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const DesktopProbe probe;
-  probe.chord({XK_Control_L, XK_space});
+  // Pressed as a person presses it, Strg a moment before Leertaste.
+  if (QProcess::execute("xdotool", {"key", "ctrl+space"}) != 0) {
+    std::cerr << "xdotool did not press the keys\n";
+    return 2;
+  }
   const bool reached = QTest::qWaitFor(
       [&] {
         const auto title = probe.focusedWindowTitle();

@@ -38,17 +38,16 @@ class ShortcutRoad : public WalkRoad {
   std::unique_ptr<FormFixture> form;
 };
 
-// A layout switch and a keycode lent for a synthetic stroke, each followed at once by the
+// A layout switch and a key lent for a synthetic stroke, each followed at once by the
 // shortcut: the map change must not leave a moment without the grab.
 TEST_F(ShortcutRoad, TheShortcutRightAfterAKeyboardMapChangeOpensThePicker) {
-  const unsigned int spareKeycode = probe.unusedKeycode();
-  ASSERT_NE(spareKeycode, 0U);
-  const QString spare = QString::number(spareKeycode);
+  // A key whose symbol is not on the map is typed on a spare keycode lent for it and
+  // given back: two map changes, as the paste's lent key makes.
   const QStringList changes[] = {
       {"setxkbmap", "de"},
-      {"xmodmap", "-e", "keycode " + spare + " = v V"},
+      {"xdotool", "key", "Cyrillic_zhe"},
       {"setxkbmap", "us"},
-      {"xmodmap", "-e", "keycode " + spare + " ="},
+      {"xdotool", "key", "Greek_alpha"},
   };
   int reached = 0;
   for (const QStringList& change : changes) {

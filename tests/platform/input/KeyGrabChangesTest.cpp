@@ -13,6 +13,8 @@
 
 namespace textorra::platform {
 
+// Readable failures: GoogleTest would print the bytes.
+void PrintTo(const KeyGrab& grab, std::ostream* out);
 void PrintTo(const KeyGrab& grab, std::ostream* out) {
   *out << "{" << grab.keycode << ", " << grab.modifiers << "}";
 }
