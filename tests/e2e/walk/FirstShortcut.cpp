@@ -4,10 +4,11 @@
 // cursor into the GTK form and presses Strg+Leertaste once. Exits 0 when the picker took
 // the keyboard, 1 when the press went elsewhere, 2 when the session could not be set up.
 #include <QGuiApplication>
-#include <QProcess>
 #include <QTest>
 #include <iostream>
 #include <string>
+
+#include <X11/keysym.h>
 
 #include "tests/e2e/support/DesktopProbe.h"
 #include "tests/e2e/support/ProgramUnderTest.h"
@@ -36,11 +37,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const DesktopProbe probe;
-  // Pressed as a person presses it, Strg a moment before Leertaste.
-  if (QProcess::execute("xdotool", {"key", "ctrl+space"}) != 0) {
-    std::cerr << "xdotool did not press the keys\n";
-    return 2;
-  }
+  // One key after the other, each at the server before the next, as typed: Strg first.
+  probe.keyDown(XK_Control_L);
+  probe.keyDown(XK_space);
+  probe.keyUp(XK_space);
+  probe.keyUp(XK_Control_L);
   const bool reached = QTest::qWaitFor(
       [&] {
         const auto title = probe.focusedWindowTitle();
