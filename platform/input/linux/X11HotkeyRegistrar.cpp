@@ -14,6 +14,7 @@
 
 #include <X11/XKBlib.h>
 
+#include "platform/input/KeyGrabChanges.h"
 #include "platform/input/KeyTable.h"
 #include "platform/input/ModifierMapping.h"
 #include "platform/x11/ErrorTrap.h"
@@ -52,27 +53,41 @@ struct X11HotkeyRegistrar::State {
 
   Display* connection() const { return display.get(); }
 
-  void ungrab(const Grab& grab) const {
-    for (const unsigned int locks : ModifierMapping::lockMaskCombinations(numLockMask)) {
-      XUngrabKey(connection(), grab.keycode, grab.mask | locks, root);
+  std::vector<KeyGrab> keyGrabs(const Grab& grab) const {
+    return grabsWithLocks(grab.keycode, grab.mask, numLockMask);
+  }
+
+  void release(const std::vector<KeyGrab>& keys) const {
+    for (const KeyGrab& key : keys) {
+      XUngrabKey(connection(), static_cast<int>(key.keycode), key.modifiers, root);
     }
   }
 
-  // Grabs the key for every lock combination; all or none.
-  std::optional<HotkeyFailure> tryGrab(const Grab& grab) const {
+  // Grabs every key, reporting the first failure; what was taken is not let go.
+  std::optional<HotkeyFailure> take(const std::vector<KeyGrab>& keys) const {
     x11::ErrorTrap trap(connection());
-    for (const unsigned int locks : ModifierMapping::lockMaskCombinations(numLockMask)) {
-      XGrabKey(connection(), grab.keycode, grab.mask | locks, root, False, GrabModeAsync,
-               GrabModeAsync);
+    for (const KeyGrab& key : keys) {
+      XGrabKey(connection(), static_cast<int>(key.keycode), key.modifiers, root, False,
+               GrabModeAsync, GrabModeAsync);
     }
     const auto error = trap.sync();
     if (!error) {
       return std::nullopt;
     }
-    ungrab(grab);
-    trap.sync();
     return *error == BadAccess ? HotkeyFailure::takenByAnotherApplication
                                : HotkeyFailure::unavailable;
+  }
+
+  // Grabs the key for every lock combination; all or none.
+  std::optional<HotkeyFailure> tryGrab(const Grab& grab) const {
+    const auto keys = keyGrabs(grab);
+    const auto failure = take(keys);
+    if (failure) {
+      x11::ErrorTrap trap(connection());
+      release(keys);
+      trap.sync();
+    }
+    return failure;
   }
 
   std::optional<std::pair<KeyCode, unsigned int>> physicalCombination(
@@ -86,33 +101,46 @@ struct X11HotkeyRegistrar::State {
   }
 
   // After the keyboard map changed, keys may sit on other keycodes and Num Lock on
-  // another modifier: grab everything again. A grab that fails now (another client took
-  // the new combination, or the key left the map) is marked lost; the caller tells the
-  // owners once no loop runs over the grabs any more.
+  // another modifier. Only what changed is grabbed anew, before the old grabs are let go:
+  // a press while a shortcut is not grabbed would reach the focused application. A grab
+  // that fails now (another client took the new combination, or the key left the map) is
+  // marked lost; the caller tells the owners once no loop runs over the grabs any more.
   void keyboardMappingChanged() {
-    for (const auto& [id, grab] : grabs) {
-      if (!grab.lost) {
-        ungrab(grab);
-      }
-    }
+    const unsigned int oldNumLockMask = numLockMask;
     numLockMask = x11::numLockMask(connection());
-    for (auto& [id, grab] : grabs) {
+    KeyGrabChanges changes;
+    std::map<std::uint64_t, std::optional<std::pair<KeyCode, unsigned int>>> combinations;
+    for (const auto& [id, grab] : grabs) {
       if (grab.lost) {
         continue;
       }
-      grab.held = false;
       const auto combination = physicalCombination(grab.shortcut);
+      combinations.emplace(id, combination);
+      changes.add(id, grabsWithLocks(grab.keycode, grab.mask, oldNumLockMask),
+                  combination ? grabsWithLocks(combination->first, combination->second, numLockMask)
+                              : std::vector<KeyGrab>{});
+    }
+    for (const auto& [id, combination] : combinations) {
+      Grab& grab = grabs.at(id);
       if (!combination) {
         qCWarning(lcHotkeys) << "a shortcut's key left the keyboard map";
         grab.lost = HotkeyFailure::keyNotOnKeyboard;
+        changes.failed(id);
         continue;
       }
+      if (grab.keycode != combination->first) {
+        grab.held = false;
+      }
       std::tie(grab.keycode, grab.mask) = *combination;
-      if (const auto failure = tryGrab(grab)) {
+      if (const auto failure = take(changes.toGrab(id))) {
         qCWarning(lcHotkeys) << "a shortcut could not be grabbed again after a keymap change";
         grab.lost = *failure;
+        changes.failed(id);
       }
     }
+    x11::ErrorTrap trap(connection());
+    release(changes.toRelease());
+    trap.sync();
   }
 
   // Tells the owners of lost grabs, each looked up afresh: an owner may unregister others.
@@ -154,7 +182,7 @@ class X11HotkeyRegistration final : public HotkeyRegistration {
       return;
     }
     if (!found->second.lost) {
-      state->ungrab(found->second);
+      state->release(state->keyGrabs(found->second));
     }
     XFlush(state->connection());
     state->grabs.erase(found);
@@ -206,7 +234,7 @@ X11HotkeyRegistrar::~X11HotkeyRegistrar() {
   notifier_.reset();
   for (const auto& [id, grab] : state_->grabs) {
     if (!grab.lost) {
-      state_->ungrab(grab);
+      state_->release(state_->keyGrabs(grab));
     }
   }
   state_->grabs.clear();

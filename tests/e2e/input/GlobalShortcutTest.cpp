@@ -92,6 +92,32 @@ TEST_F(GlobalShortcutTest, OneShortcutCannotBeRegisteredTwice) {
   EXPECT_FALSE(registerControlSpace());
 }
 
+TEST_F(GlobalShortcutTest, AShortcutWhoseKeyMovesFiresAtItsNewKeycodeAndLetsGoOfTheOld) {
+  const auto registration = registerControlSpace();
+  ASSERT_TRUE(registration);
+  const unsigned int control = ModifierMapping::grabModifierMask(ModifierFlag::control);
+  const unsigned int spaceKeycode = probe.keycode(XK_space);
+  const unsigned int keycode = probe.unusedKeycode();
+  ASSERT_NE(keycode, 0U);
+
+  ASSERT_TRUE(probe.moveKeysym(XK_space, keycode));
+  // The old keycode is let go only once the new one is grabbed: then the move is done.
+  const bool oldKeyFree =
+      QTest::qWaitFor([&] { return probe.grabKeycode(spaceKeycode, control); }, kTimeoutMs);
+  probe.ungrabKeycode(spaceKeycode, control);
+  const bool newKeyHeld = !probe.grabKeycode(keycode, control);
+  if (!newKeyHeld) {
+    probe.ungrabKeycode(keycode, control);
+  }
+  keys->post(VirtualKey::space, ModifierFlag::control);
+  const bool pressed = QTest::qWaitFor([this] { return presses == 1; }, kTimeoutMs);
+  probe.restoreKeyboardMap();
+  EXPECT_TRUE(oldKeyFree);
+  EXPECT_TRUE(newKeyHeld);
+  EXPECT_TRUE(pressed);
+  EXPECT_FALSE(lost.has_value());
+}
+
 TEST_F(GlobalShortcutTest, AGrabLostAfterAKeyboardMapChangeIsReported) {
   const auto registration = registerControlSpace();
   ASSERT_TRUE(registration);
