@@ -47,6 +47,7 @@
 #include "core/seams/RandomSource.h"
 #include "core/seams/Scheduler.h"
 #include "core/services/AppSettings.h"
+#include "core/store/KeyringAccess.h"
 #include "core/store/SnippetStore.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/accessibility/AccessibilityReads.h"
@@ -83,6 +84,9 @@ struct AppControllerServices {
   TavoTransport& tavoTransport;
   // Runs the blocking reads (keyring, page host, form walk) off the main thread.
   Executor& executor;
+  // Asks the keyring, one question after another, off the main thread: a keyring that
+  // hangs holds up only the questions behind it, never the other background reads.
+  Executor& keyringRequests;
   // Our own field the picker fills when it has the keyboard as the shortcut comes (the
   // onboarding's try-it field), and whether one of our windows is in front; null where
   // there are none.
@@ -107,6 +111,8 @@ class AppController {
   // picker's create-entry action share it.
   EditorModel& editorModel();
   platform::ShortcutCenter& shortcuts() { return shortcuts_; }
+  // Where the keyring is asked, off the main thread and within a bounded wait.
+  KeyringAccess& keyring() { return keyring_; }
   HotkeyService& hotkey() { return hotkey_; }
   Updates& updates() { return updates_; }
   Inserter& inserter() { return inserter_; }
@@ -196,6 +202,7 @@ class AppController {
   // Goes after the pieces below: a form fill waiting for the entries then finds its
   // session gone.
   StoreLoading storeLoading_;
+  KeyringAccess keyring_;
   URLHostReader hostReader_;
   platform::AccessibilityReads accessibilityReads_;
   FormReader formReader_;

@@ -135,8 +135,7 @@ void FormFillSession::show(FormReader::Snapshot snapshot,
                            const std::shared_ptr<SessionTask>& task) {
   auto entries = std::make_shared<const SnippetIndex>(road_.store.snippets());
   auto values =
-      std::make_shared<FormValues>(entries, road_.keychain, std::string(snippetKeychainService()),
-                                   road_.executor, road_.scheduler);
+      std::make_shared<FormValues>(entries, road_.keyring, std::string(snippetKeychainService()));
   auto model =
       std::make_shared<FormFillModel>(snapshot.form, entries, *road_.settings.thresholds,
                                       [values](std::string_view id) { return values->lookup(id); });

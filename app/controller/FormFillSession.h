@@ -31,6 +31,7 @@
 #include "core/seams/PasteboardLike.h"
 #include "core/seams/Scheduler.h"
 #include "core/services/AppSettings.h"
+#include "core/store/KeyringAccess.h"
 #include "core/store/SnippetStore.h"
 #include "platform/accessibility/AccessibilityReads.h"
 #include "platform/input/KeyStrokePoster.h"
@@ -54,8 +55,8 @@ struct FormFillRoad {
   AssistantExchange& assistant;
   FormReader& formReader;
   platform::AccessibilityReads& accessibilityReads;
-  KeychainBackend& keychain;
-  Executor& executor;
+  // Where the values of keyring entries are read, never on the main thread.
+  KeyringAccess& keyring;
   Scheduler& scheduler;
   const Clock& clock;
   PasteboardLike& pasteboard;

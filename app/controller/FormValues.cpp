@@ -9,13 +9,9 @@
 
 namespace textorra::app {
 
-FormValues::FormValues(std::shared_ptr<const SnippetIndex> entries, KeychainBackend& keychain,
-                       std::string service, Executor& executor, Scheduler& scheduler)
-    : entries_(std::move(entries)),
-      keychain_(keychain),
-      service_(std::move(service)),
-      executor_(executor),
-      scheduler_(scheduler) {}
+FormValues::FormValues(std::shared_ptr<const SnippetIndex> entries, KeyringAccess& keyring,
+                       std::string service)
+    : entries_(std::move(entries)), keyring_(keyring), service_(std::move(service)) {}
 
 std::string FormValues::resolve(const Snippet& snippet) {
   if (snippet.storage == SnippetStorage::file) {
@@ -31,6 +27,8 @@ std::string FormValues::resolve(const Snippet& snippet) {
       break;
     case Read::Kind::failed:
       throw SnippetValueError::unreadableSecret(snippet.id, snippet.title);
+    case Read::Kind::notInTime:
+      throw SnippetValueError::secretNotInTime(snippet.id, snippet.title);
   }
   throw SnippetValueError::missingSecret(snippet.id, snippet.title);
 }
@@ -67,24 +65,35 @@ const FormValues::Read& FormValues::keyringValue(const Snippet& snippet) {
   }
   const Read& started = reads_[snippet.id];
   // The work holds no part of this object: it may end after the form fill did.
-  std::weak_ptr<FormValues> self = weak_from_this();
-  executor_.execute([&keychain = keychain_, &scheduler = scheduler_, service = service_,
-                     id = snippet.id, self = std::move(self)] {
-    KeychainRead read = KeychainSecretStore(keychain, service).lookup(id);
-    scheduler.post([self, id, read = std::move(read)]() mutable {
-      if (const auto values = self.lock()) {
-        values->arrived(id, std::move(read));
-      }
-    });
-  });
+  underWay_.emplace(
+      snippet.id, keyring_.ask(
+                      [service = service_, id = snippet.id](KeychainBackend& keychain) {
+                        return KeychainSecretStore(keychain, service).lookup(id);
+                      },
+                      [self = weak_from_this(), id = snippet.id](std::optional<KeychainRead> read) {
+                        if (const auto values = self.lock()) {
+                          values->arrived(id, std::move(read));
+                        }
+                      }));
   return started;
 }
 
-void FormValues::arrived(const std::string& id, KeychainRead read) {
+void FormValues::arrived(const std::string& id, std::optional<KeychainRead> read) {
+  if (const auto ended = underWay_.find(id); ended != underWay_.end()) {
+    const PendingCompletion done = std::move(ended->second);
+    underWay_.erase(ended);
+  }
   Read& entry = reads_[id];
-  switch (read.result) {
+  if (!read) {
+    entry = {Read::Kind::notInTime, {}};
+    if (onArrived_) {
+      onArrived_();
+    }
+    return;
+  }
+  switch (read->result) {
     case KeychainRead::Result::found:
-      entry = {Read::Kind::found, std::move(read.value)};
+      entry = {Read::Kind::found, std::move(read->value)};
       break;
     case KeychainRead::Result::missing:
       entry = {Read::Kind::missing, {}};

@@ -14,18 +14,18 @@
 #include "core/formfill/FormFillModel.h"
 #include "core/matching/SnippetIndex.h"
 #include "core/placeholders/PlaceholderContext.h"
-#include "core/seams/Executor.h"
 #include "core/seams/KeychainBackend.h"
-#include "core/seams/Scheduler.h"
+#include "core/services/Deadline.h"
+#include "core/store/KeyringAccess.h"
 
 namespace textorra::app {
 
 class FormValues : public std::enable_shared_from_this<FormValues> {
  public:
   // `entries` are the form fill's entries; `service` the keyring service of entry values.
-  // `keychain`, `executor` and `scheduler` must outlive every read started.
-  FormValues(std::shared_ptr<const SnippetIndex> entries, KeychainBackend& keychain,
-             std::string service, Executor& executor, Scheduler& scheduler);
+  // `keyring` must outlive the values.
+  FormValues(std::shared_ptr<const SnippetIndex> entries, KeyringAccess& keyring,
+             std::string service);
   FormValues(const FormValues&) = delete;
   FormValues& operator=(const FormValues&) = delete;
 
@@ -46,20 +46,19 @@ class FormValues : public std::enable_shared_from_this<FormValues> {
 
  private:
   struct Read {
-    enum class Kind { reading, found, missing, failed };
+    enum class Kind { reading, found, missing, failed, notInTime };
     Kind kind = Kind::reading;
     std::string value;
   };
 
   const Read& keyringValue(const Snippet& snippet);
-  void arrived(const std::string& id, KeychainRead read);
+  void arrived(const std::string& id, std::optional<KeychainRead> read);
 
   std::shared_ptr<const SnippetIndex> entries_;
-  KeychainBackend& keychain_;
+  KeyringAccess& keyring_;
   std::string service_;
-  Executor& executor_;
-  Scheduler& scheduler_;
   std::map<std::string, Read, std::less<>> reads_;
+  std::map<std::string, PendingCompletion, std::less<>> underWay_;
   std::function<void()> onArrived_;
 };
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/insert/PasteKey.h"
+#include "core/formfill/FormFillModel.h"
 #include "core/placeholders/Concealment.h"
 #include "core/placeholders/PlaceholderEngine.h"
 #include "platform/system/Pause.h"
@@ -226,6 +227,10 @@ void PickerSession::ensurePanel() {
 
 void PickerSession::close() {
   cancelSessionTasks();
+  // A choice waiting for the keyring ends with the picker; nothing of it is pasted.
+  keyringReads_.clear();
+  keyringValues_.clear();
+  afterKeyring_ = nullptr;
   road_.panelModel.close();
   if (panel_) {
     panel_->hide();
@@ -241,18 +246,33 @@ void PickerSession::choose(const Snippet& chosen) {
   }
   // The reference may point into rows that the steps below replace.
   const Snippet snippet = chosen;
-  const std::optional<std::string> templateText = resolve(snippet);
-  if (!templateText) {
+  const auto again = [self = WeakSelf<PickerSession>(self_), snippet] {
+    ifAlive(self, [&](PickerSession& s) { s.choose(snippet); });
+  };
+  std::string templateText;
+  try {
+    templateText = resolve(snippet);
+  } catch (const ValueNotReadYet&) {
+    goOnAfterKeyring(again);
+    return;
+  } catch (const SnippetValueError& error) {
+    tell(error);
     close();
     return;
   }
   const std::vector<std::string> questions = PlaceholderEngine::questions(
-      *templateText, [this](std::string_view id) { return rawValue(id); });
+      templateText, [this](std::string_view id) { return rawValue(id); });
+  if (waitsForKeyring()) {
+    goOnAfterKeyring(again);
+    return;
+  }
   if (!questions.empty()) {
     road_.panelModel.ask(questions, snippet);
     return;
   }
-  insert(snippet, *templateText, {});
+  if (!insert(snippet, templateText, {})) {
+    goOnAfterKeyring(again);
+  }
 }
 
 void PickerSession::submitAnswers() {
@@ -260,21 +280,90 @@ void PickerSession::submitAnswers() {
     return;
   }
   const Snippet snippet = *road_.panelModel.questionSnippet();
-  // On failure the toast has told why; the questions stay open.
-  if (const std::optional<std::string> templateText = resolve(snippet)) {
-    insert(snippet, *templateText, road_.panelModel.answers());
+  const auto again = [self = WeakSelf<PickerSession>(self_)] {
+    ifAlive(self, [](PickerSession& s) { s.submitAnswers(); });
+  };
+  try {
+    if (!insert(snippet, resolve(snippet), road_.panelModel.answers())) {
+      goOnAfterKeyring(again);
+    }
+  } catch (const ValueNotReadYet&) {
+    goOnAfterKeyring(again);
+  } catch (const SnippetValueError& error) {
+    tell(error);  // the questions stay open
+    // Asked again when the user tries again.
+    std::erase_if(keyringValues_,
+                  [](const auto& entry) { return entry.second.kind != KeyringValue::Kind::found; });
   }
 }
 
-std::optional<std::string> PickerSession::resolve(const Snippet& snippet) {
-  try {
-    return road_.store.resolvedValue(snippet);
-  } catch (const SnippetValueError& error) {
-    road_.showToast(error.userMessage());
-  } catch (const std::exception& error) {
-    road_.showToast(error.what());
+std::string PickerSession::resolve(const Snippet& snippet) {
+  if (snippet.storage == SnippetStorage::file) {
+    return snippet.value;
   }
-  return std::nullopt;
+  const auto known = keyringValues_.find(snippet.id);
+  if (known == keyringValues_.end()) {
+    keyringValues_[snippet.id] = {};
+    const WeakSelf<PickerSession> self = self_;
+    keyringReads_.emplace(
+        snippet.id,
+        road_.keyring.ask(
+            // The store's secret store keeps nothing of its own between calls, so the
+            // keyring's executor may use it.
+            [&secrets = road_.store.secrets(), id = snippet.id](KeychainBackend&) {
+              return secrets.lookup(id);
+            },
+            [self, id = snippet.id](std::optional<KeychainRead> read) {
+              ifAlive(self, [&](PickerSession& s) { s.keyringValueArrived(id, std::move(read)); });
+            }));
+    throw ValueNotReadYet();
+  }
+  switch (known->second.kind) {
+    case KeyringValue::Kind::found:
+      return known->second.value;
+    case KeyringValue::Kind::reading:
+      throw ValueNotReadYet();
+    case KeyringValue::Kind::missing:
+      break;
+    case KeyringValue::Kind::failed:
+      throw SnippetValueError::unreadableSecret(snippet.id, snippet.title);
+    case KeyringValue::Kind::notInTime:
+      throw SnippetValueError::secretNotInTime(snippet.id, snippet.title);
+  }
+  throw SnippetValueError::missingSecret(snippet.id, snippet.title);
+}
+
+void PickerSession::tell(const SnippetValueError& error) {
+  road_.showToast(error.userMessage());
+}
+
+void PickerSession::goOnAfterKeyring(std::function<void()> next) {
+  afterKeyring_ = std::move(next);
+}
+
+void PickerSession::keyringValueArrived(const std::string& id, std::optional<KeychainRead> read) {
+  // Taken out first: the handle belongs to the read that has just ended.
+  const auto reading = keyringReads_.find(id);
+  if (reading == keyringReads_.end()) {
+    return;
+  }
+  PendingCompletion done = std::move(reading->second);
+  keyringReads_.erase(reading);
+  KeyringValue& value = keyringValues_[id];
+  if (!read) {
+    value = {KeyringValue::Kind::notInTime, {}};
+  } else if (read->result == KeychainRead::Result::found) {
+    value = {KeyringValue::Kind::found, std::move(read->value)};
+  } else if (read->result == KeychainRead::Result::missing) {
+    value = {KeyringValue::Kind::missing, {}};
+  } else {
+    value = {KeyringValue::Kind::failed, {}};
+  }
+  if (keyringReads_.empty()) {
+    if (auto next = std::exchange(afterKeyring_, nullptr)) {
+      next();
+    }
+  }
 }
 
 const Snippet* PickerSession::firstSnippet(std::string_view id) const {
@@ -289,10 +378,13 @@ std::optional<std::string> PickerSession::rawValue(std::string_view id) {
   if (snippet == nullptr) {
     return std::nullopt;
   }
-  if (snippet->storage == SnippetStorage::keychain) {
-    return road_.store.secrets().read(snippet->id);
+  try {
+    return resolve(*snippet);
+  } catch (const ValueNotReadYet&) {
+    return std::nullopt;  // the caller waits for it: waitsForKeyring()
+  } catch (const SnippetValueError&) {
+    return std::nullopt;
   }
-  return snippet->value;
 }
 
 LookupResult PickerSession::valueForExpansion(std::string_view id) {
@@ -301,13 +393,15 @@ LookupResult PickerSession::valueForExpansion(std::string_view id) {
     return std::nullopt;
   }
   try {
-    return road_.store.resolvedValue(*snippet);
+    return resolve(*snippet);
+  } catch (const ValueNotReadYet& waiting) {
+    return LookupError(waiting);
   } catch (const SnippetValueError& error) {
     return LookupError(error);
   }
 }
 
-void PickerSession::insert(const Snippet& snippet, const std::string& templateText,
+bool PickerSession::insert(const Snippet& snippet, const std::string& templateText,
                            std::map<std::string, std::string> answers) {
   // Taken before anything else: a paste still waiting to give the clipboard back must not
   // make the last inserted text count as the user's.
@@ -322,10 +416,13 @@ void PickerSession::insert(const Snippet& snippet, const std::string& templateTe
   context.answers = std::move(answers);
   context.lookup = [this](std::string_view id) { return valueForExpansion(id); };
   const ExpansionResult result = PlaceholderEngine::expand(templateText, context);
+  if (waitsForKeyring()) {
+    return false;  // an entry it pulls in is still on its way from the keyring
+  }
   if (!result.ok()) {
     close();
     road_.showToast(result.userMessage());
-    return;
+    return true;
   }
   const Expansion& expansion = *result.expansion();
 
@@ -355,6 +452,7 @@ void PickerSession::insert(const Snippet& snippet, const std::string& templateTe
   // Written (and synced) while the paste waits for the target, not before the clipboard
   // is written: the user waits on the latter.
   road_.usage.record(snippet.id);
+  return true;
 }
 
 // The assistant's and the form hint's steps: two tasks per session, started right after

@@ -34,6 +34,8 @@
 #include "core/seams/Clock.h"
 #include "core/seams/Scheduler.h"
 #include "core/services/AppSettings.h"
+#include "core/services/Deadline.h"
+#include "core/store/KeyringAccess.h"
 #include "core/store/SnippetStore.h"
 #include "platform/screens/Screens.h"
 #include "platform/workspace/Workspace.h"
@@ -55,6 +57,8 @@ struct PickerRoad {
   URLHostReader& hostReader;
   FormReader& formReader;
   ContextSource& contextSource;
+  // Where the values of keyring entries are read, never on the main thread.
+  KeyringAccess& keyring;
   // Our own field the picker fills when it has the keyboard, and whether one of our windows
   // is in front; null where there are none.
   OwnFields* ownFields;
@@ -89,8 +93,11 @@ class PickerSession {
   // A paste under way goes on.
   void close();
   // The user's choice: asks its questions first, if any, else inserts it. Ignored unless
-  // the picker is open without questions.
+  // the picker is open without questions. A choice that needs values from the keyring goes
+  // on once they have arrived; the picker stays open meanwhile.
   void choose(const Snippet& snippet);
+  // Whether a choice waits for values from the keyring.
+  bool waitsForKeyring() const { return !keyringReads_.empty(); }
 
   // Made by the first opening and kept for the run; null before.
   PanelController* panel() { return panel_.get(); }
@@ -107,17 +114,23 @@ class PickerSession {
   void finishOpening(std::optional<InsertionContext> context, std::optional<Rect> anchor);
   void showPicker(const std::optional<InsertionContext>& context, std::optional<Rect> anchor);
   void submitAnswers();
-  // The entry's template text; shows why not and gives nothing when its keyring value
-  // cannot be read.
-  std::optional<std::string> resolve(const Snippet& snippet);
-  // The value of the first entry with `id`; a keyring value that cannot be read gives
+  // The entry's template text. Throws SnippetValueError when its keyring value is missing,
+  // unreadable or not handed over in time, and ValueNotReadYet while it is being read.
+  std::string resolve(const Snippet& snippet);
+  // Shows why an entry's value could not be had.
+  void tell(const SnippetValueError& error);
+  // The value of the first entry with `id`; a keyring value that cannot be had gives
   // nothing. For the questions of a template.
   std::optional<std::string> rawValue(std::string_view id);
-  // As rawValue(), but a keyring value that cannot be read fails the expansion instead of
+  // As rawValue(), but a keyring value that cannot be had fails the expansion instead of
   // leaving the placeholder in the text.
   LookupResult valueForExpansion(std::string_view id);
-  void insert(const Snippet& snippet, const std::string& templateText,
+  // False, with nothing done, while a keyring value it needs is still being read.
+  bool insert(const Snippet& snippet, const std::string& templateText,
               std::map<std::string, std::string> answers);
+  // Runs `next` again once every keyring value being read has arrived.
+  void goOnAfterKeyring(std::function<void()> next);
+  void keyringValueArrived(const std::string& id, std::optional<KeychainRead> read);
   const Snippet* firstSnippet(std::string_view id) const;
   std::map<std::string, std::string> groupTitles() const;
 
@@ -141,6 +154,16 @@ class PickerSession {
   std::vector<std::function<void()>> openingWaiters_;
   Connection preparingEntries_;
   ScheduledWork pendingPreparation_;
+  // The keyring values read for the current choice and its questions, kept until the
+  // picker closes; the reads under way; what goes on once they are in.
+  struct KeyringValue {
+    enum class Kind { reading, found, missing, failed, notInTime };
+    Kind kind = Kind::reading;
+    std::string value;
+  };
+  std::map<std::string, KeyringValue, std::less<>> keyringValues_;
+  std::map<std::string, PendingCompletion, std::less<>> keyringReads_;
+  std::function<void()> afterKeyring_;
   std::shared_ptr<SessionTask> tavoTask_;
   std::shared_ptr<SessionTask> formHintTask_;
   // Reset first on destruction, so late callbacks find the session gone.

@@ -47,6 +47,7 @@
 #include "core/files/Files.h"
 #include "core/picker/UsageStore.h"
 #include "core/seams/Clock.h"
+#include "core/store/ApiKeyPresence.h"
 #include "core/store/KeychainStore.h"
 #include "core/store/SnippetStore.h"
 #include "platform/accessibility/linux/AtspiAccessibility.h"
@@ -125,6 +126,9 @@ struct ApplicationRoot::Components {
   platform::InotifyFileWatcher fileWatcher;
   platform::QtScheduler scheduler;
   platform::SecretServiceKeychain keychain;
+  // One question to the keyring at a time, on a thread apart from the pool's: a keyring
+  // that hangs keeps no field read or form walk waiting.
+  platform::ThreadPoolExecutor keyringRequests{1};
   platform::SystemRandomSource random;
   platform::ThreadPoolExecutor pool{kBackgroundThreads};
   CountedExecutor executor{pool};
@@ -173,6 +177,7 @@ struct ApplicationRoot::Components {
       .showToast = [this](const std::string& message) { toast.show(message); },
       .tavoTransport = tavoTransport,
       .executor = executor,
+      .keyringRequests = keyringRequests,
       .ownFields = &ownFields,
   }};
 
@@ -197,6 +202,8 @@ struct ApplicationRoot::Components {
   LoginItem loginItem{LoginItem::entryPath(),
                       QCoreApplication::applicationFilePath().toStdString()};
   DesktopApplications installedApplications{desktopEntries};
+  // Whether the assistant's key is stored, as the tray shows it: asked off the main thread.
+  ApiKeyPresence apiKeyPresence{controller.keyring()};
   std::unique_ptr<TrayMenu> tray;
   std::vector<Connection> trayRefreshes;
   // Where a quit keeps edits that the folder of snippets.json does not take; empty without
@@ -251,8 +258,12 @@ TrayMenuInputs ApplicationRoot::Components::trayInputs() {
   inputs.accessibilityGranted = permissions.accessibilityGranted();
   inputs.accessibilityGrantedAtLaunch = permissions.accessibilityGrantedAtLaunch();
   inputs.hasTavoConsent = controller.settings().hasTavoConsent();
-  // Only asked while consent is missing; the backend fails at once on a locked keyring.
-  inputs.apiKeyStored = !inputs.hasTavoConsent && KeychainStore::apiKey.read(keychain).has_value();
+  // Only asked while consent is missing; the menu shows what was last heard and is built
+  // again when the answer differs.
+  inputs.apiKeyStored = !inputs.hasTavoConsent && apiKeyPresence.stored();
+  if (!inputs.hasTavoConsent) {
+    apiKeyPresence.refresh();
+  }
   inputs.browserNeedsPermission = permissions.browserNeedsPermission();
   inputs.snippetFileHasError = controller.store().lastError().has_value();
   inputs.snippetFileWarnings = controller.store().warnings().size();
@@ -420,6 +431,8 @@ void ApplicationRoot::start() {
       components.controller.permissions().accessibilityGrantedChanged().connect(refresh));
   components.trayRefreshes.push_back(
       components.controller.permissions().browserStatusChanged().connect(refresh));
+  components.trayRefreshes.push_back(
+      components.apiKeyPresence.changed.connect([&components] { components.tray->refresh(); }));
   components.tray->show();
   // When the disk of snippets.json takes nothing at quit, the edits wait in the session's
   // folder in memory.

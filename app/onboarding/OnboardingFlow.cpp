@@ -85,7 +85,10 @@ bool OnboardingFlow::isDone(OnboardingStep step) const {
       return permissions_.accessibilityGranted() && permissions_.accessibilityGrantedAtLaunch();
     case OnboardingStep::tavo:
       // An empty stored key counts: the switch needs consent and a key, not a good key.
-      return settings_.hasTavoConsent() && KeychainStore::apiKey.read(keychain_).has_value();
+      // Only whether the item is there: its value is never loaded for this.
+      return settings_.hasTavoConsent() &&
+             keychain_.presence(KeychainStore::apiKey.service, KeychainStore::apiKey.account)
+                     .result == KeychainRead::Result::found;
     case OnboardingStep::browser:
       // No browser asks anything here, so a status alone would tick the step before the
       // user has seen it.

@@ -39,6 +39,14 @@ class KeychainBackend {
 
   virtual KeychainRead read(std::string_view service, std::string_view account) = 0;
 
+  // Whether the item exists, without handing its value over: found (with an empty value),
+  // missing or failed. A backend that cannot ask without reading reads.
+  virtual KeychainRead presence(std::string_view service, std::string_view account) {
+    KeychainRead answer = read(service, account);
+    answer.value.clear();
+    return answer;
+  }
+
   // Stores `value`, replacing an existing item in one step: when the save fails the
   // previous value stays in place and readable.
   virtual KeychainStatus save(std::string_view service, std::string_view account,

@@ -150,6 +150,7 @@ void SnippetStore::publish(FileContents contents) {
     return;
   }
 
+  loadCount_.set(loadCount_.get() + 1);
   parse(contents);
   if (contents.parseError) {
     // The last good lists stay published, so the picker keeps working.
@@ -275,6 +276,31 @@ int SnippetStore::moveToKeychain(const std::set<std::string, std::less<>>& ids) 
     save(SnippetDocument{groups_.get(), std::move(changed)});
   }
   return count;
+}
+
+void SnippetStore::moveToFile(std::string_view id) {
+  std::vector<Snippet> changed = snippets_.get();
+  const auto moved = std::find_if(changed.begin(), changed.end(),
+                                  [id](const Snippet& snippet) { return snippet.id == id; });
+  if (moved == changed.end() || moved->storage == SnippetStorage::file) {
+    return;
+  }
+  KeychainRead secret = secrets_->lookup(moved->id);
+  switch (secret.result) {
+    case KeychainRead::Result::found:
+      break;
+    case KeychainRead::Result::missing:
+      throw SnippetValueError::missingSecret(moved->id, moved->title);
+    case KeychainRead::Result::failed:
+      // The value may well be there; moving on would leave the entry without one.
+      throw KeychainError(secret.status.code, secret.status.message);
+  }
+  const std::string movedID = moved->id;
+  moved->value = std::move(secret.value);
+  moved->storage = SnippetStorage::file;
+  save(SnippetDocument{groups_.get(), std::move(changed)});
+  // Only now: a refused or failed save leaves the value where it was.
+  secrets_->remove(movedID);
 }
 
 }  // namespace textorra

@@ -71,6 +71,11 @@ class SnippetStore {
   // Moves the values of the named file entries into the secret store and saves; returns
   // how many moved (0: nothing saved).
   int moveToKeychain(const std::set<std::string, std::less<>>& ids);
+  // Moves a keychain entry's value back into the file: saves first, and removes the value
+  // from the secret store only once the save went through. Nothing happens for an unknown
+  // id or an entry kept in the file. Throws SnippetValueError when the secret store has no
+  // value, KeychainError when it could not be asked, or what save() throws.
+  void moveToFile(std::string_view id);
 
   // Reloads 0.15 s after the last event on the file or its folder.
   void startWatching();
@@ -83,6 +88,9 @@ class SnippetStore {
   const std::vector<std::string>& warnings() const { return warnings_.get(); }
   const std::optional<SnippetFileError>& lastError() const { return lastError_.get(); }
   std::int64_t revision() const { return revision_.get(); }
+  // Loads that reached the parser: neither the echo of the store's own save nor a file
+  // found unchanged counts.
+  std::int64_t loadCount() const { return loadCount_.get(); }
   SnippetDocument document() const { return SnippetDocument{groups(), snippets()}; }
 
   // Notified only when a value really changes; revision changes on every success.
@@ -92,6 +100,7 @@ class SnippetStore {
   Signal<std::vector<std::string>>& warningsChanged() { return warnings_.changed; }
   Signal<std::optional<SnippetFileError>>& lastErrorChanged() { return lastError_.changed; }
   Signal<std::int64_t>& revisionChanged() { return revision_.changed; }
+  Signal<std::int64_t>& loadCountChanged() { return loadCount_.changed; }
 
  private:
   // What one read of the file found. Made without touching the store, so on any thread.
@@ -122,6 +131,7 @@ class SnippetStore {
   Property<std::optional<SnippetFileError>> lastError_;
   const std::filesystem::path fileURL_;
   const std::unique_ptr<SecretStore> secrets_;
+  Property<std::int64_t> loadCount_{0};
   Property<std::int64_t> revision_{0};
   // The store's own last write, until the next load has read the file. Fingerprints, not
   // the bytes: a large file is not kept twice for a comparison.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/files/Files.h"
+#include "core/store/KeyringAccess.h"
 
 namespace textorra {
 namespace {
@@ -30,13 +31,22 @@ SnippetSaveError::SnippetSaveError(Kind kind, std::string problem)
 SnippetWriteError::SnippetWriteError(std::error_code error, const std::string& action)
     : std::system_error(error, action), message_(action + ": " + files::failureReason(error)) {}
 
+std::string SnippetValueError::messageFor(Kind kind, const std::string& title) {
+  switch (kind) {
+    case Kind::missingSecret:
+      return "Wert für „" + title + "“ fehlt im Schlüsselbund";
+    case Kind::unreadableSecret:
+      return "Wert für „" + title + "“ ist im Schlüsselbund nicht lesbar – ist er gesperrt?";
+    case Kind::secretNotInTime:
+      break;
+  }
+  return "Wert für „" + title + "“: " + std::string(KeyringAccess::noAnswer);
+}
+
 SnippetValueError::SnippetValueError(Kind kind, std::string id, std::string title)
     : kind_(kind),
       id_(std::move(id)),
       title_(std::move(title)),
-      userMessage_(kind_ == Kind::missingSecret
-                       ? "Wert für „" + title_ + "“ fehlt im Schlüsselbund"
-                       : "Wert für „" + title_ +
-                             "“ ist im Schlüsselbund nicht lesbar – ist er gesperrt?") {}
+      userMessage_(messageFor(kind_, title_)) {}
 
 }  // namespace textorra

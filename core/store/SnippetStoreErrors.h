@@ -63,6 +63,7 @@ class SnippetValueError : public std::exception {
   enum class Kind {
     missingSecret,     // the secret store has no value for the entry
     unreadableSecret,  // the secret store could not be asked (locked, not running, refused)
+    secretNotInTime,   // the keyring did not answer within the wait
   };
 
   // A keychain entry whose value is not in the secret store.
@@ -72,6 +73,11 @@ class SnippetValueError : public std::exception {
   // A keychain entry whose value may be there but could not be read.
   static SnippetValueError unreadableSecret(std::string id, std::string title) {
     return SnippetValueError(Kind::unreadableSecret, std::move(id), std::move(title));
+  }
+
+  // A keychain entry whose value the keyring did not hand over in time.
+  static SnippetValueError secretNotInTime(std::string id, std::string title) {
+    return SnippetValueError(Kind::secretNotInTime, std::move(id), std::move(title));
   }
 
   Kind kind() const { return kind_; }
@@ -86,6 +92,7 @@ class SnippetValueError : public std::exception {
 
  private:
   SnippetValueError(Kind kind, std::string id, std::string title);
+  static std::string messageFor(Kind kind, const std::string& title);
 
   Kind kind_;
   std::string id_;

@@ -194,6 +194,21 @@ KeychainRead readItem(const Address& address) {
   return unreadable ? KeychainRead::failed(lockedFailure()) : KeychainRead::missing();
 }
 
+KeychainRead findItem(const Address& address) {
+  if (!address.isText()) {
+    return KeychainRead::failed(notText());
+  }
+  const Connection connection = connect();
+  if (connection.service == nullptr) {
+    return KeychainRead::failed(connection.status);
+  }
+  ObjectListPtr items;
+  if (auto failed = findItems(connection.service.get(), address, false, items)) {
+    return KeychainRead::failed(std::move(*failed));
+  }
+  return items != nullptr ? KeychainRead::found({}) : KeychainRead::missing();
+}
+
 KeychainStatus saveItem(const Address& address, std::string_view value) {
   if (!address.isText()) {
     return notText();
@@ -267,6 +282,12 @@ KeychainRead SecretServiceKeychain::read(std::string_view serviceName,
                                          std::string_view accountName) {
   const Address address(serviceName, accountName);
   return thread_->call<KeychainRead>([&] { return readItem(address); });
+}
+
+KeychainRead SecretServiceKeychain::presence(std::string_view serviceName,
+                                             std::string_view accountName) {
+  const Address address(serviceName, accountName);
+  return thread_->call<KeychainRead>([&] { return findItem(address); });
 }
 
 KeychainStatus SecretServiceKeychain::save(std::string_view serviceName,

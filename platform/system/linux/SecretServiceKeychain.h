@@ -23,6 +23,8 @@ class SecretServiceKeychain final : public KeychainBackend {
 
   // An item whose value is not UTF-8 text is a failure: it exists but cannot be used.
   KeychainRead read(std::string_view service, std::string_view account) override;
+  // Asks for the item alone: its secret is not loaded, and a locked item counts as there.
+  KeychainRead presence(std::string_view service, std::string_view account) override;
   KeychainStatus save(std::string_view service, std::string_view account,
                       std::string_view value) override;
   KeychainStatus remove(std::string_view service, std::string_view account) override;

@@ -62,6 +62,14 @@ class AppControllerTest : public testing::ControllerFixture {
   }
 
   bool panelShown() { return controller->panel() && controller->panel()->isVisible(); }
+
+  // The keyring answers the questions waiting for it (on its own executor) and the
+  // answers reach the main thread.
+  void keyringAnswers() {
+    for (int round = 0; round < 10 && executor.runAll() > 0; ++round) {
+      scheduler.runDue();
+    }
+  }
 };
 
 TEST_F(AppControllerTest, TheShortcutOpensAfterTheReadClosesAndReopensWithANewSession) {
@@ -284,6 +292,7 @@ TEST_F(AppControllerTest, ProtectedEntriesPulledInOrACopiedSecretConcealTheText)
 
   openWith();
   chooseByID("brief");
+  keyringAnswers();
   scheduler.advance(2);
   openWith();
   chooseByID("plain");
@@ -372,19 +381,23 @@ TEST_F(AppControllerTest, AMissingKeyringValueInsertsNothing) {
 
   openWith();
   chooseByID("pin");
+  keyringAnswers();
   EXPECT_THAT(toasts, ElementsAre(missing));
   EXPECT_FALSE(panelShown()) << "chosen from the list: the picker closes";
 
   openWith();
   chooseByID("brief");
+  keyringAnswers();
   EXPECT_THAT(toasts, ElementsAre(missing, missing)) << "pulled in: no literal placeholder";
 
   keychain.failReads = true;  // a locked keyring inserts nothing either, and says so
   openWith();
   chooseByID("frage");
+  keyringAnswers();
   EXPECT_THAT(controller->panelModel().questions(), ElementsAre("Wer"));
   controller->panelModel().setAnswer("Ich", "Wer");
   pickerWindow().findChild<QPushButton*>("submitAnswers")->click();
+  keyringAnswers();
   EXPECT_EQ(toasts.size(), 3u);
   EXPECT_EQ(toasts.back(),
             "Wert für „Titel pin“ ist im Schlüsselbund nicht lesbar – ist er gesperrt?");
@@ -393,6 +406,50 @@ TEST_F(AppControllerTest, AMissingKeyringValueInsertsNothing) {
   EXPECT_TRUE(keys.pastes.empty());
   EXPECT_EQ(pasteboard.items().at(0).at(kPlain), "vom Nutzer") << "clipboard untouched";
   EXPECT_TRUE(controller->usage().entries().empty());
+}
+
+// The keyring is asked away from the main thread: one that does not answer (a stopped
+// Secret Service) holds up nothing, and after a bounded wait the user is told.
+TEST_F(AppControllerTest, AKeyringValueIsWaitedForWithABoundAndNeverOnTheMainThread) {
+  setSecret("pin", "1234");
+  start({entry("pin", "", ProtectionLevel::keychain), entry("brief", "PIN {{snippet:pin}}")});
+  pasteboard.userCopies("vom Nutzer");
+
+  openWith();
+  chooseByID("brief");
+  EXPECT_EQ(executor.pendingCount(), 1u) << "the value is asked for off the main thread";
+  EXPECT_TRUE(panelShown()) << "the picker waits for the value";
+  scheduler.advance(KeyringAccess::defaultWaitSeconds - 0.1);
+  EXPECT_TRUE(toasts.empty());
+  EXPECT_TRUE(panelShown());
+  chooseByID("brief");  // Return again while waiting asks nothing twice
+
+  scheduler.advance(0.2);
+  EXPECT_THAT(toasts, ElementsAre("Wert für „Titel pin“: Der Schlüsselbund hat nicht "
+                                  "rechtzeitig geantwortet."));
+  EXPECT_FALSE(panelShown());
+  keyringAnswers();  // the late answer changes nothing
+  EXPECT_EQ(countingKeychain.readsOf(std::string(snippetKeychainService()), "pin"), 1);
+  scheduler.advance(2);
+  EXPECT_TRUE(keys.pastes.empty());
+  EXPECT_EQ(pasteboard.items().at(0).at(kPlain), "vom Nutzer") << "clipboard untouched";
+  EXPECT_TRUE(controller->usage().entries().empty());
+
+  // Closing the picker while the value is on its way drops the choice.
+  openWith();
+  chooseByID("pin");
+  controller->closePanel();
+  keyringAnswers();
+  scheduler.advance(2);
+  EXPECT_TRUE(keys.pastes.empty());
+
+  // An answer in time goes on with the choice.
+  openWith();
+  chooseByID("brief");
+  keyringAnswers();
+  scheduler.advance(2);
+  EXPECT_THAT(keys.pastes, ElementsAre(Paste{"PIN 1234", true}));
+  EXPECT_EQ(toasts.size(), 1u);
 }
 
 TEST_F(AppControllerTest, MovingMaskedEntriesIntoTheKeyringCountsThem) {

@@ -79,6 +79,7 @@ class ControllerFixture : public ::testing::Test {
         [this](const std::string& message) { toasts.push_back(message); },
         transport,
         executor,
+        executor,
         &ownFields});
   }
 

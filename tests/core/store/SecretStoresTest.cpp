@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/store/ApiKeyPresence.h"
 #include "core/store/InMemorySecretStore.h"
 #include "core/store/KeychainError.h"
 #include "core/store/KeychainSecretStore.h"
 #include "core/store/KeychainStore.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/ManualScheduler.h"
 
 namespace textorra {
 namespace {
@@ -129,6 +131,50 @@ TEST(KeychainError, EqualExactlyWhenStatusesAreEqual) {
   EXPECT_EQ(KeychainError(-25300, "one text"), KeychainError(-25300, "another text"));
   EXPECT_NE(KeychainError(-1), KeychainError(-2));
   EXPECT_STREQ(KeychainError(-1).what(), "Der Schlüsselbund hat die Anfrage nicht ausgeführt.");
+}
+
+// Whether the assistant's key is stored is heard off the main thread: until the keyring
+// answers, what was known stays; an answer that comes too late, or after someone stored or
+// removed the key, changes nothing.
+TEST(ApiKeyPresence, IsHeardOffTheMainThreadAndKeepsWhatWasKnownWithoutAnAnswer) {
+  FakeKeychainBackend backend;
+  testing::ManualExecutor requests;
+  testing::ManualScheduler scheduler;
+  KeyringAccess keyring(backend, requests, scheduler);
+  ApiKeyPresence presence(keyring);
+  int changes = 0;
+  const Connection counting = presence.changed.connect([&] { ++changes; });
+  const auto answer = [&] {
+    requests.runAll();
+    scheduler.runDue();
+  };
+
+  backend.items[{KeychainStore::apiKey.service, KeychainStore::apiKey.account}] = "";
+  presence.refresh();
+  presence.refresh();  // asked once
+  EXPECT_EQ(requests.pendingCount(), 1u);
+  EXPECT_EQ(presence.state(), ApiKeyPresence::State::unknown);
+  answer();
+  EXPECT_TRUE(presence.stored()) << "a stored empty text counts";
+  EXPECT_EQ(changes, 1);
+
+  backend.items.clear();
+  presence.refresh();
+  scheduler.advance(KeyringAccess::defaultWaitSeconds + 0.1);
+  answer();
+  EXPECT_TRUE(presence.stored()) << "no answer in time: what was known stays";
+
+  presence.refresh();
+  presence.set(ApiKeyPresence::State::absent);  // the key was removed meanwhile
+  backend.items[{KeychainStore::apiKey.service, KeychainStore::apiKey.account}] = "sk";
+  answer();
+  EXPECT_EQ(presence.state(), ApiKeyPresence::State::absent);
+
+  backend.failReads = true;
+  presence.refresh();
+  answer();
+  EXPECT_EQ(presence.state(), ApiKeyPresence::State::unreadable);
+  EXPECT_EQ(changes, 3);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST_F(SnippetStoreTest, FirstStartWritesTheSampleOwnerOnlyAndLoadsIt) {
   EXPECT_EQ(store->groups().size(), 4u);
   EXPECT_EQ(store->snippets().size(), 13u);
   EXPECT_EQ(store->version(), 2);
-  EXPECT_EQ(store->revision(), 1);
+  EXPECT_EQ(store->loadCount(), 1);
   EXPECT_EQ(store->revision(), 1);
 }
 
@@ -84,6 +84,7 @@ TEST_F(SnippetStoreTest, BrokenFileKeepsTheLastGoodListsAndARepairClearsTheError
   EXPECT_EQ(store->lastError()->line, 3);
   EXPECT_EQ(store->snippets(), goodSnippets);
   EXPECT_EQ(store->revision(), 1);
+  EXPECT_EQ(store->loadCount(), 2) << "a load that fails in the parser still reached it";
 
   writeFile(R"({"snippets": []})");
   store->load();
@@ -91,6 +92,7 @@ TEST_F(SnippetStoreTest, BrokenFileKeepsTheLastGoodListsAndARepairClearsTheError
   EXPECT_TRUE(store->snippets().empty());
   EXPECT_EQ(store->version(), 1);
   EXPECT_EQ(store->revision(), 2);
+  EXPECT_EQ(store->loadCount(), 3);
 }
 
 TEST_F(SnippetStoreTest, ObserversHearOnlyRealChanges) {
@@ -348,6 +350,48 @@ TEST_F(SnippetStoreTest, MoveToKeychainWithFailingSecretStoreKeepsTheFile) {
   EXPECT_EQ(store->snippets().front().storage, SnippetStorage::file);
 }
 
+TEST_F(SnippetStoreTest, MoveToFileRemovesTheSecretOnlyAfterASuccessfulSave) {
+  loadGood();
+  ASSERT_EQ(store->moveToKeychain({"iban"}), 1);
+
+  writeFile(kGoodFile);  // an outside change the store has not loaded yet
+  EXPECT_THROW(store->moveToFile("iban"), SnippetSaveError);
+  EXPECT_EQ(secrets->read("iban"), "DE00 1234") << "a refused save keeps the keychain value";
+  EXPECT_EQ(store->snippets().front().storage, SnippetStorage::keychain);
+
+  store->load();
+  ASSERT_EQ(store->moveToKeychain({"iban"}), 1);
+  const auto revision = store->revision();
+  store->moveToFile("iban");
+  EXPECT_EQ(secrets->read("iban"), std::nullopt);
+  EXPECT_EQ(store->snippets().front().storage, SnippetStorage::file);
+  EXPECT_EQ(store->snippets().front().value, "DE00 1234");
+  EXPECT_NE(fileBytes().find("DE00 1234"), std::string::npos);
+  EXPECT_EQ(store->revision(), revision + 1);
+
+  secrets->write("stale", "iban");
+  for (const char* untouched : {"iban", "unknown"}) {
+    store->moveToFile(untouched);  // in the file already, or no such entry: nothing happens
+  }
+  EXPECT_EQ(secrets->read("iban"), "stale");
+  EXPECT_EQ(store->revision(), revision + 1);
+}
+
+TEST_F(SnippetStoreTest, MoveToFileWithoutAStoredValueIsAMissingSecret) {
+  loadGood();
+  ASSERT_EQ(store->moveToKeychain({"iban"}), 1);
+  secrets->remove("iban");
+  const std::string before = fileBytes();
+  try {
+    store->moveToFile("iban");
+    FAIL() << "a missing value should throw";
+  } catch (const SnippetValueError& error) {
+    EXPECT_EQ(error, SnippetValueError::missingSecret("iban", "IBAN"));
+  }
+  EXPECT_EQ(fileBytes(), before);
+  EXPECT_EQ(store->snippets().front().storage, SnippetStorage::keychain);
+}
+
 TEST_F(SnippetStoreTest, AKeyringThatCannotBeReadLeavesTheEntryThereAndSaysSo) {
   FakeKeychainBackend keyring;
   SnippetStore keyringStore(file, std::make_unique<KeychainSecretStore>(keyring, "svc"), watcher,
@@ -367,6 +411,8 @@ TEST_F(SnippetStoreTest, AKeyringThatCannotBeReadLeavesTheEntryThereAndSaysSo) {
     EXPECT_EQ(error.userMessage(), "Wert für „" + keyringStore.snippets().front().title +
                                        "“ ist im Schlüsselbund nicht lesbar – ist er gesperrt?");
   }
+  // Nor is it moved back into the file: the value may well be there.
+  EXPECT_THROW(keyringStore.moveToFile("iban"), KeychainError);
   EXPECT_EQ(fileBytes(), before);
   EXPECT_EQ(keyring.stored("svc", "iban"), "DE00 1234");
   EXPECT_EQ(keyringStore.snippets().front().storage, SnippetStorage::keychain);

@@ -28,6 +28,7 @@ TEST_F(SnippetStoreWatchingTest, OwnSaveIsNotCountedAsAReload) {
   scheduler.advance(SnippetStore::reloadDelaySeconds);
 
   EXPECT_EQ(store->revision(), revision);
+  EXPECT_EQ(store->loadCount(), 1) << "the echo of the own save is not parsed";
 }
 
 TEST_F(SnippetStoreWatchingTest, OutsideChangeIsReloadedAfterTheDelay) {
@@ -38,6 +39,7 @@ TEST_F(SnippetStoreWatchingTest, OutsideChangeIsReloadedAfterTheDelay) {
 
   scheduler.advance(0.01);
   EXPECT_EQ(store->revision(), 2);
+  EXPECT_EQ(store->loadCount(), 2);
   ASSERT_EQ(store->snippets().size(), 1u);
   EXPECT_EQ(store->snippets().front().id, "x");
 }
@@ -49,6 +51,7 @@ TEST_F(SnippetStoreWatchingTest, AnotherFileChangingInTheFolderDoesNotReparseThe
     scheduler.advance(SnippetStore::reloadDelaySeconds);
   }
   EXPECT_EQ(store->revision(), revision) << "nothing published again";
+  EXPECT_EQ(store->loadCount(), 1) << "nothing parsed again";
 }
 
 TEST_F(SnippetStoreWatchingTest, OutsideChangeRightAfterAnOwnSaveIsStillNoticed) {
@@ -97,6 +100,7 @@ TEST_F(SnippetStoreWatchingTest, TenEventsWithinATenthOfASecondGiveOneLoad) {
   }
   scheduler.advance(1);
   EXPECT_EQ(store->revision(), 2);
+  EXPECT_EQ(store->loadCount(), 2) << "one load for the whole burst";
   EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 

@@ -63,12 +63,14 @@ struct DesktopControllerBackends {
         windows,
         [this](const std::string& message) { toasts.push_back(message); },
         tavoTransport,
-        executor};
+        executor,
+        keyringRequests};
   }
 
   std::unique_ptr<platform::XTestKeyStrokePoster> keys = platform::XTestKeyStrokePoster::open();
   std::unique_ptr<platform::X11HotkeyRegistrar> hotkeys = platform::X11HotkeyRegistrar::open();
   platform::SecretServiceKeychain keychain;
+  platform::ThreadPoolExecutor keyringRequests{1};
   platform::InotifyFileWatcher watcher;
   platform::QtScheduler scheduler;
   SystemClock clock;

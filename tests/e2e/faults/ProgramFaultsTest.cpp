@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <X11/keysym.h>
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -58,6 +59,25 @@ const std::string kDamaged =
     "  {\"id\": \"name\" \"title\": \"Name\", \"value\": \"Erika\"}]}\n";
 const std::string kUserText = "vom Nutzer kopiert";
 const std::string kSecret = "DE89 3704 0044 0532 0130 00";
+
+// The process that owns the Secret Service on the session bus, or 0.
+pid_t secretServiceProcess() {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (bus == nullptr) {
+    return 0;
+  }
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+      "GetConnectionUnixProcessID", g_variant_new("(s)", "org.freedesktop.secrets"),
+      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+  guint32 pid = 0;
+  if (reply != nullptr) {
+    g_variant_get(reply, "(u)", &pid);
+    g_variant_unref(reply);
+  }
+  g_object_unref(bus);
+  return static_cast<pid_t>(pid);
+}
 
 std::string bytesOf(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -274,6 +294,50 @@ TEST_F(ProgramFaults, ALockedKeyringStopsAKeyringEntryWithAMessageAndLosesNothin
   ASSERT_TRUE(keyring.unlock());
   EXPECT_EQ(keychain.read(app::snippetKeychainService(), "konto").value, kSecret);
   keychain.remove(app::snippetKeychainService(), "konto");
+}
+
+// A keyring that does not answer (stopped here; a password manager that holds a request
+// while it asks the user to unlock does the same) freezes nothing: the program answers
+// while it waits, and after a bounded wait it tells the user and pastes nothing.
+TEST_F(ProgramFaults, AKeyringThatDoesNotAnswerFreezesNothingAndIsReported) {
+  platform::SecretServiceKeychain keychain;
+  ASSERT_TRUE(keychain.save(app::snippetKeychainService(), "konto", kSecret).ok());
+  const pid_t keyringDaemon = secretServiceProcess();
+  ASSERT_GT(keyringDaemon, 0) << "no Secret Service on the session bus";
+  start(kSnippets);
+  formInFront("IBAN");
+  keys->post(VirtualKey::space, ModifierFlag::control);
+  ASSERT_TRUE(shows("|Konto-IBAN")) << shown();
+
+  ASSERT_EQ(::kill(keyringDaemon, SIGSTOP), 0);
+  const std::unique_ptr<void, std::function<void(void*)>> resume(
+      reinterpret_cast<void*>(1), [keyringDaemon](void*) { ::kill(keyringDaemon, SIGCONT); });
+  keys->post(VirtualKey::returnKey, 0);
+  QElapsedTimer waiting;
+  waiting.start();
+  // Its windows are read over the accessibility bus, which its main thread answers.
+  QTest::qWait(500);
+  QElapsedTimer answering;
+  answering.start();
+  EXPECT_NE(shown().find("|Konto-IBAN"), std::string::npos) << "the picker waits meanwhile";
+  EXPECT_LT(answering.elapsed(), 1000) << "the program did not answer while the keyring hung";
+
+  EXPECT_TRUE(shows("Wert für „Konto-IBAN“: Der Schlüsselbund hat nicht rechtzeitig geantwortet."))
+      << shown();
+  EXPECT_LT(waiting.elapsed(), 10000) << "the notice waited for the bus's own timeout";
+  // The keyring still holds the question (the bus gives up after 25 s); a later start, a
+  // whole process of its own, is handed over meanwhile.
+  answering.restart();
+  EXPECT_EQ(laterStart({"textorra://open?query=ort"}), 0) << "a later start is handed over";
+  EXPECT_LT(answering.elapsed(), 5000);
+  EXPECT_TRUE(shows("|Ort|Köln")) << shown();
+  EXPECT_EQ(form->text("IBAN"), "");
+  EXPECT_EQ(clipboardText(), kUserText);
+
+  ASSERT_EQ(::kill(keyringDaemon, SIGCONT), 0);
+  EXPECT_EQ(keychain.read(app::snippetKeychainService(), "konto").value, kSecret);
+  keychain.remove(app::snippetKeychainService(), "konto");
+  EXPECT_TRUE(quit());
 }
 
 TEST_F(ProgramFaults, AHungApplicationGetsThePickerButNoPasteItWouldTakeTooLate) {

@@ -46,8 +46,12 @@ TEST(KeyringEndToEnd, ReadsAndSavesLeaveNothingOnTheDefaultContext) {
     }
   }
   EXPECT_EQ(keychain.read(kService, account).value, "Wert 995");
+  const KeychainRead present = keychain.presence(kService, account);
+  EXPECT_EQ(present.result, KeychainRead::Result::found) << present.status.message;
+  EXPECT_EQ(present.value, "") << "asking whether it is there hands no value over";
   EXPECT_TRUE(keychain.remove(kService, account).ok());
   EXPECT_EQ(keychain.read(kService, account).result, KeychainRead::Result::missing);
+  EXPECT_EQ(keychain.presence(kService, account).result, KeychainRead::Result::missing);
 
   EXPECT_EQ(drainDefaultContext(), 0) << "sources left on GLib's default context";
 }
