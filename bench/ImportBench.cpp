@@ -12,7 +12,8 @@
 namespace {
 
 void BM_ImportCsv(benchmark::State& state) {
-  const std::string bytes = textorra::bench::makeCsvExport(static_cast<std::size_t>(state.range(0)));
+  const std::string bytes =
+      textorra::bench::makeCsvExport(static_cast<std::size_t>(state.range(0)));
   textorra::testing::CountingRandomSource random;
   for (auto _ : state) {
     auto candidates = textorra::CSVImporter::candidates(bytes, random);

@@ -24,8 +24,8 @@ void BM_ImportSheetShown(benchmark::State& state) {
   bench::OpenEditorWindow editor(bench::makeSnippetFileBytes(200));
   QApplication::processEvents();
   testing::CountingRandomSource random;
-  const std::vector<ImportCandidate> candidates =
-      CSVImporter::candidates(bench::makeCsvExport(static_cast<std::size_t>(state.range(0))), random);
+  const std::vector<ImportCandidate> candidates = CSVImporter::candidates(
+      bench::makeCsvExport(static_cast<std::size_t>(state.range(0))), random);
   for (auto _ : state) {
     state.PauseTiming();
     app::editor::ImportRequest request{Uuid::random(random), app::editor::ImportSource::csv,

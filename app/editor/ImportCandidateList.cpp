@@ -176,8 +176,8 @@ class CandidateRowDelegate : public QStyledItemDelegate {
       longRow_ = shortRow_ + caption;
       measuredFont_ = option.font;
     }
-    return {300, index.data(ImportCandidateRows::hasAbbreviationRole).toBool() ? longRow_
-                                                                                : shortRow_};
+    return {300,
+            index.data(ImportCandidateRows::hasAbbreviationRole).toBool() ? longRow_ : shortRow_};
   }
 
   // The whole row is the tick box's label: a click anywhere on it, or the space bar,

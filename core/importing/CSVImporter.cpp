@@ -90,7 +90,7 @@ std::optional<std::string_view> cell(const CSVParser::Row& row, std::optional<st
 }  // namespace
 
 std::vector<ImportCandidate> candidates(std::string_view bytes, RandomSource& random,
-                                       std::stop_token stop) {
+                                        std::stop_token stop) {
   // Most exports are UTF-8 already: they are parsed in place instead of as a copy.
   std::string decoded;
   std::string_view text = bytes;

@@ -17,6 +17,6 @@ namespace textorra::CSVImporter {
 // skipped; bytes in no known encoding are read leniently. Once `stop` is requested the
 // reading ends at the next row, with the candidates found so far.
 std::vector<ImportCandidate> candidates(std::string_view bytes, RandomSource& random,
-                                       std::stop_token stop = {});
+                                        std::stop_token stop = {});
 
 }  // namespace textorra::CSVImporter
