@@ -22,8 +22,8 @@ void BM_ImportCsv(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
   state.counters["rows"] = static_cast<double>(state.range(0));
 }
-// 100000 rows are a file of about 6 MB.
-BENCHMARK(BM_ImportCsv)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// 85000 rows are a file of about 6 MB.
+BENCHMARK(BM_ImportCsv)->Arg(1000)->Arg(10000)->Arg(85000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

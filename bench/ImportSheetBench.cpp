@@ -42,8 +42,8 @@ void BM_ImportSheetShown(benchmark::State& state) {
   }
   state.counters["rows"] = static_cast<double>(candidates.size());
 }
-// 100000 rows are a file of about 6 MB.
-BENCHMARK(BM_ImportSheetShown)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// 85000 rows are a file of about 6 MB.
+BENCHMARK(BM_ImportSheetShown)->Arg(1000)->Arg(85000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
