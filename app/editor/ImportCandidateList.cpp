@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
+#include <optional>
 
 #include "app/editor/EditorLook.h"
 #include "app/shell/Brand.h"
@@ -21,6 +22,7 @@ constexpr int markSpacing = 6;
 constexpr int checkSpacing = 8;
 constexpr int checkSize = 16;
 constexpr int leftInset = 12;
+constexpr int kRowsPerLayoutBatch = 2000;
 
 QFont titleFont(const QFont& base) {
   QFont font = base;
@@ -165,13 +167,17 @@ class CandidateRowDelegate : public QStyledItemDelegate {
     painter->restore();
   }
 
+  // Asked for every row when the list is laid out: the heights are measured once for the
+  // list's font, and a row only says whether it shows the abbreviation line.
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const int caption = QFontMetrics(captionFont(option.font)).height() + lineSpacing;
-    int height = QFontMetrics(titleFont(option.font)).height() + caption + 2 * verticalPadding;
-    if (!index.data(ImportCandidateRows::abbreviationRole).toString().isEmpty()) {
-      height += caption;
+    if (!measuredFont_ || *measuredFont_ != option.font) {
+      const int caption = QFontMetrics(captionFont(option.font)).height() + lineSpacing;
+      shortRow_ = QFontMetrics(titleFont(option.font)).height() + caption + 2 * verticalPadding;
+      longRow_ = shortRow_ + caption;
+      measuredFont_ = option.font;
     }
-    return {300, height};
+    return {300,
+            index.data(ImportCandidateRows::hasAbbreviationRole).toBool() ? longRow_ : shortRow_};
   }
 
   // The whole row is the tick box's label: a click anywhere on it, or the space bar,
@@ -209,6 +215,11 @@ class CandidateRowDelegate : public QStyledItemDelegate {
     const bool ticked = index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
     return model->setData(index, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
   }
+
+ private:
+  mutable std::optional<QFont> measuredFont_;
+  mutable int shortRow_ = 0;
+  mutable int longRow_ = 0;
 };
 
 }  // namespace
@@ -224,16 +235,16 @@ QVariant ImportCandidateRows::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) {
     return {};
   }
-  const ImportCandidate& candidate =
-      sheet_.request().candidates[static_cast<std::size_t>(index.row())];
+  const auto row = static_cast<std::size_t>(index.row());
+  const ImportCandidate& candidate = sheet_.request().candidates[row];
   switch (role) {
     case Qt::DisplayRole:
       return toQString(candidate.title);
     case Qt::CheckStateRole:
-      return sheet_.isTicked(candidate.id) ? Qt::Checked : Qt::Unchecked;
+      return sheet_.isTicked(row) ? Qt::Checked : Qt::Unchecked;
     case Qt::AccessibleDescriptionRole: {
       QStringList parts;
-      if (sheet_.isDuplicate(candidate)) {
+      if (sheet_.isDuplicate(row)) {
         parts << QStringLiteral("schon vorhanden");
       }
       if (candidate.hasUntranslatedMacros) {
@@ -249,8 +260,10 @@ QVariant ImportCandidateRows::data(const QModelIndex& index, int role) const {
       return toQString(valuePreview(candidate));
     case abbreviationRole:
       return toQString(abbreviationLine(candidate).value_or(""));
+    case hasAbbreviationRole:
+      return !candidate.tags.empty();
     case duplicateRole:
-      return sheet_.isDuplicate(candidate);
+      return sheet_.isDuplicate(row);
     case macrosRole:
       return candidate.hasUntranslatedMacros;
     default:
@@ -262,9 +275,8 @@ bool ImportCandidateRows::setData(const QModelIndex& index, const QVariant& valu
   if (!index.isValid() || role != Qt::CheckStateRole || index.row() >= rowCount()) {
     return false;
   }
-  const ImportCandidate& candidate =
-      sheet_.request().candidates[static_cast<std::size_t>(index.row())];
-  sheet_.setTicked(candidate.id, value.value<Qt::CheckState>() == Qt::Checked);
+  sheet_.setTicked(static_cast<std::size_t>(index.row()),
+                   value.value<Qt::CheckState>() == Qt::Checked);
   Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
   Q_EMIT ticksChanged();
   return true;
@@ -290,6 +302,10 @@ ImportCandidateList::ImportCandidateList(ImportCandidateRows& rows, QWidget* par
   setItemDelegate(new CandidateRowDelegate(this));
   setSelectionMode(QAbstractItemView::NoSelection);
   setFrameShape(QFrame::NoFrame);
+  // A file may bring a million rows: they are laid out a batch at a time between events,
+  // so that the sheet shows its first rows at once and the program stays responsive.
+  setLayoutMode(QListView::Batched);
+  setBatchSize(kRowsPerLayoutBatch);
   setAccessibleName(QStringLiteral("Gefundene Einträge"));
   if (rows.rowCount() > 0) {
     setCurrentIndex(rows.index(0));

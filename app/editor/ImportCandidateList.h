@@ -18,6 +18,7 @@ class ImportCandidateRows : public QAbstractListModel {
   enum Role {
     valueRole = Qt::UserRole + 1,  // the value on one line
     abbreviationRole,              // "Kürzel: …", or empty
+    hasAbbreviationRole,           // bool: the row shows the line "Kürzel: …"
     duplicateRole,                 // bool
     macrosRole,                    // bool: untranslated macros are left
   };

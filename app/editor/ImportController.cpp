@@ -1,5 +1,6 @@
 #include "app/editor/ImportController.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QMenu>
 #include <QMessageBox>
@@ -53,6 +54,10 @@ ImportController::ImportController(EditorWindow& window, EditorModel& model,
 
   loader_.setOnBusy([this](bool busy) { setBusy(busy); });
   connect(&window, &EditorWindow::disappeared, this, &ImportController::stop);
+  // A quit may leave the window open: the read under way is told to stop all the same, so
+  // that the quit need not wait for it.
+  connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+          &ImportController::stop);
   window.setImportHandler([self = QPointer<ImportController>(this)] {
     if (self) {
       self->showMenu();
@@ -71,12 +76,13 @@ void ImportController::showMenu() {
 
 void ImportController::startImport(ImportSource source) {
   QCoro::connect(loader_.load(source), this,
-                 [this](const ImportOutcome& outcome) { finish(outcome); });
+                 [this](ImportOutcome outcome) { finish(std::move(outcome)); });
 }
 
-void ImportController::finish(const ImportOutcome& outcome) {
-  if (const auto* request = std::get_if<ImportRequest>(&outcome)) {
-    auto* sheet = new ImportSheet(*request, model_, &window_);
+void ImportController::finish(ImportOutcome outcome) {
+  if (auto* request = std::get_if<ImportRequest>(&outcome)) {
+    // Moved, not copied: a large file's candidates take hundreds of megabytes.
+    auto* sheet = new ImportSheet(std::move(*request), model_, &window_);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet_ = sheet;
     sheet->open();

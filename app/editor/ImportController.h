@@ -42,7 +42,7 @@ class ImportController : public QObject {
   void showMenu();
   // What each item of the menu does.
   void startImport(ImportSource source);
-  void finish(const ImportOutcome& outcome);
+  void finish(ImportOutcome outcome);
   void setBusy(bool busy);
   void stop();
 

@@ -58,7 +58,7 @@ std::string readFailureMessage(const fs::path& file, std::error_code error) {
 }
 
 std::vector<ImportCandidate> candidatesFrom(ImportSource source, const fs::path& file,
-                                            RandomSource& random) {
+                                            RandomSource& random, std::stop_token stop) {
   if (source == ImportSource::textReplacements) {
     // SQLite would wait in open() for a FIFO's writer, for good. A folder is SQLite's to
     // refuse, with its own words.
@@ -78,7 +78,7 @@ std::vector<ImportCandidate> candidatesFrom(ImportSource source, const fs::path&
   if (source == ImportSource::textReplacementsFile) {
     return TextReplacementsImporter::candidatesFromPlist(*read.bytes, random);
   }
-  return CSVImporter::candidates(*read.bytes, random);
+  return CSVImporter::candidates(*read.bytes, random, std::move(stop));
 }
 
 }  // namespace
@@ -95,9 +95,13 @@ std::vector<std::string> importNameFilters(ImportSource source) {
   return {};
 }
 
-ImportOutcome readImport(ImportSource source, const fs::path& file, RandomSource& random) {
+ImportOutcome readImport(ImportSource source, const fs::path& file, RandomSource& random,
+                         std::stop_token stop) {
   try {
-    std::vector<ImportCandidate> candidates = candidatesFrom(source, file, random);
+    std::vector<ImportCandidate> candidates = candidatesFrom(source, file, random, stop);
+    if (stop.stop_requested()) {
+      return ImportCancelled{};
+    }
     return ImportRequest{Uuid::random(random), source, std::move(candidates)};
   } catch (const ImportError& error) {
     if (!error.cause.empty()) {
@@ -116,9 +120,16 @@ ImportOutcome readImport(ImportSource source, const fs::path& file, RandomSource
 
 struct ImportLoader::State {
   std::uint64_t generation = 0;
+  // Tells the read under way to stop.
+  std::stop_source reading = std::stop_source(std::nostopstate);
   ScheduledWork busyTimer;
   bool busyShown = false;
   std::function<void(bool)> onBusy;
+
+  void stopReading() {
+    reading.request_stop();
+    reading = std::stop_source(std::nostopstate);
+  }
 
   void endBusy() {
     busyTimer.cancel();
@@ -142,6 +153,7 @@ ImportLoader::ImportLoader(ImportFilePicker& picker, Executor& executor, Schedul
 
 ImportLoader::~ImportLoader() {
   ++state_->generation;
+  state_->stopReading();
   state_->busyTimer.cancel();
   state_->onBusy = nullptr;
 }
@@ -152,6 +164,7 @@ void ImportLoader::setOnBusy(std::function<void(bool)> onBusy) {
 
 void ImportLoader::cancel() {
   ++state_->generation;
+  state_->stopReading();
   state_->endBusy();
 }
 
@@ -163,6 +176,7 @@ QCoro::Task<ImportOutcome> ImportLoader::load(ImportSource source) {
   Scheduler& scheduler = scheduler_;
   RandomSource& random = random_;
   state->endBusy();
+  state->stopReading();
   const std::uint64_t generation = ++state->generation;
 
   // The awaitables are named: g++ 12 mishandles temporaries with captures inside co_await.
@@ -184,14 +198,17 @@ QCoro::Task<ImportOutcome> ImportLoader::load(ImportSource source) {
           }
         }
       });
-  std::function<ImportOutcome()> read = [source, path = *file, &random] {
-    return readImport(source, path, random);
+  state->reading = std::stop_source();
+  std::function<ImportOutcome()> read = [source, path = *file, &random,
+                                         stop = state->reading.get_token()] {
+    return readImport(source, path, random, stop);
   };
   auto reading = platform::awaitOffMainThread<ImportOutcome>(executor, scheduler, std::move(read));
   ImportOutcome outcome = co_await std::move(reading);
   if (state->generation != generation) {
     co_return ImportCancelled{};
   }
+  state->reading = std::stop_source(std::nostopstate);
   state->endBusy();
   co_return outcome;
 }

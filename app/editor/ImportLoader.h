@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <variant>
 #include <vector>
@@ -49,9 +50,9 @@ std::vector<std::string> importNameFilters(ImportSource source);
 inline constexpr std::size_t kMostImportBytes = 64 * 1024 * 1024;
 
 // Reads and parses `file` as `source`, blocking. `random` makes the candidates' and the
-// request's ids.
+// request's ids. A CSV file's parse ends early, cancelled, once `stop` is requested.
 ImportOutcome readImport(ImportSource source, const std::filesystem::path& file,
-                         RandomSource& random);
+                         RandomSource& random, std::stop_token stop = {});
 
 class ImportLoader {
  public:
@@ -73,8 +74,8 @@ class ImportLoader {
   // a load cancels the one under way. Main thread.
   QCoro::Task<ImportOutcome> load(ImportSource source);
 
-  // The load under way ends as cancelled: what its read finds is dropped, and a busy
-  // report it made is taken back at once.
+  // The load under way ends as cancelled: its read is told to stop, what it finds is
+  // dropped, and a busy report it made is taken back at once.
   void cancel();
 
  private:

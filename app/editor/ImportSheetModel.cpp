@@ -15,11 +15,12 @@ bool blankAfterTrimming(const std::string& text) {
 ImportSheetModel::ImportSheetModel(ImportRequest request, EditorModel& model)
     : request_(std::move(request)),
       model_(model),
+      duplicates_(model.duplicates(request_.candidates)),
       newGroupTitle_(request_.source == ImportSource::csv ? "Import" : "Textersetzungen") {
-  for (const ImportCandidate& candidate : request_.candidates) {
-    if (!model_.isDuplicate(candidate)) {
-      selected_.insert(candidate.id);
-    }
+  ticked_.reserve(duplicates_.size());
+  for (const bool duplicate : duplicates_) {
+    ticked_.push_back(!duplicate);
+    tickedCount_ += duplicate ? 0 : 1;
   }
 }
 
@@ -36,11 +37,15 @@ std::optional<std::string> ImportSheetModel::columnsHint() const {
          "oder aText). Prüf die Vorschau, bevor du importierst.";
 }
 
-void ImportSheetModel::setTicked(const Uuid& id, bool ticked) {
+void ImportSheetModel::setTicked(std::size_t index, bool ticked) {
+  if (ticked_[index] == ticked) {
+    return;
+  }
+  ticked_[index] = ticked;
   if (ticked) {
-    selected_.insert(id);
+    ++tickedCount_;
   } else {
-    selected_.erase(id);
+    --tickedCount_;
   }
 }
 
@@ -60,20 +65,21 @@ bool ImportSheetModel::groupExists(const std::string& id) const {
 }
 
 void ImportSheetModel::documentChanged() {
+  duplicates_ = model_.duplicates(request_.candidates);
   if (target_.kind == ImportTarget::Kind::group && !groupExists(target_.groupID)) {
     target_ = ImportTarget::newGroup();
   }
 }
 
 std::string ImportSheetModel::importButtonTitle() const {
-  if (selected_.size() == 1) {
+  if (tickedCount_ == 1) {
     return "1 Eintrag importieren";
   }
-  return std::to_string(selected_.size()) + " Einträge importieren";
+  return std::to_string(tickedCount_) + " Einträge importieren";
 }
 
 bool ImportSheetModel::canImport() const {
-  if (selected_.empty()) {
+  if (tickedCount_ == 0) {
     return false;
   }
   switch (target_.kind) {
@@ -92,8 +98,12 @@ bool ImportSheetModel::importSelected() {
     return false;
   }
   std::vector<ImportCandidate> ticked;
-  std::copy_if(request_.candidates.begin(), request_.candidates.end(), std::back_inserter(ticked),
-               [&](const ImportCandidate& candidate) { return selected_.contains(candidate.id); });
+  ticked.reserve(tickedCount_);
+  for (std::size_t index = 0; index < request_.candidates.size(); ++index) {
+    if (ticked_[index]) {
+      ticked.push_back(request_.candidates[index]);
+    }
+  }
   switch (target_.kind) {
     case ImportTarget::Kind::newGroup:
       model_.importCandidates(ticked, std::nullopt, newGroupTitle_);

@@ -6,7 +6,6 @@
 // undoable step of the editor model.
 
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -46,10 +45,12 @@ class ImportSheetModel {
   // The line about recognised columns, for CSV files only.
   std::optional<std::string> columnsHint() const;
 
-  bool isTicked(const Uuid& id) const { return selected_.contains(id); }
-  void setTicked(const Uuid& id, bool ticked);
-  std::size_t tickedCount() const { return selected_.size(); }
-  bool isDuplicate(const ImportCandidate& candidate) const { return model_.isDuplicate(candidate); }
+  // By the candidate's place in the request.
+  bool isTicked(std::size_t index) const { return ticked_[index]; }
+  void setTicked(std::size_t index, bool ticked);
+  std::size_t tickedCount() const { return tickedCount_; }
+  // Whether the document holds the value of the candidate at `index` already.
+  bool isDuplicate(std::size_t index) const { return duplicates_[index]; }
 
   // "Neue Gruppe", "Ohne Gruppe", then the document's groups in document order.
   std::vector<TargetOption> targetOptions() const;
@@ -58,7 +59,8 @@ class ImportSheetModel {
   const std::string& newGroupTitle() const { return newGroupTitle_; }
   void setNewGroupTitle(std::string title) { newGroupTitle_ = std::move(title); }
   bool asksForGroupName() const { return target_.kind == ImportTarget::Kind::newGroup; }
-  // After the document changed: a chosen group that is gone falls back to a new group.
+  // After the document changed: the duplicate marks follow it, and a chosen group that is
+  // gone falls back to a new group.
   void documentChanged();
 
   std::string importButtonTitle() const;
@@ -72,7 +74,10 @@ class ImportSheetModel {
 
   ImportRequest request_;
   EditorModel& model_;
-  std::set<Uuid> selected_;
+  // One flag per candidate, not a set of ids: a file may bring a million candidates.
+  std::vector<bool> ticked_;
+  std::size_t tickedCount_ = 0;
+  std::vector<bool> duplicates_;
   ImportTarget target_;
   std::string newGroupTitle_;
 };

@@ -77,6 +77,8 @@ class EditorModel {
   std::vector<std::string> issues(std::string_view id) const;
   // Whether an entry stored in the file already has the candidate's value (trimmed).
   bool isDuplicate(const ImportCandidate& candidate) const;
+  // The same for each of `candidates`, in their order, in one pass over the document.
+  std::vector<bool> duplicates(const std::vector<ImportCandidate>& candidates) const;
   // Keychain entries whose value could not be read the last time it was needed: they
   // cannot leave the keychain until a read succeeds.
   const std::set<std::string>& unreadableSecrets() const { return unreadableSecrets_; }

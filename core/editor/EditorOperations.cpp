@@ -2,6 +2,8 @@
 // views use to warn the user.
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "core/editor/EditorModel.h"
@@ -322,6 +324,21 @@ bool EditorModel::isDuplicate(const ImportCandidate& candidate) const {
                        return snippet->storage != SnippetStorage::keychain &&
                               text::trimWhitespace(snippet->value) == value;
                      });
+}
+
+std::vector<bool> EditorModel::duplicates(const std::vector<ImportCandidate>& candidates) const {
+  std::unordered_set<std::string_view> values;
+  for (const SnippetRef& snippet : document_->snippets) {
+    if (snippet->storage != SnippetStorage::keychain) {
+      values.insert(text::trimWhitespace(snippet->value));
+    }
+  }
+  std::vector<bool> result;
+  result.reserve(candidates.size());
+  for (const ImportCandidate& candidate : candidates) {
+    result.push_back(values.contains(text::trimWhitespace(candidate.value)));
+  }
+  return result;
 }
 
 }  // namespace textorra

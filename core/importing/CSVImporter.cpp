@@ -1,5 +1,6 @@
 #include "core/importing/CSVImporter.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -88,24 +89,42 @@ std::optional<std::string_view> cell(const CSVParser::Row& row, std::optional<st
 
 }  // namespace
 
-std::vector<ImportCandidate> candidates(std::string_view bytes, RandomSource& random) {
-  const std::string text = decodeImportedText(bytes);
-  const CSVParser::Table table = CSVParser::rows(text, CSVParser::detectDelimiter(text));
-  if (table.empty()) {
-    return {};
+std::vector<ImportCandidate> candidates(std::string_view bytes, RandomSource& random,
+                                        std::stop_token stop) {
+  // Most exports are UTF-8 already: they are parsed in place instead of as a copy.
+  std::string decoded;
+  std::string_view text = bytes;
+  if (!text::isValidUtf8(bytes)) {
+    decoded = decodeImportedText(bytes);
+    text = decoded;
   }
-  const std::optional<Columns> header = headerColumns(table.front());
-  const Columns columns = header.value_or(Columns{});
   std::vector<ImportCandidate> found;
-  found.reserve(table.size());
-  for (std::size_t r = header ? 1 : 0; r < table.size(); ++r) {
-    const CSVParser::Row& row = table[r];
+  // At most one candidate a line: growing by doubling would hold up to three times as much
+  // for a moment.
+  found.reserve(static_cast<std::size_t>(std::max(std::count(text.begin(), text.end(), '\n'),
+                                                  std::count(text.begin(), text.end(), '\r'))) +
+                1);
+  bool firstRow = true;
+  Columns columns;
+  // Row by row: a table of every cell of a large file would take several times its size.
+  CSVParser::forEachRow(text, CSVParser::detectDelimiter(text), [&](const CSVParser::Row& row) {
+    if (stop.stop_requested()) {
+      return false;
+    }
+    if (firstRow) {
+      firstRow = false;
+      if (const std::optional<Columns> header = headerColumns(row)) {
+        columns = *header;
+        return true;
+      }
+    }
     auto candidate = makeImportCandidate(cell(row, columns.label), cell(row, columns.abbreviation),
                                          cell(row, columns.content).value_or(""), random);
     if (candidate) {
       found.push_back(*std::move(candidate));
     }
-  }
+    return true;
+  });
   return found;
 }
 

@@ -55,8 +55,16 @@ char detectDelimiter(std::string_view text) {
 }
 
 Table rows(std::string_view text, char delimiter) {
-  text = withoutByteOrderMark(text);
   Table table;
+  forEachRow(text, delimiter, [&table](Row& row) {
+    table.push_back(std::move(row));
+    return true;
+  });
+  return table;
+}
+
+void forEachRow(std::string_view text, char delimiter, const std::function<bool(Row&)>& take) {
+  text = withoutByteOrderMark(text);
   Row row;
   std::string field;
   bool quoted = false;
@@ -84,8 +92,8 @@ Table rows(std::string_view text, char delimiter) {
       row.push_back(std::move(field));
       field.clear();
       const bool blankLine = row.size() == 1 && row.front().empty();
-      if (!blankLine) {
-        table.push_back(std::move(row));
+      if (!blankLine && !take(row)) {
+        return;
       }
       row.clear();
     } else {
@@ -94,9 +102,8 @@ Table rows(std::string_view text, char delimiter) {
   }
   if (!field.empty() || !row.empty()) {
     row.push_back(std::move(field));
-    table.push_back(std::move(row));
+    take(row);
   }
-  return table;
 }
 
 }  // namespace textorra::CSVParser

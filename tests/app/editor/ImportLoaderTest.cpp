@@ -1,5 +1,8 @@
 #include <QCoroTask>
+#include <algorithm>
+#include <memory>
 #include <optional>
+#include <span>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -219,6 +222,36 @@ TEST_F(ImportLoaderTest, AReadThatEndsAfterTheLoaderIsGoneIsDropped) {
   scheduler.runUntilIdle();
   EXPECT_EQ(outcome, ImportOutcome(ImportCancelled{}));
   EXPECT_TRUE(busyReports.empty());
+}
+
+// Counts the ids it makes: a read told to stop before its first entry makes none.
+class CountedDraws final : public RandomSource {
+ public:
+  void fill(std::span<std::uint8_t> bytes) override {
+    ++draws;
+    std::fill(bytes.begin(), bytes.end(), static_cast<std::uint8_t>(draws));
+  }
+  int draws = 0;
+};
+
+TEST_F(ImportLoaderTest, ACancelOrTheLoadersEndTellsTheQueuedReadToStop) {
+  testing::writeBytes(folder / "export.csv", testing::kImportCSV);
+  for (const bool destroy : {false, true}) {
+    CountedDraws draws;
+    auto counted = std::make_unique<ImportLoader>(picker, executor, scheduler, draws);
+    std::optional<ImportOutcome> outcome;
+    auto task = loadInto(outcome, *counted, ImportSource::csv);
+    picker.choose(folder / "export.csv");
+    if (destroy) {
+      counted.reset();
+    } else {
+      counted->cancel();
+    }
+    executor.runAll();
+    scheduler.runUntilIdle();
+    EXPECT_EQ(outcome, ImportOutcome(ImportCancelled{})) << destroy;
+    EXPECT_EQ(draws.draws, 0) << "the read went on after it was called off; destroy " << destroy;
+  }
 }
 
 }  // namespace

@@ -44,11 +44,10 @@ class ImportSheetModelTest : public EditorTest {
 TEST_F(ImportSheetModelTest, TicksWhatIsNewAndProposesAGroupNamePerSource) {
   open();
   const ImportSheetModel csv(request(), *model);
-  const auto& candidates = csv.request().candidates;
-  EXPECT_TRUE(csv.isTicked(candidates[0].id));
-  EXPECT_FALSE(csv.isTicked(candidates[1].id));
-  EXPECT_TRUE(csv.isDuplicate(candidates[1]));
-  EXPECT_TRUE(csv.isTicked(candidates[2].id));
+  EXPECT_TRUE(csv.isTicked(0));
+  EXPECT_FALSE(csv.isTicked(1));
+  EXPECT_TRUE(csv.isDuplicate(1));
+  EXPECT_TRUE(csv.isTicked(2));
   EXPECT_EQ(csv.heading(), "3 Einträge aus CSV-Datei");
   EXPECT_TRUE(csv.columnsHint());
   EXPECT_EQ(csv.newGroupTitle(), "Import");
@@ -69,13 +68,12 @@ TEST_F(ImportSheetModelTest, TicksWhatIsNewAndProposesAGroupNamePerSource) {
 TEST_F(ImportSheetModelTest, TheImportButtonFollowsTicksTargetAndGroupName) {
   open();
   ImportSheetModel sheet(request(), *model);
-  const auto& candidates = sheet.request().candidates;
   const auto check = [&](const char* step, const std::string& title, bool enabled) {
     EXPECT_EQ(sheet.importButtonTitle(), title) << step;
     EXPECT_EQ(sheet.canImport(), enabled) << step;
   };
   check("two new ones", "2 Einträge importieren", true);
-  sheet.setTicked(candidates[0].id, false);
+  sheet.setTicked(0, false);
   check("one", "1 Eintrag importieren", true);
   sheet.setNewGroupTitle(" \t ");
   check("blank group name", "1 Eintrag importieren", false);
@@ -83,7 +81,7 @@ TEST_F(ImportSheetModelTest, TheImportButtonFollowsTicksTargetAndGroupName) {
   sheet.setTarget(ImportTarget::noGroup());
   check("no group needs no name", "1 Eintrag importieren", true);
   EXPECT_FALSE(sheet.asksForGroupName());
-  sheet.setTicked(candidates[2].id, false);
+  sheet.setTicked(2, false);
   check("nothing ticked", "0 Einträge importieren", false);
   EXPECT_FALSE(sheet.importSelected());
   EXPECT_FALSE(model->canUndo());
@@ -141,12 +139,11 @@ TEST_F(ImportSheetModelTest, ImportsInTheRequestsOrderAsOneUndoStep) {
   open();
   const std::string before = model->document().toSnippetDocument().encoded();
   ImportSheetModel sheet(request(), *model);
-  const auto& candidates = sheet.request().candidates;
-  for (const auto index : {2, 1, 0}) {
-    sheet.setTicked(candidates[static_cast<std::size_t>(index)].id, false);
+  for (const std::size_t index : {2, 1, 0}) {
+    sheet.setTicked(index, false);
   }
-  for (const auto index : {2, 1, 0}) {
-    sheet.setTicked(candidates[static_cast<std::size_t>(index)].id, true);
+  for (const std::size_t index : {2, 1, 0}) {
+    sheet.setTicked(index, true);
   }
   ASSERT_TRUE(sheet.importSelected());
   std::vector<std::string> titles;

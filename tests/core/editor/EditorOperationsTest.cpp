@@ -274,10 +274,14 @@ TEST_F(EditorTest, DuplicateValuesAmongFileEntriesOnly) {
       {"4711", false},                              // only a keychain entry has it
       {"", false},
   };
+  std::vector<ImportCandidate> candidates;
+  std::vector<bool> expected;
   for (const auto& [value, duplicate] : cases) {
-    EXPECT_EQ(model->isDuplicate(ImportCandidate(random, "t", value, {}, false)), duplicate)
-        << value;
+    candidates.emplace_back(random, "t", value, std::vector<std::string>{}, false);
+    expected.push_back(duplicate);
+    EXPECT_EQ(model->isDuplicate(candidates.back()), duplicate) << value;
   }
+  EXPECT_EQ(model->duplicates(candidates), expected) << "all at once";
 }
 
 TEST_F(EditorTest, KeychainIdsAmongTheGivenEntries) {

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <span>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -206,6 +209,38 @@ TEST(CSVImporter, FallsBackThroughTheEncodings) {
   EXPECT_EQ(import("k;a\x81\xC3"
                    "b"s),
             (std::vector<Seen>{{"a\u0081Ãb", "a\u0081Ãb", {"k"}}}));
+}
+
+// Asks the reading to stop when it makes the id of its `stopAt`-th candidate.
+class StoppingRandomSource final : public RandomSource {
+ public:
+  StoppingRandomSource(std::stop_source& stop, int stopAt) : stop_(stop), stopAt_(stopAt) {}
+  void fill(std::span<std::uint8_t> bytes) override {
+    if (++made_ == stopAt_) {
+      stop_.request_stop();
+    }
+    std::fill(bytes.begin(), bytes.end(), static_cast<std::uint8_t>(made_));
+  }
+
+ private:
+  std::stop_source& stop_;
+  int stopAt_;
+  int made_ = 0;
+};
+
+TEST(CSVImporter, AStopEndsTheReadingAtTheNextRow) {
+  const std::string file = "Kürzel;Inhalt\na;1\nb;2\n\nc;3\nd;4\n";
+  for (const int stopAt : {1, 2, 3}) {
+    std::stop_source stop;
+    StoppingRandomSource random(stop, stopAt);
+    EXPECT_EQ(CSVImporter::candidates(file, random, stop.get_token()).size(),
+              static_cast<std::size_t>(stopAt))
+        << stopAt;
+  }
+  std::stop_source stopped;
+  stopped.request_stop();
+  testing::CountingRandomSource random;
+  EXPECT_TRUE(CSVImporter::candidates(file, random, stopped.get_token()).empty());
 }
 
 }  // namespace

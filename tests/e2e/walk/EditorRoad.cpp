@@ -286,5 +286,46 @@ TEST_F(EditorRoad, ACSVFileIsImportedByKeysAlone) {
   }));
 }
 
+TEST_F(EditorRoad, ALongImportIsCalledOffAndAQuitDuringOneEndsCleanly) {
+  // Some MB of rows: a read long enough for the busy dialog.
+  const std::filesystem::path large = program.dataHome() / "gross.csv";
+  {
+    std::ofstream out(large);
+    out << "Kürzel;Inhalt;Bezeichnung\n";
+    for (int row = 0; row < 150000; ++row) {
+      out << "k" << row << ";Inhalt der Zeile " << row << ";Eintrag " << row << "\n";
+    }
+  }
+  const std::filesystem::path small = program.dataHome() / "klein.csv";
+  std::ofstream(small) << "Kürzel;Inhalt\nmfg;Mit freundlichen Gruessen\n";
+  startProgram();
+  ASSERT_TRUE(chooseFromTrayMenu(TrayItem::editor));
+  ASSERT_TRUE(waitForFocusedWindow("Snippets bearbeiten"));
+  const auto importFile = [&](const std::filesystem::path& file) {
+    chord({XK_Control_L, XK_i});
+    ASSERT_TRUE(within(kWaitMs, [&] { return probe.isPopUpShown("textorra"); }));
+    press(XK_Up);  // the last item: the CSV file
+    press(XK_Return);
+    ASSERT_TRUE(waitForFocusedWindow("Öffnen"));
+    type(file.string());
+    press(XK_Return);
+  };
+
+  importFile(large);
+  ASSERT_TRUE(waitForText("Einträge werden gelesen"));
+  press(XK_Escape);
+  ASSERT_TRUE(waitForNoText("Einträge werden gelesen"));
+  ASSERT_TRUE(waitForFocusedWindow("Snippets bearbeiten"));
+  // The called-off load shows nothing: the next one's sheet is the only one.
+  importFile(small);
+  ASSERT_TRUE(waitForText("1 Einträge aus"));
+  press(XK_Escape);
+  ASSERT_TRUE(waitForNoText("1 Einträge aus"));
+
+  importFile(large);
+  ASSERT_TRUE(waitForText("Einträge werden gelesen"));
+  EXPECT_TRUE(program.terminate(kWaitMs)) << "SIGTERM during a load ends the program cleanly";
+}
+
 }  // namespace
 }  // namespace textorra::e2e
