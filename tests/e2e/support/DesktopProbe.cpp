@@ -31,16 +31,15 @@ struct DesktopProbe::Connection {
 
   // The X server's current time: the time it stamps on a change of a property.
   Time serverTime() const {
-    Display* display = get();
     XSetWindowAttributes attributes{};
     attributes.event_mask = PropertyChangeMask;
-    const Window stamp = XCreateWindow(display, root(), -1, -1, 1, 1, 0, 0, InputOnly,
-                                       CopyFromParent, CWEventMask, &attributes);
-    XChangeProperty(display, stamp, atom("_TEXTORRA_PROBE_TIME"), XA_STRING, 8, PropModeAppend,
+    const Window stamp = XCreateWindow(get(), root(), -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent,
+                                       CWEventMask, &attributes);
+    XChangeProperty(get(), stamp, atom("_TEXTORRA_PROBE_TIME"), XA_STRING, 8, PropModeAppend,
                     nullptr, 0);
     XEvent event;
-    XWindowEvent(display, stamp, PropertyChangeMask, &event);
-    XDestroyWindow(display, stamp);
+    XWindowEvent(get(), stamp, PropertyChangeMask, &event);
+    XDestroyWindow(get(), stamp);
     return event.xproperty.time;
   }
 
