@@ -29,6 +29,20 @@ struct DesktopProbe::Connection {
     return x11::cardinals(get(), window, property, type).value_or(std::vector<unsigned long>());
   }
 
+  // The X server's current time: the time it stamps on a change of a property.
+  Time serverTime() const {
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = PropertyChangeMask;
+    const Window stamp = XCreateWindow(get(), root(), -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent,
+                                       CWEventMask, &attributes);
+    XChangeProperty(get(), stamp, atom("_TEXTORRA_PROBE_TIME"), XA_STRING, 8, PropModeAppend,
+                    nullptr, 0);
+    XEvent event;
+    XWindowEvent(get(), stamp, PropertyChangeMask, &event);
+    XDestroyWindow(get(), stamp);
+    return event.xproperty.time;
+  }
+
   std::string title(Window window) const {
     if (auto name = x11::text(get(), window, atom("_NET_WM_NAME"))) {
       return *name;
@@ -177,8 +191,14 @@ std::optional<std::string> DesktopProbe::focusedWindowTitle() const {
 }
 
 bool DesktopProbe::isKeyboardGrabbed() const {
+  // A grab that asks for a time the server has not reached yet is only ever refused: with
+  // AlreadyGrabbed while another client holds the keyboard, with GrabInvalidTime otherwise.
+  // Taking the keyboard even for a moment would make a pop-up that grabs it just then fail
+  // to get it, and keep it without the keyboard while it is shown.
+  constexpr Time kAheadMs = 60 * 1000;
+  const Time future = (connection_->serverTime() + kAheadMs) & 0xFFFFFFFFUL;
   const int status = XGrabKeyboard(connection_->get(), connection_->root(), False, GrabModeAsync,
-                                   GrabModeAsync, CurrentTime);
+                                   GrabModeAsync, future);
   if (status == GrabSuccess) {
     XUngrabKeyboard(connection_->get(), CurrentTime);
     XSync(connection_->get(), False);

@@ -43,7 +43,7 @@ class DesktopProbe {
   // The title of the top-level client window that holds the keyboard focus, if any.
   std::optional<std::string> focusedWindowTitle() const;
   // Whether another client holds the keyboard grabbed, as an open pop-up menu does. It
-  // tries to grab it itself: ask only once the pop-up is shown (isPopUpShown).
+  // never takes the keyboard itself, so it may be asked while a pop-up is still grabbing.
   bool isKeyboardGrabbed() const;
   // Whether a window the window manager does not manage (a pop-up menu) is shown for the
   // program whose WM_CLASS instance is `instance`.
