@@ -36,7 +36,7 @@ struct Key {
   unsigned int modifiers;
 };
 
-struct Shortcut {
+struct ShortcutKeys {
   std::uint64_t id;
   Key before;
   std::optional<Key> after;  // absent: the key left the map
@@ -64,7 +64,7 @@ TEST(KeyGrabChangesTest, AGrabThatStaysIsKeptAndAChangedOneIsTakenBeforeTheOldIs
     std::string name;
     unsigned int numLockBefore;
     unsigned int numLockAfter;
-    std::vector<Shortcut> shortcuts;
+    std::vector<ShortcutKeys> shortcuts;
     std::vector<std::uint64_t> failing;
     std::map<std::uint64_t, std::vector<KeyGrab>> toGrab;
     std::vector<KeyGrab> toRelease;
