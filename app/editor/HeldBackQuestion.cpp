@@ -1,7 +1,9 @@
 #include "app/editor/HeldBackQuestion.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <utility>
 
 #include "app/editor/EditorQuestion.h"
@@ -44,6 +46,10 @@ QMessageBox* askAboutHeldBack(const EditorModel& model, QWidget* parent,
 
 namespace {
 
+// Set on a question whose answer a quit waits for: the quit's own questions, and one the
+// editor asked before the quit came.
+constexpr const char* kQuitWaits = "textorraQuitWaits";
+
 // Saves what is left; quits when that worked, asks first when it did not.
 void quitAfterSaving(EditorModel& model, QWidget* parent, std::function<void()> backToEditor,
                      std::function<void()> quit) {
@@ -55,9 +61,24 @@ void quitAfterSaving(EditorModel& model, QWidget* parent, std::function<void()> 
       backToEditor();
     }
   };
-  if (askAboutUnsavable(model, parent, answered) == nullptr) {
+  if (QMessageBox* box = askAboutUnsavable(model, parent, answered)) {
+    box->setProperty(kQuitWaits, true);
+  } else {
     quit();
   }
+}
+
+QMessageBox* openQuestion() {
+  for (QWidget* shown : QApplication::topLevelWidgets()) {
+    auto* box = qobject_cast<QMessageBox*>(shown);
+    if (box != nullptr &&
+        (box->objectName() == QLatin1String("heldBackQuestion") ||
+         box->objectName() == QLatin1String("unsavableEditsQuestion")) &&
+        box->isVisible()) {
+      return box;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -66,14 +87,28 @@ void quitAfterAsking(EditorModel& model, QWidget* parent,
                      std::function<void(const std::string& id)> backToEntry,
                      std::function<void()> backToEditor, std::function<void()> quit) {
   // Asked already: the question comes to the front instead of a second one.
-  for (QWidget* shown : QApplication::topLevelWidgets()) {
-    if ((shown->objectName() == QLatin1String("heldBackQuestion") ||
-         shown->objectName() == QLatin1String("unsavableEditsQuestion")) &&
-        shown->isVisible()) {
-      shown->raise();
-      shown->activateWindow();
-      return;
+  if (QMessageBox* asked = openQuestion()) {
+    asked->raise();
+    asked->activateWindow();
+    if (!asked->property(kQuitWaits).toBool()) {
+      // The editor asked it on its own: once answered, the quit goes on, unless the answer
+      // was to go back.
+      asked->setProperty(kQuitWaits, true);
+      QObject::connect(
+          asked, &QMessageBox::buttonClicked, qApp,
+          [asked, &model, window = QPointer<QWidget>(parent), backToEntry, backToEditor,
+           quit](QAbstractButton* clicked) {
+            if (asked->buttonRole(clicked) != QMessageBox::DestructiveRole) {
+              return;
+            }
+            // After the editor has taken the answer and the question has gone.
+            QTimer::singleShot(0, qApp, [&model, window, backToEntry, backToEditor, quit] {
+              QWidget* over = window != nullptr && window->isVisible() ? window.data() : nullptr;
+              quitAfterAsking(model, over, backToEntry, backToEditor, quit);
+            });
+          });
     }
+    return;
   }
   model.dropEmptyNewEntries();
   const auto answered = [&model, parent, backToEntry = std::move(backToEntry), backToEditor,
@@ -88,7 +123,9 @@ void quitAfterAsking(EditorModel& model, QWidget* parent,
       backToEntry(waiting.front());
     }
   };
-  if (askAboutHeldBack(model, parent, answered) == nullptr) {
+  if (QMessageBox* box = askAboutHeldBack(model, parent, answered)) {
+    box->setProperty(kQuitWaits, true);
+  } else {
     quitAfterSaving(model, parent, std::move(backToEditor), std::move(quit));
   }
 }

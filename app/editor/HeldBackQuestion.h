@@ -25,7 +25,10 @@ QMessageBox* askAboutHeldBack(const EditorModel& model, QWidget* parent,
 // quits at once or asks first. "Zurück zum Eintrag" hands the first waiting entry to
 // `backToEntry` and does not quit; "Verwerfen" discards the waiting edits and goes on. Then
 // the rest is saved; when that fails, the user is asked again (UnsavableEditsQuestion):
-// "Zurück" calls `backToEditor` and does not quit, "Trotzdem beenden" quits.
+// "Zurück" calls `backToEditor` and does not quit, "Trotzdem beenden" quits. While one of
+// these questions is open already, it comes to the front instead; when the editor asked it
+// on its own, the quit waits for the answer and goes on after "Verwerfen", and not after
+// "Zurück zum Eintrag".
 void quitAfterAsking(EditorModel& model, QWidget* parent,
                      std::function<void(const std::string& id)> backToEntry,
                      std::function<void()> backToEditor, std::function<void()> quit);

@@ -18,7 +18,8 @@ QString quoted(const std::string& title) {
 
 }  // namespace
 
-QString unsavableEditsDetail(const std::vector<std::string>& titles, const std::string& reason) {
+QString unsavableEditsDetail(const std::vector<std::string>& titles, const std::string& reason,
+                             EditorModel::UnsavedKeeping keeping) {
   QString what;
   if (titles.empty()) {
     what = QStringLiteral("Änderungen an den Gruppen");
@@ -36,11 +37,26 @@ QString unsavableEditsDetail(const std::vector<std::string>& titles, const std::
     const std::size_t rest = titles.size() - (kNamedTitles - 1);
     what += QStringLiteral(" und %1 weitere Einträge").arg(rest);
   }
-  return QStringLiteral(
-             "Nicht gespeichert: %1.\nGrund: %2\n\nMit „Trotzdem beenden“ werden die "
-             "Änderungen in einer eigenen Datei abgelegt, soweit das noch geht; der "
-             "nächste Start sagt, wo sie liegen.")
-      .arg(what, QString::fromStdString(reason));
+  QString after;
+  switch (keeping) {
+    case EditorModel::UnsavedKeeping::lasting:
+      after = QStringLiteral(
+          "Mit „Trotzdem beenden“ werden die Änderungen in einer eigenen Datei abgelegt; der "
+          "nächste Start sagt, wo sie liegen.");
+      break;
+    case EditorModel::UnsavedKeeping::untilLogout:
+      after = QStringLiteral(
+          "Mit „Trotzdem beenden“ landen die Änderungen nur im Arbeitsspeicher und bleiben "
+          "nur bis zum Abmelden erhalten; der nächste Start sagt, wo sie liegen.");
+      break;
+    case EditorModel::UnsavedKeeping::nowhere:
+      after = QStringLiteral(
+          "Mit „Trotzdem beenden“ gehen die Änderungen verloren: Sie lassen sich nirgends "
+          "ablegen.");
+      break;
+  }
+  return QStringLiteral("Nicht gespeichert: %1.\nGrund: %2\n\n%3")
+      .arg(what, QString::fromStdString(reason), after);
 }
 
 QMessageBox* askAboutUnsavable(const EditorModel& model, QWidget* parent,
@@ -56,7 +72,8 @@ QMessageBox* askAboutUnsavable(const EditorModel& model, QWidget* parent,
   auto* box =
       new QMessageBox(QMessageBox::Warning, question, question, QMessageBox::NoButton, parent);
   box->setObjectName(QStringLiteral("unsavableEditsQuestion"));
-  box->setInformativeText(unsavableEditsDetail(model.unsavedTitles(), reason));
+  box->setInformativeText(
+      unsavableEditsDetail(model.unsavedTitles(), reason, model.unsavedEditsKeeping()));
   QPushButton* back = box->addButton(QStringLiteral("Zurück"), QMessageBox::RejectRole);
   QPushButton* quit =
       box->addButton(QStringLiteral("Trotzdem beenden"), QMessageBox::DestructiveRole);

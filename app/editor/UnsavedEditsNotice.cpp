@@ -49,6 +49,9 @@ UnsavedEditsBanner::UnsavedEditsBanner(EditorModel& model, DesktopFiles& files, 
 
   auto* reveal = new QPushButton(QStringLiteral("Datei zeigen"), this);
   reveal->setFont(calloutFont(reveal->font()));
+  auto* open = new QPushButton(QStringLiteral("Datei öffnen"), this);
+  open->setObjectName(QStringLiteral("openUnsavedEdits"));
+  open->setFont(calloutFont(open->font()));
   auto* dismiss = new QPushButton(QStringLiteral("Ausblenden"), this);
   dismiss->setObjectName(QStringLiteral("dismissUnsavedEdits"));
   dismiss->setFont(calloutFont(dismiss->font()));
@@ -57,7 +60,13 @@ UnsavedEditsBanner::UnsavedEditsBanner(EditorModel& model, DesktopFiles& files, 
       files.reveal(model_.unsavedEditsFiles().front());
     }
   });
+  connect(open, &QPushButton::clicked, this, [this, &files] {
+    if (!model_.unsavedEditsFiles().empty()) {
+      files.open(model_.unsavedEditsFiles().front());
+    }
+  });
   reveal_ = reveal;
+  open_ = open;
   connect(dismiss, &QPushButton::clicked, this, [this] {
     model_.dismissUnsavedEditsNotice();
     refresh();
@@ -69,6 +78,7 @@ UnsavedEditsBanner::UnsavedEditsBanner(EditorModel& model, DesktopFiles& files, 
   titleRow->addWidget(title, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(reveal);
+  buttons->addWidget(open);
   buttons->addWidget(dismiss);
   buttons->addStretch(1);
   auto* content = new QVBoxLayout;
@@ -93,6 +103,7 @@ void UnsavedEditsBanner::refresh() {
   }
   // Edits that were lost have no file to show.
   reveal_->setVisible(!model_.unsavedEditsFiles().empty());
+  open_->setVisible(!model_.unsavedEditsFiles().empty());
 }
 
 }  // namespace textorra::app::editor

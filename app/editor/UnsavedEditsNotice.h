@@ -1,9 +1,10 @@
 #pragma once
 
 // Edits that an earlier run could not save at its end were kept in a side file next to
-// snippets.json, or in the session's folder, or were lost. The user hears once where they
-// are, or why they are gone: a toast at start, and a banner along the top of the editor for
-// the rest of that run, until dismissed.
+// snippets.json, in the state or home folder, or in the session's folder, or were lost. The
+// user hears once where they are, or why they are gone: a toast at start, and a banner along
+// the top of the editor, which opens with it, for the rest of that run, until dismissed. The
+// banner shows or opens the first file.
 
 #include <QFrame>
 #include <functional>
@@ -35,6 +36,7 @@ class UnsavedEditsBanner : public QFrame {
   EditorModel& model_;
   QLabel* detail_;
   QWidget* reveal_ = nullptr;
+  QWidget* open_ = nullptr;
 };
 
 }  // namespace textorra::app::editor

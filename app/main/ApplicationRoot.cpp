@@ -27,6 +27,7 @@
 #include "app/main/ControllerUrlTarget.h"
 #include "app/main/CountedExecutor.h"
 #include "app/main/OnboardingViewsOfSettings.h"
+#include "app/main/SettingsResetNotice.h"
 #include "app/onboarding/OnboardingWindow.h"
 #include "app/settings/AdvancedTab.h"
 #include "app/settings/InstalledApplications.h"
@@ -206,10 +207,10 @@ struct ApplicationRoot::Components {
   ApiKeyPresence apiKeyPresence{controller.keyring()};
   std::unique_ptr<TrayMenu> tray;
   std::vector<Connection> trayRefreshes;
-  // Where a quit keeps edits that the folder of snippets.json does not take; empty without
-  // a session folder.
-  std::filesystem::path unsavedFallbackFolder;
-  bool editorModelKnowsFallbackFolder = false;
+  std::unique_ptr<QMessageBox> settingsResetNotice;
+  // Where a quit keeps edits that the folder of snippets.json does not take.
+  EditorModel::UnsavedFolders unsavedFolders;
+  bool editorModelKnowsUnsavedFolders = false;
 
   ~Components() {
     trayRefreshes.clear();
@@ -222,11 +223,9 @@ struct ApplicationRoot::Components {
   // Whoever makes it first, it learns where a quit keeps edits before it can quit.
   EditorModel& editorModel() {
     EditorModel& model = controller.editorModel();
-    if (!editorModelKnowsFallbackFolder) {
-      editorModelKnowsFallbackFolder = true;
-      if (!unsavedFallbackFolder.empty()) {
-        model.setUnsavedFallbackFolder(unsavedFallbackFolder);
-      }
+    if (!editorModelKnowsUnsavedFolders) {
+      editorModelKnowsUnsavedFolders = true;
+      model.setUnsavedFolders(unsavedFolders);
     }
     return model;
   }
@@ -434,20 +433,34 @@ void ApplicationRoot::start() {
   components.trayRefreshes.push_back(
       components.apiKeyPresence.changed.connect([&components] { components.tray->refresh(); }));
   components.tray->show();
-  // When the disk of snippets.json takes nothing at quit, the edits wait in the session's
-  // folder in memory.
+  // When the folder of snippets.json takes nothing at quit, the edits go to the state
+  // folder or the home folder, and only when no disk takes them to the session's folder
+  // in memory.
+  if (const std::filesystem::path state = files::xdgStateHome(); !state.empty()) {
+    components.unsavedFolders.lasting.push_back(state / "Textorra");
+  }
+  components.unsavedFolders.lasting.push_back(files::homeFolder());
   std::string noSessionFolder;
   if (const auto session = instanceFolder(files::processEnvironment, noSessionFolder)) {
-    components.unsavedFallbackFolder = *session / "textorra";
+    components.unsavedFolders.session = *session / "textorra";
   }
   if (EditorModel::mayHaveUnsavedEditsToTell(components.essentials.snippetFile,
-                                             components.unsavedFallbackFolder)) {
+                                             components.unsavedFolders)) {
+    EditorModel& model = components.editorModel();
     editor::announceUnsavedEdits(
-        components.editorModel(),
-        [&components](const std::string& message) { components.toast.show(message); });
+        model, [&components](const std::string& message) { components.toast.show(message); });
+    // The toast is gone in a moment: the editor's banner keeps saying where the edits are.
+    if (model.unsavedEditsNotice()) {
+      components.showEditor();
+    }
   }
   if (onboardingOpensAtStart(components.controller.settings())) {
     components.windows.showOnboarding();
+  }
+  // Last, so that it stands in front of the onboarding a reset brings back.
+  if (const auto& damaged = components.defaults.damagedFileCopy()) {
+    components.settingsResetNotice =
+        tellSettingsReset(*damaged, components.defaults.damagedFileLeftValues());
   }
 }
 

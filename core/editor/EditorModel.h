@@ -89,21 +89,32 @@ class EditorModel {
   // Whether an entry would be held back.
   static bool needsTitle(const Snippet& snippet);
 
-  // Marks, without content, that a quit could write no side file next to snippets.json
-  // (a full disk has room for them): the errno of that failure follows the name.
+  // Marks, without content, that a quit could write no side file to a folder that lasts
+  // (a full disk has room for them): the errno of the failure next to snippets.json follows
+  // the name. Left in the first of those folders that takes them.
   static constexpr std::string_view lostEditsMarkPrefix = ".snippets.unsaved.lost-";
   static constexpr std::string_view sessionEditsMarkPrefix = ".snippets.unsaved.in-session-";
 
-  // Where a quit keeps the edits when the folder of snippets.json takes nothing: a folder
-  // in memory that lasts until the session ends. Reads what an earlier quit noted there.
-  void setUnsavedFallbackFolder(std::filesystem::path folder);
+  // Where a quit keeps the edits when the folder of snippets.json takes nothing: first the
+  // folders that last (the state folder, the home folder), in this order, then the
+  // session's folder in memory, which is emptied at logout. Empty paths are skipped.
+  struct UnsavedFolders {
+    std::vector<std::filesystem::path> lasting;
+    std::filesystem::path session;
+  };
+  // Sets them and reads what earlier quits noted there.
+  void setUnsavedFolders(UnsavedFolders folders);
 
   // Whether an earlier run left a note of side files or a mark of lost edits that a model
   // would read, looked up without a model (which copies every entry). False: a model
-  // would have nothing to tell. `fallbackFolder` as given to setUnsavedFallbackFolder, or
-  // empty.
+  // would have nothing to tell.
   static bool mayHaveUnsavedEditsToTell(const std::filesystem::path& snippetFile,
-                                        const std::filesystem::path& fallbackFolder);
+                                        const UnsavedFolders& unsavedFolders);
+
+  // Where a quit now would keep the unsaved edits, tried with a copy of their size that is
+  // removed again: on a disk, only until logout, or nowhere.
+  enum class UnsavedKeeping { lasting, untilLogout, nowhere };
+  UnsavedKeeping unsavedEditsKeeping() const;
 
   // Side files with edits that earlier runs could not save and the user has not been told
   // of; empty once told.
@@ -154,15 +165,15 @@ class EditorModel {
   void dropEmptyNewEntries();
   enum class QuitOutcome {
     saved,          // nothing was left unsaved
-    keptAside,      // unsaved edits went to the side file (without keychain values)
-    keptInSession,  // they went to the fallback folder, as the folder of snippets.json took none
+    keptAside,      // unsaved edits went to a side file that lasts (without keychain values)
+    keptInSession,  // they went to the session's folder, as no folder that lasts took them
     lost,           // unsaved edits could not be written anywhere
   };
   // At quit: finishEditing(), then, when edits are still unsaved, writes them to the side
   // file so that nothing is lost silently (numbered "snippets.unsaved-2.json", … when an
-  // earlier run's file is still there), or to the fallback folder when the side file cannot
-  // be written, and notes it for the next run to tell; what could not be written at all is
-  // marked for the next run as well.
+  // earlier run's file is still there), next to snippets.json or in the first of the
+  // unsaved folders that takes it, and notes it for the next run to tell; what could not
+  // be written to a folder that lasts is marked for the next run as well.
   QuitOutcome finishEditingBeforeQuit();
   void storeDidReload();
   void reloadFromStore();
@@ -181,7 +192,10 @@ class EditorModel {
   // What a save writes: the working copy without the held-back edits.
   EditorDocument writableDocument() const;
   bool hasWritableChanges() const;
-  std::filesystem::path unsavedNoteURL() const;
+  // The unsaved copy's bytes, without keychain values; none when they cannot be encoded.
+  std::optional<std::string> unsavedBytes() const;
+  // The folder of snippets.json, then the lasting unsaved folders, without repeats.
+  std::vector<std::filesystem::path> lastingUnsavedFolders() const;
   void readUnsavedNote(const std::filesystem::path& folder);
   void readLostEditsMarks();
   static void noteUnsavedFile(const std::filesystem::path& file);
@@ -189,7 +203,7 @@ class EditorModel {
   // went, or the error.
   static std::error_code writeSideFile(const std::filesystem::path& folder,
                                        const std::string& bytes, std::filesystem::path& written);
-  // Leaves the empty mark `prefix` + the error's number next to snippets.json.
+  // Leaves the empty mark `prefix` + the error's number in the first lasting folder that takes it.
   void markForNextStart(std::string_view prefix, const std::error_code& error) const;
   void reduceSelectionTo(const std::vector<SnippetRef>& snippets);
   SecretRead loadSecret(std::string_view id);
@@ -227,7 +241,7 @@ class EditorModel {
   std::set<std::string> unreadableSecrets_;
   std::vector<std::filesystem::path> unsavedEdits_;
   std::optional<std::string> lostEditsReason_;
-  std::filesystem::path unsavedFallbackFolder_;
+  UnsavedFolders unsavedFolders_;
   bool saving_ = false;
   mutable EditorSearch search_;
   Connection revisionConnection_;

@@ -1,6 +1,7 @@
-// The end of a run that could not save everything: the edits go to a side file next to
-// snippets.json, or into the session's folder in memory when that disk takes nothing, and
-// the next start tells the user once where they are, or that they were lost and why.
+// The end of a run that could not save everything: the edits go to a side file in the
+// first folder that takes it and lasts (next to snippets.json, the state folder, the home
+// folder), or into the session's folder in memory when no disk takes anything, and the
+// next start tells the user once where they are, or that they were lost and why.
 
 #include <algorithm>
 #include <cerrno>
@@ -35,34 +36,84 @@ std::optional<std::error_code> markedError(std::string_view name, std::string_vi
   return std::error_code(value, std::generic_category());
 }
 
+constexpr std::string_view kTrialFileName = ".snippets.unsaved.trial";
+
 }  // namespace
 
-EditorModel::QuitOutcome EditorModel::finishEditingBeforeQuit() {
-  finishEditing();
-  if (!isDirty()) {
-    return QuitOutcome::saved;
-  }
+std::optional<std::string> EditorModel::unsavedBytes() const {
   SnippetDocument unsaved = document_->toSnippetDocument();
   for (Snippet& snippet : unsaved.snippets) {
     if (snippet.storage == SnippetStorage::keychain) {
       snippet.value.clear();
     }
   }
-  std::string bytes;
   try {
-    bytes = unsaved.encoded();
+    return unsaved.encoded();
   } catch (const SnippetEncodingError&) {
+    return std::nullopt;
+  }
+}
+
+std::vector<std::filesystem::path> EditorModel::lastingUnsavedFolders() const {
+  std::vector<std::filesystem::path> folders{store_.fileURL().parent_path()};
+  for (const std::filesystem::path& folder : unsavedFolders_.lasting) {
+    if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(folder);
+    }
+  }
+  return folders;
+}
+
+EditorModel::UnsavedKeeping EditorModel::unsavedEditsKeeping() const {
+  const std::optional<std::string> bytes = unsavedBytes();
+  if (!bytes) {
+    return UnsavedKeeping::nowhere;
+  }
+  // Tried with the copy's own size: a nearly full disk may take a mark but not the copy.
+  const auto takes = [&](const std::filesystem::path& folder) {
+    const std::filesystem::path trial = folder / std::string(kTrialFileName);
+    const bool taken =
+        !files::createFolders(folder) && !files::writeAtomically(trial, *bytes, files::kOwnerOnly);
+    std::error_code ignored;
+    std::filesystem::remove(trial, ignored);
+    return taken;
+  };
+  for (const std::filesystem::path& folder : lastingUnsavedFolders()) {
+    if (takes(folder)) {
+      return UnsavedKeeping::lasting;
+    }
+  }
+  if (!unsavedFolders_.session.empty() && takes(unsavedFolders_.session)) {
+    return UnsavedKeeping::untilLogout;
+  }
+  return UnsavedKeeping::nowhere;
+}
+
+EditorModel::QuitOutcome EditorModel::finishEditingBeforeQuit() {
+  finishEditing();
+  if (!isDirty()) {
+    return QuitOutcome::saved;
+  }
+  const std::optional<std::string> bytes = unsavedBytes();
+  if (!bytes) {
     return QuitOutcome::lost;
   }
   std::filesystem::path written;
-  const std::error_code besideFile = writeSideFile(unsavedFileURL().parent_path(), bytes, written);
-  if (!besideFile) {
-    noteUnsavedFile(written);
-    return QuitOutcome::keptAside;
+  std::error_code besideFile;
+  for (const std::filesystem::path& folder : lastingUnsavedFolders()) {
+    const std::error_code failed = writeSideFile(folder, *bytes, written);
+    if (!failed) {
+      noteUnsavedFile(written);
+      return QuitOutcome::keptAside;
+    }
+    if (!besideFile) {
+      besideFile = failed;  // the first folder's reason is the one to tell
+    }
   }
   // A full disk still has room for an empty mark: the next start can tell even when the
   // copy in memory has gone with the session.
-  if (!unsavedFallbackFolder_.empty() && !writeSideFile(unsavedFallbackFolder_, bytes, written)) {
+  if (!unsavedFolders_.session.empty() &&
+      !writeSideFile(unsavedFolders_.session, *bytes, written)) {
     noteUnsavedFile(written);
     markForNextStart(sessionEditsMarkPrefix, besideFile);
     return QuitOutcome::keptInSession;
@@ -98,15 +149,14 @@ void EditorModel::markForNextStart(std::string_view prefix, const std::error_cod
       error.category() == std::generic_category() || error.category() == std::system_category()
           ? error.value()
           : EIO;
-  const std::filesystem::path mark =
-      store_.fileURL().parent_path() / (std::string(prefix) + std::to_string(number));
-  // Without the mark the next start says nothing; there is nothing else left to try.
-  [[maybe_unused]] const std::error_code ignored =
-      files::createExclusively(mark, "", files::kOwnerOnly);
-}
-
-std::filesystem::path EditorModel::unsavedNoteURL() const {
-  return store_.fileURL().parent_path() / std::string(unsavedNoteFileName);
+  const std::string name = std::string(prefix) + std::to_string(number);
+  // Without the mark the next start says nothing; the first folder that takes it will do.
+  for (const std::filesystem::path& folder : lastingUnsavedFolders()) {
+    const std::error_code failed = files::createExclusively(folder / name, "", files::kOwnerOnly);
+    if (!failed || failed == std::errc::file_exists) {
+      return;
+    }
+  }
 }
 
 void EditorModel::noteUnsavedFile(const std::filesystem::path& file) {
@@ -122,27 +172,40 @@ void EditorModel::noteUnsavedFile(const std::filesystem::path& file) {
 }
 
 bool EditorModel::mayHaveUnsavedEditsToTell(const std::filesystem::path& snippetFile,
-                                            const std::filesystem::path& fallbackFolder) {
-  const std::filesystem::path folder = snippetFile.parent_path();
+                                            const UnsavedFolders& unsavedFolders) {
+  std::vector<std::filesystem::path> lasting{snippetFile.parent_path()};
+  lasting.insert(lasting.end(), unsavedFolders.lasting.begin(), unsavedFolders.lasting.end());
   std::error_code error;
-  if (std::filesystem::exists(folder / std::string(unsavedNoteFileName), error) ||
-      (!fallbackFolder.empty() &&
-       std::filesystem::exists(fallbackFolder / std::string(unsavedNoteFileName), error))) {
+  if (!unsavedFolders.session.empty() &&
+      std::filesystem::exists(unsavedFolders.session / std::string(unsavedNoteFileName), error)) {
     return true;
   }
-  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
-    const std::string name = entry->path().filename().string();
-    if (markedError(name, lostEditsMarkPrefix) || markedError(name, sessionEditsMarkPrefix)) {
+  for (const std::filesystem::path& folder : lasting) {
+    if (folder.empty()) {
+      continue;
+    }
+    if (std::filesystem::exists(folder / std::string(unsavedNoteFileName), error)) {
       return true;
+    }
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+      const std::string name = entry->path().filename().string();
+      if (markedError(name, lostEditsMarkPrefix) || markedError(name, sessionEditsMarkPrefix)) {
+        return true;
+      }
     }
   }
   return false;
 }
 
-void EditorModel::setUnsavedFallbackFolder(std::filesystem::path folder) {
-  unsavedFallbackFolder_ = std::move(folder);
-  readUnsavedNote(unsavedFallbackFolder_);
+void EditorModel::setUnsavedFolders(UnsavedFolders folders) {
+  unsavedFolders_ = std::move(folders);
+  for (const std::filesystem::path& folder : lastingUnsavedFolders()) {
+    readUnsavedNote(folder);
+  }
+  if (!unsavedFolders_.session.empty()) {
+    readUnsavedNote(unsavedFolders_.session);
+  }
   readLostEditsMarks();
 }
 
@@ -178,18 +241,21 @@ void EditorModel::readLostEditsMarks() {
   lostEditsReason_.reset();
   const bool keptInSession = std::any_of(
       unsavedEdits_.begin(), unsavedEdits_.end(),
-      [&](const std::filesystem::path& file) { return liesIn(file, unsavedFallbackFolder_); });
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(store_.fileURL().parent_path(), error), end;
-       !error && entry != end; entry.increment(error)) {
-    const std::string name = entry->path().filename().string();
-    if (const auto lost = markedError(name, lostEditsMarkPrefix)) {
-      lostEditsReason_ = files::failureReason(*lost);
-      return;
-    }
-    if (const auto session = markedError(name, sessionEditsMarkPrefix); session && !keptInSession) {
-      lostEditsReason_ = files::failureReason(*session) + std::string(kSessionGone);
-      return;
+      [&](const std::filesystem::path& file) { return liesIn(file, unsavedFolders_.session); });
+  for (const std::filesystem::path& folder : lastingUnsavedFolders()) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+      const std::string name = entry->path().filename().string();
+      if (const auto lost = markedError(name, lostEditsMarkPrefix)) {
+        lostEditsReason_ = files::failureReason(*lost);
+        return;
+      }
+      if (const auto session = markedError(name, sessionEditsMarkPrefix);
+          session && !keptInSession) {
+        lostEditsReason_ = files::failureReason(*session) + std::string(kSessionGone);
+        return;
+      }
     }
   }
 }
@@ -213,7 +279,7 @@ std::optional<std::string> EditorModel::unsavedEditsNotice() const {
       "Beim letzten Beenden konnten Änderungen nicht gespeichert werden. Sie stehen in " + places +
       ".";
   if (std::any_of(unsavedEdits_.begin(), unsavedEdits_.end(),
-                  [&](const auto& file) { return liesIn(file, unsavedFallbackFolder_); })) {
+                  [&](const auto& file) { return liesIn(file, unsavedFolders_.session); })) {
     notice += " Im Arbeitsspeicher der Sitzung bleiben sie nur bis zum Abmelden – bitte sichern.";
   }
   return notice;
@@ -221,20 +287,22 @@ std::optional<std::string> EditorModel::unsavedEditsNotice() const {
 
 void EditorModel::unsavedEditsNoticeTold() {
   std::error_code error;
-  std::filesystem::remove(unsavedNoteURL(), error);
-  if (!unsavedFallbackFolder_.empty()) {
-    std::filesystem::remove(unsavedFallbackFolder_ / std::string(unsavedNoteFileName), error);
+  if (!unsavedFolders_.session.empty()) {
+    std::filesystem::remove(unsavedFolders_.session / std::string(unsavedNoteFileName), error);
   }
-  std::vector<std::filesystem::path> marks;
-  for (std::filesystem::directory_iterator entry(store_.fileURL().parent_path(), error), end;
-       !error && entry != end; entry.increment(error)) {
-    const std::string name = entry->path().filename().string();
-    if (markedError(name, lostEditsMarkPrefix) || markedError(name, sessionEditsMarkPrefix)) {
-      marks.push_back(entry->path());
+  std::vector<std::filesystem::path> told;
+  for (const std::filesystem::path& folder : lastingUnsavedFolders()) {
+    told.push_back(folder / std::string(unsavedNoteFileName));
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+      const std::string name = entry->path().filename().string();
+      if (markedError(name, lostEditsMarkPrefix) || markedError(name, sessionEditsMarkPrefix)) {
+        told.push_back(entry->path());
+      }
     }
   }
-  for (const std::filesystem::path& mark : marks) {
-    std::filesystem::remove(mark, error);
+  for (const std::filesystem::path& file : told) {
+    std::filesystem::remove(file, error);
   }
 }
 

@@ -374,6 +374,14 @@ fs::path xdgConfigHome(const EnvironmentLookup& environment) {
   return homeBased(environment, "XDG_CONFIG_HOME", ".config");
 }
 
+fs::path xdgStateHome(const EnvironmentLookup& environment) {
+  return homeBased(environment, "XDG_STATE_HOME", ".local/state");
+}
+
+fs::path homeFolder(const EnvironmentLookup& environment) {
+  return homeBased(environment, "HOME", "");
+}
+
 fs::path applicationDataFolder(const EnvironmentLookup& environment) {
   const fs::path base = xdgDataHome(environment);
   if (base.empty()) {

@@ -73,11 +73,14 @@ std::optional<fs::path> setDamagedFileAside(const fs::path& file);
 using EnvironmentLookup = std::function<std::optional<std::string>(std::string_view name)>;
 std::optional<std::string> processEnvironment(std::string_view name);
 
-// $XDG_DATA_HOME (default ~/.local/share) and $XDG_CONFIG_HOME (default ~/.config); a
-// relative value is ignored as the XDG rules say, and so is a relative $HOME. Empty when
-// neither gives an absolute path.
+// $XDG_DATA_HOME (default ~/.local/share), $XDG_CONFIG_HOME (default ~/.config) and
+// $XDG_STATE_HOME (default ~/.local/state); a relative value is ignored as the XDG rules
+// say, and so is a relative $HOME. Empty when neither gives an absolute path.
 fs::path xdgDataHome(const EnvironmentLookup& environment = processEnvironment);
 fs::path xdgConfigHome(const EnvironmentLookup& environment = processEnvironment);
+fs::path xdgStateHome(const EnvironmentLookup& environment = processEnvironment);
+// $HOME when it is absolute; empty otherwise.
+fs::path homeFolder(const EnvironmentLookup& environment = processEnvironment);
 
 // Thrown where our folders cannot be found; what() is the German text for the user.
 class NoHomeFolderError : public std::runtime_error {

@@ -93,6 +93,7 @@ void JsonDefaultsStore::load() {
 void JsonDefaultsStore::setDamagedFileAside() {
   if (auto copy = files::setDamagedFileAside(file_)) {
     damagedCopy_ = std::move(*copy);
+    damagedLeftValues_ = !values_.empty();
     qWarning("The settings file %s could not be read; it was moved to %s.", file_.c_str(),
              damagedCopy_->c_str());
     // Keep what could be read, in a file that reads back cleanly.

@@ -31,6 +31,8 @@ class JsonDefaultsStore final : public DefaultsStore {
 
   // Where a damaged file found at start was moved; absent when there was none.
   const std::optional<std::filesystem::path>& damagedFileCopy() const { return damagedCopy_; }
+  // Whether values of that damaged file could be read and were kept.
+  bool damagedFileLeftValues() const { return damagedLeftValues_; }
 
  private:
   void load();
@@ -40,6 +42,7 @@ class JsonDefaultsStore final : public DefaultsStore {
   std::filesystem::path file_;
   std::map<std::string, DefaultsValue, std::less<>> values_;
   std::optional<std::filesystem::path> damagedCopy_;
+  bool damagedLeftValues_ = false;
   bool unsaved_ = false;     // the file does not hold the values (a write failed)
   bool unreadable_ = false;  // reading the file failed: it is never written
 };

@@ -154,6 +154,50 @@ TEST_F(EditorClosingTest, QuittingAsksTheSameAndGoesBackToTheEntryOrQuits) {
       << "nothing left to keep aside";
 }
 
+// The tray's quit while the editor's own closing question is open: the question comes to
+// the front, and the quit waits for its answer.
+TEST_F(EditorClosingTest, AQuitAskedForWhileTheEditorAsksGoesOnAfterItsAnswer) {
+  openWindow();
+  int quits = 0;
+  const auto quit = [&] {
+    app::editor::quitAfterAsking(
+        *model, window.get(), [](const std::string&) {},
+        [] { ADD_FAILURE() << "every edit can be saved"; }, [&] { ++quits; });
+    settle();
+  };
+  const auto waitingEntry = [&] {
+    setValue(model->addSnippet(), "0221 123");
+    settle();
+    window->close();
+    settle();
+    ASSERT_NE(question(), nullptr);
+  };
+
+  waitingEntry();
+  quit();
+  quit();  // asked twice: still one quit
+  EXPECT_EQ(quits, 0) << "nothing quits before the answer";
+  answer(QStringLiteral("Zurück zum Eintrag"));
+  EXPECT_EQ(quits, 0) << "called off";
+  EXPECT_TRUE(window->isVisible());
+
+  window->close();
+  settle();
+  answer(QStringLiteral("Verwerfen"));
+  EXPECT_EQ(quits, 0) << "the editor asked this one for itself, not for the earlier quit";
+  EXPECT_FALSE(window->isVisible());
+
+  window->show();
+  settle();
+  waitingEntry();
+  quit();
+  answer(QStringLiteral("Verwerfen"));
+  EXPECT_EQ(quits, 1) << "the quit goes on";
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(model->heldBackIDs().empty());
+  EXPECT_FALSE(model->isDirty()) << "the rest is saved";
+}
+
 TEST_F(EditorClosingTest, EditsAnEarlierQuitKeptAsideAreToldInABannerUntilDismissed) {
   open();
   setValue(model->addSnippet(), "Entwurf");
@@ -272,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EditorClosingTest, EditsKeptInTheSessionFolderAreToldWithTheirFolder) {
   open();
   const fs::path session = temp / "run" / "textorra";
-  model->setUnsavedFallbackFolder(session);
+  model->setUnsavedFolders({.lasting = {}, .session = session});
   setValue("iban", "lokal");
   fs::rename(file.parent_path(), temp / "weg");  // the folder of snippets.json takes nothing
   ASSERT_FALSE(files::writeAtomically(file.parent_path(), "kein Ordner", std::nullopt));
@@ -280,7 +324,7 @@ TEST_F(EditorClosingTest, EditsKeptInTheSessionFolderAreToldWithTheirFolder) {
   fs::remove(file.parent_path());
   fs::rename(temp / "weg", file.parent_path());
   model = std::make_unique<EditorModel>(*store);  // the next start
-  model->setUnsavedFallbackFolder(session);
+  model->setUnsavedFolders({.lasting = {}, .session = session});
 
   std::vector<std::string> toasts;
   app::editor::announceUnsavedEdits(*model,
@@ -313,8 +357,9 @@ TEST_F(EditorClosingTest, EditsAQuitCouldNotKeepAreToldAsLostWithTheReason) {
   }
   EXPECT_TRUE(told);
   for (const QPushButton* button : banner.findChildren<QPushButton*>()) {
-    EXPECT_NE(button->isVisibleTo(window.get()), button->text() == QStringLiteral("Datei zeigen"))
-        << "no file to show";
+    const bool aboutTheFile = button->text() == QStringLiteral("Datei zeigen") ||
+                              button->text() == QStringLiteral("Datei öffnen");
+    EXPECT_NE(button->isVisibleTo(window.get()), aboutTheFile) << "no file to show";
   }
 }
 

@@ -1,7 +1,8 @@
-// Edits that cannot be saved at quit: kept next to snippets.json, else in the session's
-// folder in memory, else marked as lost; the next start tells where they are or why they
-// are gone, once.
+// Edits that cannot be saved at quit: kept next to snippets.json, else in the state or the
+// home folder, else in the session's folder in memory, else marked as lost; the next start
+// tells where they are or why they are gone, once.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,7 @@ TEST_F(EditorQuitTest, WhenTheFolderOfTheFileTakesNothingTheEditsWaitInTheSessio
   model->loadSecretIfNeeded("pin");
   model->update("pin", [](Snippet& snippet) { snippet.value = "neu-geheim"; });
   setValue("iban", "lokal");
-  model->setUnsavedFallbackFolder(session);
+  model->setUnsavedFolders({.lasting = {}, .session = session});
   block(file.parent_path());
 
   EXPECT_EQ(model->finishEditingBeforeQuit(), EditorModel::QuitOutcome::keptInSession);
@@ -63,18 +64,18 @@ TEST_F(EditorQuitTest, WhenTheFolderOfTheFileTakesNothingTheEditsWaitInTheSessio
   EXPECT_EQ(SnippetParser::parse(bytes).snippets.front().value, "lokal");
 
   // The next start of the session says where they are, and that they last only as long.
-  EXPECT_TRUE(EditorModel::mayHaveUnsavedEditsToTell(file, session));
+  EXPECT_TRUE(EditorModel::mayHaveUnsavedEditsToTell(file, {.lasting = {}, .session = session}));
   EXPECT_FALSE(EditorModel::mayHaveUnsavedEditsToTell(file, {})) << "the note is in the session";
   EditorModel nextStart(*store);
-  nextStart.setUnsavedFallbackFolder(session);
+  nextStart.setUnsavedFolders({.lasting = {}, .session = session});
   EXPECT_THAT(nextStart.unsavedEditsFiles(), ElementsAre(kept));
   EXPECT_THAT(nextStart.unsavedEditsNotice().value_or(""), HasSubstr(kept.string()));
   EXPECT_THAT(nextStart.unsavedEditsNotice().value_or(""), HasSubstr("bis zum Abmelden"));
   EXPECT_FALSE(nextStart.lostEditsReason());
   nextStart.unsavedEditsNoticeTold();
-  EXPECT_FALSE(EditorModel::mayHaveUnsavedEditsToTell(file, session));
+  EXPECT_FALSE(EditorModel::mayHaveUnsavedEditsToTell(file, {.lasting = {}, .session = session}));
   EditorModel thirdStart(*store);
-  thirdStart.setUnsavedFallbackFolder(session);
+  thirdStart.setUnsavedFolders({.lasting = {}, .session = session});
   EXPECT_THAT(thirdStart.unsavedEditsFiles(), IsEmpty()) << "told once";
   unblock(file.parent_path());
 }
@@ -82,7 +83,7 @@ TEST_F(EditorQuitTest, WhenTheFolderOfTheFileTakesNothingTheEditsWaitInTheSessio
 TEST_F(EditorQuitTest, WhenNothingCanBeWrittenTheQuitSaysSo) {
   open();
   setValue("iban", "lokal");
-  model->setUnsavedFallbackFolder(session);
+  model->setUnsavedFolders({.lasting = {}, .session = session});
   block(file.parent_path());
   block(session);
 
@@ -92,6 +93,73 @@ TEST_F(EditorQuitTest, WhenNothingCanBeWrittenTheQuitSaysSo) {
   EXPECT_FALSE(fs::exists(session / "snippets.unsaved.json"));
   EXPECT_FALSE(fs::exists(file.parent_path() / "snippets.unsaved.json"));
 }
+
+struct Keeping {
+  const char* name;
+  int blocked;  // how many of data, state, home and session folder take nothing, from the first
+  std::optional<std::size_t> keptIn;  // index of the folder with the copy
+  EditorModel::UnsavedKeeping said;   // what the quit question is told beforehand
+  EditorModel::QuitOutcome outcome;
+};
+
+void PrintTo(const Keeping& keeping, std::ostream* out) {
+  *out << keeping.name;
+}
+
+class QuitKeeping : public EditorQuitTest, public ::testing::WithParamInterface<Keeping> {};
+
+// The copy goes to the first folder that takes it and lasts; the session's folder only when
+// no disk takes anything. The next start finds it wherever it went, and tells it once.
+TEST_P(QuitKeeping, GoesToTheFirstFolderThatTakesItAndIsFoundThere) {
+  const Keeping& param = GetParam();
+  const EditorModel::UnsavedFolders folders{.lasting = {temp / "state" / "Textorra", temp / "home"},
+                                            .session = session};
+  const std::vector<fs::path> order{file.parent_path(), folders.lasting[0], folders.lasting[1],
+                                    folders.session};
+  open();
+  setValue("iban", "lokal");
+  model->setUnsavedFolders(folders);
+  for (int index = 0; index < param.blocked; ++index) {
+    block(order[static_cast<std::size_t>(index)]);
+  }
+
+  EXPECT_EQ(model->unsavedEditsKeeping(), param.said);
+  EXPECT_EQ(model->finishEditingBeforeQuit(), param.outcome);
+  for (int index = param.blocked - 1; index >= 0; --index) {
+    unblock(order[static_cast<std::size_t>(index)]);
+  }
+  for (std::size_t index = 0; index < order.size(); ++index) {
+    const fs::path copy = order[index] / "snippets.unsaved.json";
+    EXPECT_EQ(fs::exists(copy), param.keptIn == index) << copy;
+    EXPECT_FALSE(fs::exists(order[index] / ".snippets.unsaved.trial")) << "the trial is removed";
+  }
+  if (!param.keptIn) {
+    return;
+  }
+  const fs::path copy = order[*param.keptIn] / "snippets.unsaved.json";
+  EXPECT_EQ(fs::status(copy).permissions() & fs::perms::mask, files::kOwnerOnly);
+
+  ASSERT_TRUE(EditorModel::mayHaveUnsavedEditsToTell(file, folders));
+  EditorModel nextStart(*store);
+  nextStart.setUnsavedFolders(folders);
+  EXPECT_THAT(nextStart.unsavedEditsFiles(), ElementsAre(copy));
+  EXPECT_THAT(nextStart.unsavedEditsNotice().value_or(""), HasSubstr(copy.string()));
+  nextStart.unsavedEditsNoticeTold();
+  EXPECT_FALSE(EditorModel::mayHaveUnsavedEditsToTell(file, folders)) << "told once";
+  EXPECT_TRUE(fs::exists(copy)) << "the copy itself stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EditorQuitTest, QuitKeeping,
+    ::testing::Values(Keeping{"StateFolder", 1, 1, EditorModel::UnsavedKeeping::lasting,
+                              EditorModel::QuitOutcome::keptAside},
+                      Keeping{"HomeFolder", 2, 2, EditorModel::UnsavedKeeping::lasting,
+                              EditorModel::QuitOutcome::keptAside},
+                      Keeping{"SessionFolder", 3, 3, EditorModel::UnsavedKeeping::untilLogout,
+                              EditorModel::QuitOutcome::keptInSession},
+                      Keeping{"Nowhere", 4, std::nullopt, EditorModel::UnsavedKeeping::nowhere,
+                              EditorModel::QuitOutcome::lost}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 struct Mark {
   const char* name;
@@ -120,9 +188,9 @@ TEST_P(QuitMarks, AreToldOnceAtTheNextStart) {
                                         "snippets.unsaved.json\n", std::nullopt));
   }
 
-  EXPECT_TRUE(EditorModel::mayHaveUnsavedEditsToTell(file, session));
+  EXPECT_TRUE(EditorModel::mayHaveUnsavedEditsToTell(file, {.lasting = {}, .session = session}));
   EditorModel nextStart(*store);
-  nextStart.setUnsavedFallbackFolder(session);
+  nextStart.setUnsavedFolders({.lasting = {}, .session = session});
   EXPECT_EQ(nextStart.lostEditsReason().has_value(), param.lost);
   EXPECT_THAT(nextStart.unsavedEditsNotice().value_or(""), HasSubstr(param.toldPart));
   if (param.lost) {
@@ -133,9 +201,9 @@ TEST_P(QuitMarks, AreToldOnceAtTheNextStart) {
   nextStart.dismissUnsavedEditsNotice();
   EXPECT_FALSE(nextStart.unsavedEditsNotice());
 
-  EXPECT_FALSE(EditorModel::mayHaveUnsavedEditsToTell(file, session));
+  EXPECT_FALSE(EditorModel::mayHaveUnsavedEditsToTell(file, {.lasting = {}, .session = session}));
   EditorModel thirdStart(*store);
-  thirdStart.setUnsavedFallbackFolder(session);
+  thirdStart.setUnsavedFolders({.lasting = {}, .session = session});
   EXPECT_FALSE(thirdStart.unsavedEditsNotice()) << "told once";
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(file.parent_path())) {

@@ -371,6 +371,20 @@ TEST_F(ProgramFaults, AHungApplicationGetsThePickerButNoPasteItWouldTakeTooLate)
   EXPECT_TRUE(quit());
 }
 
+// A damaged settings file is moved aside, and the user is told so and where it went.
+TEST_F(ProgramFaults, ADamagedSettingsFileIsSetAsideAndTheUserIsToldWhereItLies) {
+  const fs::path config = data.parent_path().parent_path() / "config" / "Textorra";
+  const std::string damaged = R"({"onboardingCompleted": {"type": "bool", "value": tru)";
+  std::ofstream(config / "defaults.json", std::ios::binary | std::ios::trunc) << damaged;
+  start(kSnippets);
+  EXPECT_TRUE(shows("Alle Einstellungen wurden zurückgesetzt.")) << shown();
+  EXPECT_TRUE(
+      shows("Die alte Datei liegt unter „" + (config / "defaults.damaged.json").string() + "“."))
+      << shown();
+  EXPECT_EQ(bytesOf(config / "defaults.damaged.json"), damaged);
+  EXPECT_TRUE(quit());
+}
+
 // A process that ended while writing leaves its temporary copy beside the file; the next
 // start removes ours and nothing else.
 TEST_F(ProgramFaults, TemporariesLeftBesideUsageAndSettingsAreRemovedAtStart) {

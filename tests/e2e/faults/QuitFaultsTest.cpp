@@ -1,8 +1,10 @@
 // Quitting the running textorra program while its editor holds edits that a full disk
 // keeps from being saved: the tray's quit asks, and "Zurück" keeps the program and the
-// edits; SIGTERM cannot ask, so the edits wait in the session's folder and the next start
-// says where. The program runs with its data on a small file system of its own that the
-// test fills, and is driven by keys and read over the accessibility bus.
+// edits; "Trotzdem beenden" keeps them in the state folder, which outlasts the session;
+// only when no disk takes them do they wait in the session's folder, and the question says
+// so. The next start opens the editor by itself and says where they are. The program runs
+// with its data on a small file system of its own that the test fills, and is driven by
+// keys and read over the accessibility bus.
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,6 +62,9 @@ class QuitFaults : public ::testing::Test {
     environment.insert("XDG_DATA_HOME", QString::fromStdString((disk.folder() / "data").string()));
     environment.insert("XDG_CONFIG_HOME", QString::fromStdString((root / "config").string()));
     environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+    environment.insert("XDG_CACHE_HOME", QString::fromStdString((root / "cache").string()));
+    environment.remove("XDG_STATE_HOME");
+    useHome(root / "home");
     environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     data = disk.folder() / "data" / "Textorra";
     fs::create_directories(data);
@@ -75,6 +80,13 @@ class QuitFaults : public ::testing::Test {
       program.kill();
       program.waitForFinished();
     }
+  }
+
+  // The home folder; the state folder is the default one below it.
+  void useHome(const fs::path& folder) {
+    fs::create_directories(folder);
+    environment.insert("HOME", QString::fromStdString(folder.string()));
+    stateFolder = folder / ".local" / "state" / "Textorra";
   }
 
   void start() {
@@ -156,13 +168,14 @@ class QuitFaults : public ::testing::Test {
   QTemporaryDir home;
   fs::path runtime;
   fs::path data;
+  fs::path stateFolder;
   QProcessEnvironment environment;
   QProcess program;
   platform::AtspiAccessibility ax;
   e2e::DesktopProbe probe;
 };
 
-TEST_F(QuitFaults, OnAFullDiskTheTrayQuitAsksAndSIGTERMKeepsTheEditsForTheNextStart) {
+TEST_F(QuitFaults, OnAFullDiskTheEditsGoToTheStateFolderAndTheNextStartShowsThem) {
   start();
   ASSERT_TRUE(openEditor());
   ASSERT_TRUE(focusedWindow("Snippets bearbeiten"));
@@ -177,12 +190,48 @@ TEST_F(QuitFaults, OnAFullDiskTheTrayQuitAsksAndSIGTERMKeepsTheEditsForTheNextSt
   ASSERT_TRUE(focusedWindow("Änderungen lassen sich nicht speichern"));
   EXPECT_TRUE(shows("Nicht gespeichert: „Steuernummer“."));
   EXPECT_TRUE(shows("Kein Speicherplatz mehr frei."));
+  EXPECT_TRUE(shows("in einer eigenen Datei abgelegt")) << "the home disk takes them";
+  probe.tapKey(XK_Tab);
+  ASSERT_TRUE(focusOn("Trotzdem beenden"));
+  probe.tapKey(XK_space);
+  ASSERT_TRUE(program.waitForFinished(kTimeoutMs)) << "the program did not quit";
+  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_EQ(bytesOf(data / "snippets.json"), kSnippets);
+  const fs::path kept = stateFolder / "snippets.unsaved.json";
+  ASSERT_TRUE(fs::exists(kept)) << "nothing kept in the state folder";
+  EXPECT_NE(bytesOf(kept).find("Steuernummer"), std::string::npos) << bytesOf(kept);
+  EXPECT_EQ(fs::status(kept).permissions() & fs::perms::mask, files::kOwnerOnly);
+  EXPECT_FALSE(fs::exists(runtime / "textorra" / "snippets.unsaved.json"));
+
+  // The next start opens the editor by itself, its banner naming the copy.
+  start();
+  ASSERT_TRUE(focusedWindow("Snippets bearbeiten"));
+  EXPECT_TRUE(shows("Änderungen vom letzten Beenden"));
+  EXPECT_TRUE(shows(kept.string()));
+  EXPECT_TRUE(shows("Datei öffnen"));
+  EXPECT_TRUE(terminate());
+}
+
+TEST_F(QuitFaults, WhenNoDiskTakesTheEditsTheQuitSaysTheyLastUntilLogout) {
+  useHome(disk.folder() / "home");  // full as well
+  start();
+  ASSERT_TRUE(openEditor());
+  ASSERT_TRUE(focusedWindow("Snippets bearbeiten"));
+  ASSERT_TRUE(disk.fill()) << "the file system did not fill up";
+  probe.chord({XK_Control_L, XK_n});
+  ASSERT_TRUE(focusOn("Titel"));
+  probe.typeText("Steuernummer");
+  ASSERT_TRUE(focusedWindow("Snippets bearbeiten – Nicht gespeichert"));
+
+  ASSERT_TRUE(quitFromMenu());
+  ASSERT_TRUE(focusedWindow("Änderungen lassen sich nicht speichern"));
+  EXPECT_TRUE(shows("nur bis zum Abmelden"));
   probe.tapKey(XK_Escape);  // "Zurück"
   ASSERT_TRUE(focusedWindow("Snippets bearbeiten – Nicht gespeichert"));
   EXPECT_FALSE(program.waitForFinished(1000)) << "the program keeps running";
   EXPECT_EQ(bytesOf(data / "snippets.json"), kSnippets);
 
-  // SIGTERM cannot ask: the edits go to the session's folder, as the disk takes nothing.
+  // SIGTERM cannot ask: the edits go to the session's folder, as no disk takes them.
   EXPECT_TRUE(terminate());
   EXPECT_EQ(bytesOf(data / "snippets.json"), kSnippets);
   const fs::path kept = runtime / "textorra" / "snippets.unsaved.json";
@@ -192,9 +241,9 @@ TEST_F(QuitFaults, OnAFullDiskTheTrayQuitAsksAndSIGTERMKeepsTheEditsForTheNextSt
   EXPECT_TRUE(fs::exists(data / ".snippets.unsaved.in-session-28"))
       << "the full disk still took the empty mark";
 
-  // The next start, the disk still full, says where they are.
+  // The next start, the disk still full, opens the editor and says where they are.
   start();
-  ASSERT_TRUE(openEditor());
+  ASSERT_TRUE(focusedWindow("Snippets bearbeiten"));
   EXPECT_TRUE(shows("Änderungen vom letzten Beenden"));
   EXPECT_TRUE(shows(kept.string()));
   EXPECT_TRUE(terminate());

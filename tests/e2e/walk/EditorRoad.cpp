@@ -171,6 +171,31 @@ TEST_F(EditorRoad, AnEntryWithoutTitleHoldsUpNothingIsAskedAboutAndNothingIsLost
   EXPECT_FALSE(std::filesystem::exists(program.dataFolder() / "snippets.unsaved.json"));
 }
 
+// The tray's quit while the editor asks about an entry without a title: the question comes
+// to the front, and after "Verwerfen" the quit goes on.
+TEST_F(EditorRoad, AQuitAskedForWhileTheEditorAsksGoesOnAfterVerwerfen) {
+  const std::string snippets = R"({"version": 2, "groups": [], "snippets": [
+    {"id": "gruss", "title": "Grussformel", "value": "Mit freundlichen Gruessen"}]})";
+  program.writeSnippets(snippets);
+  startProgram();
+  ASSERT_TRUE(chooseFromTrayMenu(TrayItem::editor));
+  ASSERT_TRUE(waitForFocusedWindow("Snippets bearbeiten"));
+  chord({XK_Control_L, XK_n});
+  ASSERT_TRUE(waitForFocus("Titel"));
+  ASSERT_TRUE(tabTo("Wert"));
+  ASSERT_TRUE(typeInto("Wert", "0221 123456"));
+  chord({XK_Control_L, XK_w});
+  ASSERT_TRUE(waitForFocusedWindow("„Ohne Titel“ ist noch nicht gespeichert"));
+
+  ASSERT_TRUE(chooseFromTrayMenu(TrayItem::quit));
+  ASSERT_TRUE(waitForFocusedWindow("„Ohne Titel“ ist noch nicht gespeichert"));
+  ASSERT_TRUE(tabTo("Verwerfen"));
+  press(XK_space);
+  EXPECT_TRUE(program.waitForEnd(kWaitMs)) << "the quit asked for goes on after the answer";
+  EXPECT_EQ(snippetFileText().find("0221 123456"), std::string::npos) << "discarded";
+  EXPECT_FALSE(std::filesystem::exists(program.dataFolder() / "snippets.unsaved.json"));
+}
+
 // Masked entries leave snippets.json from the settings while the editor holds a new entry
 // that waits for its title: the move is done and told, and the editor takes the file up
 // around the waiting entry instead of calling it a conflict.

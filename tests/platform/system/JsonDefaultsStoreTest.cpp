@@ -134,6 +134,7 @@ TEST_F(JsonDefaultsStoreTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty
       ASSERT_TRUE(store.damagedFileCopy());
       EXPECT_EQ(store.damagedFileCopy()->filename(), "defaults.damaged.json");
       EXPECT_EQ(files::readAll(*store.damagedFileCopy()).bytes, damaged);
+      EXPECT_FALSE(store.damagedFileLeftValues());
       store.set("tavoEnabled", DefaultsValue{false});
     }
     const JsonDefaultsStore reopened(file_);
@@ -189,6 +190,7 @@ TEST_F(JsonDefaultsStoreTest, ReadableValuesOfAPartlyDamagedFileAreKept) {
     }
     ASSERT_TRUE(store.damagedFileCopy());
     EXPECT_EQ(files::readAll(*store.damagedFileCopy()).bytes, original);
+    EXPECT_TRUE(store.damagedFileLeftValues());
   }
   // The file now holds what was kept and reads back cleanly.
   const JsonDefaultsStore reopened(file_);
