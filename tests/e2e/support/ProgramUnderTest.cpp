@@ -36,6 +36,8 @@ ProgramUnderTest::ProgramUnderTest(std::string program) : program_(std::move(pro
   environment_.insert("HOME", QString::fromStdString(root.string()));
   environment_.insert("XDG_DATA_HOME", QString::fromStdString(dataHome_.string()));
   environment_.insert("XDG_CONFIG_HOME", QString::fromStdString(configHome_.string()));
+  // Edits that cannot be saved at quit go to the state folder: keep it inside the root too.
+  environment_.insert("XDG_STATE_HOME", QString::fromStdString((root / "state").string()));
   environment_.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime_.string()));
   environment_.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
   const auto lookup = [this](std::string_view name) -> std::optional<std::string> {
