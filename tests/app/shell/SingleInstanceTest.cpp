@@ -255,17 +255,39 @@ TEST_F(InstanceFolderTest, WithoutAUsableRuntimeFolderAPrivateOneIsMade) {
   }
 }
 
-TEST_F(InstanceFolderTest, AFallbackFolderOpenToOthersOrALinkIsRefused) {
-  ASSERT_EQ(::mkdir(fallback().c_str(), 0755), 0);
-  ::chmod(fallback().c_str(), 0755);
-  EXPECT_EQ(locate(std::nullopt), std::nullopt);
+// A folder of ours made under a lax umask would otherwise block every start.
+TEST_F(InstanceFolderTest, AFallbackFolderOfOursOpenToOthersIsClosedToThem) {
+  for (const mode_t mode : {0755, 0777, 0500}) {
+    fs::remove(fallback());
+    ASSERT_EQ(::mkdir(fallback().c_str(), 0700), 0);
+    ::chmod(fallback().c_str(), mode);
+
+    EXPECT_EQ(locate(std::nullopt), fallback()) << std::oct << mode << " " << problem;
+    struct stat info {};
+    ASSERT_EQ(::lstat(fallback().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << std::oct << mode;
+  }
+}
+
+TEST_F(InstanceFolderTest, AFallbackFolderOfSomeoneElseOrALinkIsRefused) {
+  ::chmod(runtime.path().c_str(), 0755);
+  fs::create_directory_symlink(runtime.path(), fallback());
+  EXPECT_EQ(locate(std::nullopt), std::nullopt) << "a link could lead anywhere";
   EXPECT_EQ(problem, "Der Ordner " + fallback().string() +
                          " gehört nicht allein diesem Benutzer oder steht anderen offen.");
+  struct stat info {};
+  ASSERT_EQ(::stat(runtime.path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0755u) << "nothing is changed through a link";
 
-  fs::remove(fallback());
-  fs::create_directory_symlink(runtime.path(), fallback());
-  ::chmod(runtime.path().c_str(), 0700);
-  EXPECT_EQ(locate(std::nullopt), std::nullopt) << "a link could lead anywhere";
+  // Only the superuser can give a folder to someone else.
+  if (::getuid() == 0) {
+    fs::remove(fallback());
+    ASSERT_EQ(::mkdir(fallback().c_str(), 0755), 0);
+    ASSERT_EQ(::chown(fallback().c_str(), 4242, 4242), 0);
+    EXPECT_EQ(locate(std::nullopt), std::nullopt);
+    ASSERT_EQ(::lstat(fallback().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u) << "another user's folder stays as it is";
+  }
 }
 
 // The reason is the user's language, not the system's English.
