@@ -23,6 +23,7 @@ using instance::describe;
 using instance::Descriptor;
 
 constexpr std::chrono::milliseconds kRetryPause{20};
+constexpr int kMostDeliveries = 5;
 
 fs::path lockPath(const fs::path& folder) {
   return folder / (std::string(kApplicationID) + ".lock");
@@ -203,15 +204,16 @@ bool handOverToRunningInstance(const fs::path& folder, const std::vector<std::st
     return false;
   }
   const Clock::time_point deadline = Clock::now() + patience;
-  while (true) {
+  for (int attempt = 1;; ++attempt) {
     switch (deliverOnce(*address, message, deadline)) {
       case Delivery::taken:
         return true;
       case Delivery::failed:
         return false;
       case Delivery::dropped:
-        // Others' connections crowded this one out: its turn comes again.
-        if (Clock::now() + kRetryPause >= deadline) {
+        // Others' connections may have crowded this one out: its turn comes again. A few
+        // times only, as an instance that refuses this user drops every connection.
+        if (attempt == kMostDeliveries || Clock::now() + kRetryPause >= deadline) {
           return false;
         }
         std::this_thread::sleep_for(kRetryPause);

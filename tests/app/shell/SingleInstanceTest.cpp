@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -175,6 +176,53 @@ TEST_F(SingleInstanceTest, TheInstanceEndingLetsTheNextStartBecomeIt) {
   attempt = {};
 
   EXPECT_EQ(runSecondStart(secondStart({"textorra://close"})), 2);
+}
+
+// An instance that ends the first `dropped` connections without reading them, as it ends
+// those crowded out by others, and then takes one message to its end.
+TEST(HandOverTest, AStartCrowdedOutTriesAgainAFewTimes) {
+  for (const int dropped : {1, 100}) {
+    testing::TempFolder folder;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketIn(folder.path()).c_str(), sizeof(address.sun_path) - 1);
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listening, 8), 0);
+    int connections = 0;
+    std::thread instance([&] {
+      while (true) {
+        const int connection = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) {
+          return;
+        }
+        ++connections;
+        // The message is all there once the sender closes its side.
+        char buffer[256];
+        if (connections > dropped) {
+          while (::recv(connection, buffer, sizeof(buffer), 0) > 0) {
+          }
+        } else {
+          while (::recv(connection, buffer, sizeof(buffer), MSG_PEEK | MSG_DONTWAIT) <= 0) {
+          }
+        }
+        ::close(connection);
+      }
+    });
+
+    const bool taken =
+        handOverToRunningInstance(folder.path(), {"textorra://close"}, std::chrono::seconds(10));
+    ::shutdown(listening, SHUT_RDWR);
+    instance.join();
+    ::close(listening);
+    if (dropped == 1) {
+      EXPECT_TRUE(taken);
+      EXPECT_EQ(connections, 2);
+    } else {
+      EXPECT_FALSE(taken) << "an instance that drops every connection is not waited for";
+      EXPECT_LT(connections, 10);
+    }
+  }
 }
 
 // Connections held open without a word until the instance has no descriptor left: it
