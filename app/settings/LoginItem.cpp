@@ -133,7 +133,7 @@ std::optional<std::string> LoginItem::set(bool on) const {
   if (on) {
     error = files::createFolders(entry_.parent_path());
     if (!error) {
-      error = files::writeAtomically(entry_, entryText(executable_.string()), std::nullopt);
+      error = files::writeAtomically(entry_, entryText(executable_.string()), files::kOwnerOnly);
     }
     if (error) {
       return std::string(kFailurePrefix) + reason(error, entry_);

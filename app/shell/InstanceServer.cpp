@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/shell/DescriptorLimit.h"
+#include "app/shell/InstanceConnectionBudget.h"
 #include "app/shell/InstanceSocket.h"
 #include "app/shell/SingleInstance.h"
 #include "core/text/Unicode.h"
@@ -34,6 +36,26 @@ constexpr std::chrono::seconds kMessageTimeout{5};
 // How long taking connections pauses after the system refused one.
 constexpr std::chrono::milliseconds kAcceptBackOff{100};
 
+using Clock = std::chrono::steady_clock;
+
+// Reads what the sender has sent so far into `bytes`, without waiting, and stops once past
+// the message limit. Whether the sender has closed its side; a failure is left for the
+// socket to report.
+bool readWaiting(int descriptor, std::string& bytes) {
+  char buffer[4096];
+  while (bytes.size() <= InstanceServer::kMessageLimit) {
+    const ssize_t count = ::recv(descriptor, buffer, sizeof(buffer), MSG_DONTWAIT);
+    if (count > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(count));
+    } else if (count == 0) {
+      return true;
+    } else if (errno != EINTR) {
+      return false;
+    }
+  }
+  return false;
+}
+
 std::optional<uid_t> peerUser(int descriptor) {
   ucred credentials{};
   socklen_t size = sizeof(credentials);
@@ -49,6 +71,7 @@ std::optional<uid_t> peerUser(int descriptor) {
 struct InstanceServer::Connection {
   QPointer<QLocalSocket> socket;
   std::string bytes;
+  Clock::time_point lastHeard = Clock::now();  // taken, or sent bytes
   bool over = false;
 };
 
@@ -133,13 +156,13 @@ void InstanceServer::acceptPending() {
       continue;
     }
     // Out of descriptors or memory (EMFILE, ENFILE, ENOBUFS, ENOMEM): that passes, and
-    // the connection waits in the system's queue. Connections held open without a word
-    // make room at once; without any, the socket is looked at again a little later
+    // the connection waits in the system's queue. A held connection makes room at once,
+    // the one quiet the longest; without any, the socket is looked at again a little later
     // instead of at once, again and again.
     if (!std::exchange(listening.refusalLogged, true)) {
       qCWarning(lcInstance) << "could not take a connection:" << std::strerror(error);
     }
-    if (!endOldestConnection(true)) {
+    if (!endQuietestConnection()) {
       listening.notifier.setEnabled(false);
       listening.backOff.start();
       return;
@@ -155,6 +178,17 @@ void InstanceServer::takeConnection(int descriptor) {
                           << (peer ? static_cast<long long>(*peer) : -1LL);
     return;
   }
+  auto connection = std::make_shared<Connection>();
+  // A later start sends its message at once and ends it by closing its side, mostly before
+  // it is taken; such a message is handled without holding the connection at all.
+  if (readWaiting(accepted.get(), connection->bytes) && connection->bytes.size() <= kMessageLimit) {
+    deliver(connection->bytes);
+    return;
+  }
+  if (connection->bytes.size() > kMessageLimit) {
+    qCWarning(lcInstance) << "ignored a message longer than" << kMessageLimit << "bytes";
+    return;
+  }
   Listening& listening = *listening_;
   auto* socket = new QLocalSocket(&listening.connectionsOwner);
   if (!socket->setSocketDescriptor(accepted.get(), QLocalSocket::ConnectedState,
@@ -163,12 +197,12 @@ void InstanceServer::takeConnection(int descriptor) {
     return;
   }
   accepted.release();
-  if (listening.connections.size() >= kMostConnections && !endOldestConnection(true)) {
-    endOldestConnection(false);
-  }
-  auto connection = std::make_shared<Connection>();
   connection->socket = socket;
+  // Each connection holds a descriptor: those quiet the longest make room for this one.
+  const std::size_t room =
+      InstanceConnectionBudget::room(listening.connections.size() + 1, currentDescriptorUse());
   listening.connections.push_back(connection);
+  endQuietestConnections(room);
   QObject::connect(socket, &QObject::destroyed, &listening.handlers,
                    [this, gone = connection.get()] {
                      std::erase_if(listening_->connections,
@@ -177,22 +211,34 @@ void InstanceServer::takeConnection(int descriptor) {
   hear(connection);
 }
 
-bool InstanceServer::endOldestConnection(bool silentOnly) {
+void InstanceServer::endQuietestConnections(std::size_t room) {
   auto& connections = listening_->connections;
-  const auto oldest = std::find_if(
-      connections.begin(), connections.end(),
-      [silentOnly](const auto& connection) { return !silentOnly || connection->bytes.empty(); });
-  if (oldest == connections.end()) {
+  std::vector<Clock::time_point> lastHeard;
+  lastHeard.reserve(connections.size());
+  for (const auto& connection : connections) {
+    lastHeard.push_back(connection->lastHeard);
+  }
+  std::vector<std::shared_ptr<Connection>> ending;
+  for (const std::size_t position : InstanceConnectionBudget::toEnd(lastHeard, room)) {
+    ending.push_back(connections[position]);
+  }
+  for (const auto& connection : ending) {
+    std::erase(connections, connection);
+    connection->over = true;
+    if (connection->socket) {
+      // Closes its descriptor at once.
+      connection->socket->abort();
+      connection->socket->deleteLater();
+    }
+  }
+}
+
+bool InstanceServer::endQuietestConnection() {
+  const std::size_t held = listening_->connections.size();
+  if (held == 0) {
     return false;
   }
-  const std::shared_ptr<Connection> connection = *oldest;
-  connections.erase(oldest);
-  connection->over = true;
-  if (connection->socket) {
-    // Closes its descriptor at once.
-    connection->socket->abort();
-    connection->socket->deleteLater();
-  }
+  endQuietestConnections(held - 1);
   return true;
 }
 
@@ -207,6 +253,9 @@ void InstanceServer::hear(const std::shared_ptr<Connection>& connection) {
       return;
     }
     const QByteArray chunk = socket->readAll();
+    if (!chunk.isEmpty()) {
+      connection->lastHeard = Clock::now();
+    }
     connection->bytes.append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
     if (connection->bytes.size() > kMessageLimit) {
       connection->over = true;

@@ -23,6 +23,7 @@ using instance::describe;
 using instance::Descriptor;
 
 constexpr std::chrono::milliseconds kRetryPause{20};
+constexpr int kMostDeliveries = 5;
 
 fs::path lockPath(const fs::path& folder) {
   return folder / (std::string(kApplicationID) + ".lock");
@@ -33,6 +34,17 @@ bool isPrivateFolder(const fs::path& folder, uid_t user) {
   struct stat info {};
   return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == user &&
          (info.st_mode & 077) == 0;
+}
+
+// Closes `folder` to everybody but its owner when it is a folder (not a link) of `user`.
+// Through a descriptor, so that what is changed is what was checked.
+void closeOwnFolderToOthers(const fs::path& folder, uid_t user) {
+  const Descriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat info {};
+  if (opened && ::fstat(opened.get(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == user &&
+      (info.st_mode & 0777) != 0700) {
+    ::fchmod(opened.get(), 0700);
+  }
 }
 
 // Waits until `descriptor` is ready for `events` or the deadline has passed.
@@ -73,6 +85,50 @@ Descriptor connectWithin(const sockaddr_un& address, Clock::time_point deadline)
   }
 }
 
+enum class Delivery { taken, dropped, failed };
+
+// Sends `message` over a connection and waits for the instance to close it. `dropped`
+// when the instance ended the connection before it had read the message (it holds only a
+// few at a time), so that nothing of it was carried out.
+Delivery deliverOnce(const sockaddr_un& address, const std::string& message,
+                     Clock::time_point deadline) {
+  Descriptor socket = connectWithin(address, deadline);
+  if (!socket || ::fcntl(socket.get(), F_SETFL, O_NONBLOCK) != 0) {
+    return Delivery::failed;
+  }
+  const auto droppedOr = [](int error) {
+    return error == EPIPE || error == ECONNRESET ? Delivery::dropped : Delivery::failed;
+  };
+  std::size_t sent = 0;
+  while (sent < message.size()) {
+    if (!waitUntilReady(socket.get(), POLLOUT, deadline)) {
+      return Delivery::failed;
+    }
+    const ssize_t count =
+        ::send(socket.get(), message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
+    if (count < 0 && errno != EAGAIN && errno != EINTR) {
+      return droppedOr(errno);
+    }
+    sent += count > 0 ? static_cast<std::size_t>(count) : 0;
+  }
+  ::shutdown(socket.get(), SHUT_WR);
+  // The instance closes its end once it has handled the message; closing with the
+  // message unread resets the connection.
+  while (true) {
+    if (!waitUntilReady(socket.get(), POLLIN, deadline)) {
+      return Delivery::failed;
+    }
+    char byte = 0;
+    const ssize_t count = ::recv(socket.get(), &byte, 1, 0);
+    if (count == 0) {
+      return Delivery::taken;
+    }
+    if (count < 0 && errno != EAGAIN && errno != EINTR) {
+      return droppedOr(errno);
+    }
+  }
+}
+
 }  // namespace
 
 std::optional<fs::path> instanceFolder(const files::EnvironmentLookup& environment,
@@ -94,7 +150,9 @@ std::optional<fs::path> instanceFolder(const files::EnvironmentLookup& environme
     problem = describe("Der Ordner " + folder.string() + " kann nicht angelegt werden.", errno);
     return std::nullopt;
   }
-  // Someone else may have put a folder or a link there first to catch our socket.
+  // A folder of ours left open to others (made under another umask, say) is closed;
+  // someone else may have put a folder or a link there first to catch our socket.
+  closeOwnFolderToOthers(folder, user);
   if (!isPrivateFolder(folder, user)) {
     problem = "Der Ordner " + folder.string() +
               " gehört nicht allein diesem Benutzer oder steht anderen offen.";
@@ -146,35 +204,19 @@ bool handOverToRunningInstance(const fs::path& folder, const std::vector<std::st
     return false;
   }
   const Clock::time_point deadline = Clock::now() + patience;
-  Descriptor socket = connectWithin(*address, deadline);
-  if (!socket || ::fcntl(socket.get(), F_SETFL, O_NONBLOCK) != 0) {
-    return false;
-  }
-  std::size_t sent = 0;
-  while (sent < message.size()) {
-    if (!waitUntilReady(socket.get(), POLLOUT, deadline)) {
-      return false;
-    }
-    const ssize_t count =
-        ::send(socket.get(), message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
-    if (count < 0 && errno != EAGAIN && errno != EINTR) {
-      return false;
-    }
-    sent += count > 0 ? static_cast<std::size_t>(count) : 0;
-  }
-  ::shutdown(socket.get(), SHUT_WR);
-  // The instance closes its end once it has handled the message.
-  while (true) {
-    if (!waitUntilReady(socket.get(), POLLIN, deadline)) {
-      return false;
-    }
-    char byte = 0;
-    const ssize_t count = ::recv(socket.get(), &byte, 1, 0);
-    if (count == 0) {
-      return true;
-    }
-    if (count < 0 && errno != EAGAIN && errno != EINTR) {
-      return false;
+  for (int attempt = 1;; ++attempt) {
+    switch (deliverOnce(*address, message, deadline)) {
+      case Delivery::taken:
+        return true;
+      case Delivery::failed:
+        return false;
+      case Delivery::dropped:
+        // Others' connections may have crowded this one out: its turn comes again. A few
+        // times only, as an instance that refuses this user drops every connection.
+        if (attempt == kMostDeliveries || Clock::now() + kRetryPause >= deadline) {
+          return false;
+        }
+        std::this_thread::sleep_for(kRetryPause);
     }
   }
 }

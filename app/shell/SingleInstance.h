@@ -15,15 +15,16 @@
 
 #include <sys/types.h>
 
+#include "app/shell/InstanceConnectionBudget.h"
 #include "core/files/Files.h"
 
 namespace textorra::app {
 
 // The folder for the lock and the socket: $XDG_RUNTIME_DIR when it is an absolute folder
 // of this user that nobody else may enter; otherwise "textorra-<uid>" in the temporary
-// folder ($TMPDIR, else /tmp), created with mode 700 and refused when it is a link,
-// belongs to someone else or is open to others. Absent when neither is usable; `problem`
-// then says why.
+// folder ($TMPDIR, else /tmp), created with mode 700 (one of ours open to others is set
+// to 700) and refused when it is a link or belongs to someone else. Absent when neither is
+// usable; `problem` then says why.
 std::optional<std::filesystem::path> instanceFolder(const files::EnvironmentLookup& environment,
                                                     std::string& problem);
 
@@ -54,14 +55,16 @@ struct InstanceLockAttempt {
 // `allowedPeer` (checked with the peer's credentials), and only while its message stays
 // within kMessageLimit bytes and arrives within a few seconds. Of the handed-over
 // arguments only URLs of the application's scheme are passed on. It listens for as long as
-// it lives: at most kMostConnections are heard at a time (a newer one ends the oldest,
-// silent ones first), and a connection that cannot be taken for want of descriptors or
-// memory waits in the system's queue while silent connections make room, or until
-// descriptors are free again. Main thread only.
+// it lives: a message that is all there when its connection is taken is handled at once;
+// otherwise the connection is held, and of those held no more than
+// InstanceConnectionBudget allows stay (a newer one ends those quiet the longest). A
+// connection that cannot be taken for want of descriptors or memory waits in the system's
+// queue while held connections make room, or until descriptors are free again. Main
+// thread only.
 class InstanceServer {
  public:
   static constexpr std::size_t kMessageLimit = 64 * 1024;
-  static constexpr std::size_t kMostConnections = 16;
+  static constexpr std::size_t kMostConnections = InstanceConnectionBudget::kMostConnections;
 
   // Needs the Qt application object. `lock` proves that this process is the running
   // instance, which alone may replace the socket; it must outlive the server, so that a
@@ -88,9 +91,10 @@ class InstanceServer {
   void acceptPending();
   // Takes over the accepted `descriptor`.
   void takeConnection(int descriptor);
-  // Ends the oldest connection, or with `silentOnly` the oldest that has sent nothing yet;
-  // false when there is none.
-  bool endOldestConnection(bool silentOnly);
+  // Ends the connections quiet the longest until no more than `room` are held.
+  void endQuietestConnections(std::size_t room);
+  // Ends the connection quiet the longest; false when none is held.
+  bool endQuietestConnection();
   void hear(const std::shared_ptr<Connection>& connection);
   void deliver(const std::string& message);
 

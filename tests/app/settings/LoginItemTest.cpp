@@ -7,6 +7,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/settings/LaunchAtLoginToggle.h"
 #include "app/settings/LoginItem.h"
@@ -81,6 +82,27 @@ TEST_F(LoginItemTest, SwitchingOnWritesTheEntryAndOffRemovesIt) {
   EXPECT_FALSE(item.isEnabled());
   // Off while off is no failure.
   EXPECT_EQ(item.set(false), std::nullopt);
+}
+
+// Whoever may change the entry's Exec line runs code as this user at the next login.
+TEST_F(LoginItemTest, TheEntryIsTheOwnersAloneWhateverTheUmask) {
+  const mode_t previous = ::umask(0);
+  const LoginItem item(entry(), "/usr/bin/textorra");
+  writeEntry("[Desktop Entry]\nHidden=true\n");
+  ::chmod(entry().c_str(), 0666);
+
+  const auto mode = [this] {
+    struct stat info {};
+    return ::stat(entry().c_str(), &info) == 0 ? info.st_mode & 0777 : 0u;
+  };
+
+  EXPECT_EQ(item.set(true), std::nullopt);
+  EXPECT_EQ(mode(), 0600u) << "an entry open to others is replaced";
+  fs::remove(entry());
+  EXPECT_EQ(item.set(true), std::nullopt);
+  EXPECT_EQ(mode(), 0600u) << "a new entry";
+  ::umask(previous);
+  EXPECT_TRUE(item.isEnabled());
 }
 
 TEST_F(LoginItemTest, AnEntryTheDesktopHidIsOff) {

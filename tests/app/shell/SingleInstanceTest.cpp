@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -177,6 +178,53 @@ TEST_F(SingleInstanceTest, TheInstanceEndingLetsTheNextStartBecomeIt) {
   EXPECT_EQ(runSecondStart(secondStart({"textorra://close"})), 2);
 }
 
+// An instance that ends the first `dropped` connections without reading them, as it ends
+// those crowded out by others, and then takes one message to its end.
+TEST(HandOverTest, AStartCrowdedOutTriesAgainAFewTimes) {
+  for (const int dropped : {1, 100}) {
+    testing::TempFolder folder;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketIn(folder.path()).c_str(), sizeof(address.sun_path) - 1);
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listening, 8), 0);
+    int connections = 0;
+    std::thread instance([&] {
+      while (true) {
+        const int connection = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) {
+          return;
+        }
+        ++connections;
+        // The message is all there once the sender closes its side.
+        char buffer[256];
+        if (connections > dropped) {
+          while (::recv(connection, buffer, sizeof(buffer), 0) > 0) {
+          }
+        } else {
+          while (::recv(connection, buffer, sizeof(buffer), MSG_PEEK | MSG_DONTWAIT) <= 0) {
+          }
+        }
+        ::close(connection);
+      }
+    });
+
+    const bool taken =
+        handOverToRunningInstance(folder.path(), {"textorra://close"}, std::chrono::seconds(10));
+    ::shutdown(listening, SHUT_RDWR);
+    instance.join();
+    ::close(listening);
+    if (dropped == 1) {
+      EXPECT_TRUE(taken);
+      EXPECT_EQ(connections, 2);
+    } else {
+      EXPECT_FALSE(taken) << "an instance that drops every connection is not waited for";
+      EXPECT_LT(connections, 10);
+    }
+  }
+}
+
 // Connections held open without a word until the instance has no descriptor left: it
 // goes on listening, and a later start is heard.
 TEST_F(SingleInstanceTest, RunningOutOfDescriptorsDoesNotEndTheListening) {
@@ -255,17 +303,39 @@ TEST_F(InstanceFolderTest, WithoutAUsableRuntimeFolderAPrivateOneIsMade) {
   }
 }
 
-TEST_F(InstanceFolderTest, AFallbackFolderOpenToOthersOrALinkIsRefused) {
-  ASSERT_EQ(::mkdir(fallback().c_str(), 0755), 0);
-  ::chmod(fallback().c_str(), 0755);
-  EXPECT_EQ(locate(std::nullopt), std::nullopt);
+// A folder of ours made under a lax umask would otherwise block every start.
+TEST_F(InstanceFolderTest, AFallbackFolderOfOursOpenToOthersIsClosedToThem) {
+  for (const mode_t mode : {0755, 0777, 0500}) {
+    fs::remove(fallback());
+    ASSERT_EQ(::mkdir(fallback().c_str(), 0700), 0);
+    ::chmod(fallback().c_str(), mode);
+
+    EXPECT_EQ(locate(std::nullopt), fallback()) << std::oct << mode << " " << problem;
+    struct stat info {};
+    ASSERT_EQ(::lstat(fallback().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << std::oct << mode;
+  }
+}
+
+TEST_F(InstanceFolderTest, AFallbackFolderOfSomeoneElseOrALinkIsRefused) {
+  ::chmod(runtime.path().c_str(), 0755);
+  fs::create_directory_symlink(runtime.path(), fallback());
+  EXPECT_EQ(locate(std::nullopt), std::nullopt) << "a link could lead anywhere";
   EXPECT_EQ(problem, "Der Ordner " + fallback().string() +
                          " gehört nicht allein diesem Benutzer oder steht anderen offen.");
+  struct stat info {};
+  ASSERT_EQ(::stat(runtime.path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0755u) << "nothing is changed through a link";
 
-  fs::remove(fallback());
-  fs::create_directory_symlink(runtime.path(), fallback());
-  ::chmod(runtime.path().c_str(), 0700);
-  EXPECT_EQ(locate(std::nullopt), std::nullopt) << "a link could lead anywhere";
+  // Only the superuser can give a folder to someone else.
+  if (::getuid() == 0) {
+    fs::remove(fallback());
+    ASSERT_EQ(::mkdir(fallback().c_str(), 0755), 0);
+    ASSERT_EQ(::chown(fallback().c_str(), 4242, 4242), 0);
+    EXPECT_EQ(locate(std::nullopt), std::nullopt);
+    ASSERT_EQ(::lstat(fallback().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u) << "another user's folder stays as it is";
+  }
 }
 
 // The reason is the user's language, not the system's English.

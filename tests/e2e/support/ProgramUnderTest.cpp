@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "app/AppIdentity.h"
@@ -69,17 +70,28 @@ void ProgramUnderTest::completeOnboarding() const {
       .set("onboardingCompleted", DefaultsValue{true});
 }
 
-bool ProgramUnderTest::start(const QStringList& arguments) {
+bool ProgramUnderTest::start(const QStringList& arguments, std::optional<int> descriptorLimit) {
   process_.setProcessEnvironment(environment_);
   process_.setProcessChannelMode(QProcess::ForwardedChannels);
+  if (descriptorLimit) {
+    const auto limit = static_cast<rlim_t>(*descriptorLimit);
+    process_.setChildProcessModifier([limit] {
+      const rlimit both{limit, limit};
+      ::setrlimit(RLIMIT_NOFILE, &both);
+    });
+  }
   process_.start(QString::fromStdString(program_), arguments);
   if (!process_.waitForStarted()) {
     return false;
   }
   // Until it listens, a later start could win the lock itself and take the first's place.
-  const fs::path socket =
-      runtime_ / (std::string(app::kApplicationID.data(), app::kApplicationID.size()) + ".socket");
+  const fs::path socket = socketPath();
   return QTest::qWaitFor([&] { return fs::exists(socket); }, kStartTimeoutMs);
+}
+
+fs::path ProgramUnderTest::socketPath() const {
+  return runtime_ /
+         (std::string(app::kApplicationID.data(), app::kApplicationID.size()) + ".socket");
 }
 
 int ProgramUnderTest::laterStart(const QStringList& arguments) const {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <sys/types.h>
@@ -34,8 +35,11 @@ class ProgramUnderTest {
   void completeOnboarding() const;
 
   // Starts the first instance and waits until it listens for later starts; false when it
-  // did not come up.
-  bool start(const QStringList& arguments = {});
+  // did not come up. With `descriptorLimit` it may open no more than that many descriptors
+  // (the soft and the hard limit, as `ulimit -n` sets them).
+  bool start(const QStringList& arguments = {}, std::optional<int> descriptorLimit = {});
+  // The socket a later start connects to.
+  std::filesystem::path socketPath() const;
   // Runs a later start with `arguments` to its end; its exit code, or -1.
   int laterStart(const QStringList& arguments) const;
   // SIGTERM, then waits for the end; true when the program ended by itself with 0.

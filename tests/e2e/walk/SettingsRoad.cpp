@@ -47,6 +47,10 @@ TEST_F(SettingsRoad, ARecordedShortcutOpensThePickerAndTheLoginItemWritesItsEntr
   ASSERT_TRUE(within(kWaitMs, [&] { return std::filesystem::exists(entry); }))
       << "no autostart entry at " << entry;
   EXPECT_NE(fileText(entry).find("Exec="), std::string::npos) << fileText(entry);
+  // Whoever may change its Exec line runs code as this user at the next login.
+  EXPECT_EQ(static_cast<unsigned>(std::filesystem::status(entry).permissions() &
+                                  std::filesystem::perms::all),
+            0600u);
 
   // The new chord opens the picker from anywhere.
   chord({XK_Control_L, XK_Alt_L, XK_k});
