@@ -16,7 +16,7 @@
 namespace textorra {
 namespace {
 
-constexpr int kTimeoutMs = 15000;
+constexpr int kFloodTimeoutMs = 15000;
 // Few descriptors beyond what the program needs anyway.
 constexpr int kDescriptorLimit = 40;
 constexpr std::size_t kFlood = 200;
@@ -73,7 +73,7 @@ TEST(InstanceFloodEndToEnd, IdleConnectionsLeaveLaterStartsHeardAndTheProgramWor
           elements = e2e::shownElements(ax, program.pid());
           return e2e::findShown(elements, shown) != nullptr;
         },
-        kTimeoutMs))
+        kFloodTimeoutMs))
         << e2e::describe(elements);
     ASSERT_EQ(program.laterStart({"textorra://close"}), 0);
     ASSERT_TRUE(program.isRunning());
