@@ -113,7 +113,7 @@ void AppController::whenStoreLoaded(std::function<void()> done) {
 
 EditorModel& AppController::editorModel() {
   if (!editorModel_) {
-    editorModel_ = std::make_unique<EditorModel>(store_);
+    editorModel_ = std::make_unique<EditorModel>(store_, &keyring_);
   }
   return *editorModel_;
 }

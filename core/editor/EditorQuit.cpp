@@ -38,7 +38,8 @@ std::optional<std::error_code> markedError(std::string_view name, std::string_vi
 }  // namespace
 
 EditorModel::QuitOutcome EditorModel::finishEditingBeforeQuit() {
-  finishEditing();
+  // Nothing takes an answer after the quit: the keychain gets its bounded wait now.
+  finishEditing(KeyringWait::bounded);
   if (!isDirty()) {
     return QuitOutcome::saved;
   }
