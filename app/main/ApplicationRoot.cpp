@@ -323,6 +323,7 @@ void ApplicationRoot::Components::registerWindows() {
         onboardingViews(
             OnboardingViewServices{.settings = controller.settings(),
                                    .keychain = keychain,
+                                   .keyring = controller.keyring(),
                                    .clock = clock,
                                    .permissions = controller.permissions(),
                                    .shortcuts = controller.shortcuts(),
@@ -344,6 +345,7 @@ void ApplicationRoot::Components::registerWindows() {
                                              .showEditor = [this] { showEditor(); }},
           .settings = controller.settings(),
           .keychain = keychain,
+          .keyring = controller.keyring(),
           .clock = clock,
           .makePrivacy = [this]() -> std::unique_ptr<QWidget> {
             return std::make_unique<PrivacyTab>(PrivacyTabInputs{
