@@ -306,7 +306,7 @@ void ApplicationRoot::Components::registerWindows() {
         OnboardingServices{.settings = controller.settings(),
                            .permissions = controller.permissions(),
                            .browsers = browsers,
-                           .keychain = keychain,
+                           .apiKey = apiKeyPresence,
                            .scheduler = scheduler,
                            .actions = {.openAccessibilitySettings =
                                            [this] { desktopSettings.openAccessibilitySettings(); },
