@@ -44,7 +44,7 @@ AppController::AppController(const AppControllerServices& services)
           [this](std::string bundleID) { return lookUpHost(hostReader_, std::move(bundleID)); }),
       assistant_(settings_, services.keychain, services.tavoTransport, services.executor,
                  services.scheduler),
-      keychainMoves_(store_, services.showToast),
+      keychainMoves_(store_, keyring_, services.showToast),
       picker_(PickerRoad{.store = store_,
                          .usage = usage_,
                          .settings = settings_,
