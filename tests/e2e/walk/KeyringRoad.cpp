@@ -1,7 +1,7 @@
-// The editor against a keyring that does not answer (the Secret Service stopped; a password
-// manager holding a request while it asks the user to unlock does the same): moving a value
-// into the keyring leaves the program answering, tells the user after a bounded wait, writes
-// no file meanwhile, and saves once the keyring is back.
+// The editor and the assistant's settings against a keyring that does not answer (the Secret
+// Service stopped; a password manager holding a request while it asks the user to unlock does the
+// same): moving a value into the keyring leaves the program answering, tells the user after a
+// bounded wait, writes no file meanwhile, and saves once the keyring is back.
 #include <QElapsedTimer>
 #include <QTest>
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <signal.h>
 
 #include "app/AppIdentity.h"
+#include "core/store/KeychainStore.h"
 #include "platform/system/linux/SecretServiceKeychain.h"
 #include "tests/e2e/walk/Walk.h"
 
@@ -92,6 +93,49 @@ TEST_F(KeyringRoad, MovingAValueIntoTheKeyringWhileItHangsFreezesNothing) {
   EXPECT_EQ(keychain.read(service, "konto").value, "DE11 2222");
   EXPECT_EQ(snippetFileText().find("DE11"), std::string::npos) << "the value stays out of the file";
   keychain.remove(service, "konto");
+}
+
+TEST_F(KeyringRoad, StoringTheAssistantKeyWhileTheKeyringHangsFreezesNothing) {
+  platform::SecretServiceKeychain keychain;
+  const auto& item = KeychainStore::apiKey;
+  keychain.remove(item.service, item.account);
+  program.writeSnippets(R"({"version": 2, "groups": [], "snippets": [
+    {"id": "ort", "title": "Ort", "value": "Köln"}]})");
+  startProgram();
+  ASSERT_TRUE(chooseFromTrayMenu(TrayItem::settings));
+  ASSERT_TRUE(waitForFocusedWindow("Einstellungen"));
+  chord({XK_Control_L, XK_Tab});
+  ASSERT_TRUE(waitForText("Einwilligung"));
+  ASSERT_TRUE(tabTo("Ich willige ein"));
+  press(XK_space);
+  ASSERT_TRUE(waitForText("Eingewilligt am"));
+  ASSERT_TRUE(tabTo("Schlüssel"));
+
+  const pid_t keyringDaemon = secretServiceProcess();
+  ASSERT_GT(keyringDaemon, 0) << "no Secret Service on the session bus";
+  ASSERT_EQ(::kill(keyringDaemon, SIGSTOP), 0);
+  const std::unique_ptr<void, std::function<void(void*)>> resume(
+      reinterpret_cast<void*>(1), [keyringDaemon](void*) { ::kill(keyringDaemon, SIGCONT); });
+  type("sk-test");
+  press(XK_Return);
+  QElapsedTimer waiting;
+  waiting.start();
+  QElapsedTimer answering;
+  answering.start();
+  EXPECT_EQ(program.laterStart({"textorra://open?query=ort"}), 0) << "a later start is handed over";
+  EXPECT_LT(answering.elapsed(), 5000) << "the program did not answer while the keyring hung";
+  EXPECT_EQ(program.laterStart({"textorra://close"}), 0);
+  EXPECT_TRUE(waitForText("Der Schlüsselbund hat nicht rechtzeitig geantwortet."));
+  EXPECT_LT(waiting.elapsed(), 10000) << "the message waited for the bus's own timeout";
+
+  ASSERT_EQ(::kill(keyringDaemon, SIGCONT), 0);
+  ASSERT_TRUE(chooseFromTrayMenu(TrayItem::settings));
+  ASSERT_TRUE(waitForFocusedWindow("Einstellungen"));
+  ASSERT_TRUE(tabTo("Speichern"));
+  press(XK_space);
+  EXPECT_TRUE(waitForText("Gespeichert."));
+  EXPECT_EQ(keychain.read(item.service, item.account).value, "sk-test");
+  keychain.remove(item.service, item.account);
 }
 
 }  // namespace
