@@ -44,7 +44,7 @@ AppController::AppController(const AppControllerServices& services)
           [this](std::string bundleID) { return lookUpHost(hostReader_, std::move(bundleID)); }),
       assistant_(settings_, services.keychain, services.tavoTransport, services.executor,
                  services.scheduler),
-      keychainMoves_(store_, services.showToast),
+      keychainMoves_(store_, keyring_, services.showToast),
       picker_(PickerRoad{.store = store_,
                          .usage = usage_,
                          .settings = settings_,
@@ -113,7 +113,7 @@ void AppController::whenStoreLoaded(std::function<void()> done) {
 
 EditorModel& AppController::editorModel() {
   if (!editorModel_) {
-    editorModel_ = std::make_unique<EditorModel>(store_);
+    editorModel_ = std::make_unique<EditorModel>(store_, &keyring_);
   }
   return *editorModel_;
 }

@@ -531,7 +531,10 @@ void DetailColumn::fillForm(const Snippet& snippet) {
   explanation_->setText(toQString(protectionExplanation(level)));
   // A keychain value that could not be read cannot be shown or leave the keychain.
   const bool failed = model_.unreadableSecrets().contains(snippet.id);
-  protectionError_->setText(failed ? QString::fromUtf8(protectionReadFailure) : QString());
+  const bool late = model_.lateSecrets().contains(snippet.id);
+  protectionError_->setText(late     ? toQString(std::string(KeyringAccess::noAnswer))
+                            : failed ? QString::fromUtf8(protectionReadFailure)
+                                     : QString());
   protectionError_->setVisible(failed);
   // Nothing to show in clear while the value could not be read.
   reveal_->setEnabled(!failed);

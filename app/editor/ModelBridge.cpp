@@ -15,6 +15,8 @@ ModelBridge::ModelBridge(EditorModel& model, SnippetStore& store, QObject* paren
   follow(model.filterChanged(), filter);
   follow(model.queryChanged(), query);
   follow(model.selectionChanged(), selection);
+  // The form says why a keychain value stays hidden.
+  follow(model.secretReadEnded(), document);
   follow(model.saveStatusChanged(), saveState);
   follow(model.hasExternalChangeChanged(), saveState);
   // The revision is the model's to follow; the window only shows the file's state.

@@ -305,7 +305,7 @@ void ApplicationRoot::Components::registerWindows() {
         OnboardingServices{.settings = controller.settings(),
                            .permissions = controller.permissions(),
                            .browsers = browsers,
-                           .keychain = keychain,
+                           .apiKey = apiKeyPresence,
                            .scheduler = scheduler,
                            .actions = {.openAccessibilitySettings =
                                            [this] { desktopSettings.openAccessibilitySettings(); },
@@ -322,6 +322,7 @@ void ApplicationRoot::Components::registerWindows() {
         onboardingViews(
             OnboardingViewServices{.settings = controller.settings(),
                                    .keychain = keychain,
+                                   .keyring = controller.keyring(),
                                    .clock = clock,
                                    .permissions = controller.permissions(),
                                    .shortcuts = controller.shortcuts(),
@@ -343,6 +344,7 @@ void ApplicationRoot::Components::registerWindows() {
                                              .showEditor = [this] { showEditor(); }},
           .settings = controller.settings(),
           .keychain = keychain,
+          .keyring = controller.keyring(),
           .clock = clock,
           .makePrivacy = [this]() -> std::unique_ptr<QWidget> {
             return std::make_unique<PrivacyTab>(PrivacyTabInputs{

@@ -17,10 +17,11 @@ namespace {
 // The assistant's view with its model, which lives as long as the view.
 class TavoSettingsHolder final : public QWidget {
  public:
-  TavoSettingsHolder(AppSettings& settings, KeychainBackend& keychain, const Clock& clock,
-                     std::function<void()> changed, QWidget* parent)
+  TavoSettingsHolder(AppSettings& settings, KeychainBackend& keychain, KeyringAccess& keyring,
+                     const Clock& clock, std::function<void()> changed, QWidget* parent)
       : QWidget(parent),
-        model_(std::make_unique<TavoSettingsModel>(settings, keychain, clock)),
+        model_(std::make_unique<TavoSettingsModel>(settings, keychain, clock, std::string(),
+                                                   &keyring)),
         changed_(model_->changed.connect([changed = std::move(changed)] { changed(); })) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -38,8 +39,8 @@ class TavoSettingsHolder final : public QWidget {
 OnboardingViews onboardingViews(OnboardingViewServices services) {
   OnboardingViews views;
   views.tavoSettings = [services](QWidget* parent, std::function<void()> changed) -> QWidget* {
-    return new TavoSettingsHolder(services.settings, services.keychain, services.clock,
-                                  std::move(changed), parent);
+    return new TavoSettingsHolder(services.settings, services.keychain, services.keyring,
+                                  services.clock, std::move(changed), parent);
   };
   views.browserAccessRow = [services](const BrowserAutomation::Browser& browser,
                                       QWidget* parent) -> QWidget* {

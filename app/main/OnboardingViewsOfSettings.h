@@ -10,6 +10,7 @@
 #include "core/seams/Clock.h"
 #include "core/seams/KeychainBackend.h"
 #include "core/services/AppSettings.h"
+#include "core/store/KeyringAccess.h"
 #include "platform/input/ShortcutCenter.h"
 
 namespace textorra::app {
@@ -18,6 +19,7 @@ struct OnboardingViewServices {
   // Each must outlive every view made.
   AppSettings& settings;
   KeychainBackend& keychain;
+  KeyringAccess& keyring;
   const Clock& clock;
   Permissions& permissions;
   platform::ShortcutCenter& shortcuts;

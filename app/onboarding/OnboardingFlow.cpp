@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "app/onboarding/OnboardingTexts.h"
-#include "core/store/KeychainStore.h"
 
 namespace textorra::app {
 
@@ -15,10 +14,10 @@ std::optional<OnboardingStep> onboardingStep(std::int64_t raw) {
 }
 
 OnboardingFlow::OnboardingFlow(AppSettings& settings, Permissions& permissions,
-                               KeychainBackend& keychain, Scheduler& scheduler, Actions actions)
+                               ApiKeyPresence& apiKey, Scheduler& scheduler, Actions actions)
     : settings_(settings),
       permissions_(permissions),
-      keychain_(keychain),
+      apiKey_(apiKey),
       scheduler_(scheduler),
       actions_(std::move(actions)) {}
 
@@ -67,6 +66,7 @@ void OnboardingFlow::appeared() {
   stepChanged.emit();
   permissions_.refreshAccessibility();
   permissions_.refreshBrowsers();
+  apiKey_.refresh();
 }
 
 void OnboardingFlow::disappeared() {
@@ -85,10 +85,9 @@ bool OnboardingFlow::isDone(OnboardingStep step) const {
       return permissions_.accessibilityGranted() && permissions_.accessibilityGrantedAtLaunch();
     case OnboardingStep::tavo:
       // An empty stored key counts: the switch needs consent and a key, not a good key.
-      // Only whether the item is there: its value is never loaded for this.
-      return settings_.hasTavoConsent() &&
-             keychain_.presence(KeychainStore::apiKey.service, KeychainStore::apiKey.account)
-                     .result == KeychainRead::Result::found;
+      // Only whether the item is there, as last heard: its value is never loaded for this,
+      // and the keyring is never waited for.
+      return settings_.hasTavoConsent() && apiKey_.stored();
     case OnboardingStep::browser:
       // No browser asks anything here, so a status alone would tick the step before the
       // user has seen it.

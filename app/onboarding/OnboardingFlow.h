@@ -11,9 +11,9 @@
 
 #include "app/context/Permissions.h"
 #include "core/observe/Signal.h"
-#include "core/seams/KeychainBackend.h"
 #include "core/seams/Scheduler.h"
 #include "core/services/AppSettings.h"
+#include "core/store/ApiKeyPresence.h"
 
 namespace textorra::app {
 
@@ -49,7 +49,9 @@ class OnboardingFlow {
   static constexpr double kPollInterval = 1.0;
 
   // Each must outlive the flow.
-  OnboardingFlow(AppSettings& settings, Permissions& permissions, KeychainBackend& keychain,
+  // Whether the assistant's key is stored comes from `apiKey`, asked again when the window
+  // appears and when the assistant step may have stored or removed it.
+  OnboardingFlow(AppSettings& settings, Permissions& permissions, ApiKeyPresence& apiKey,
                  Scheduler& scheduler, Actions actions);
   ~OnboardingFlow();
   OnboardingFlow(const OnboardingFlow&) = delete;
@@ -70,6 +72,8 @@ class OnboardingFlow {
   void disappeared();
   // "Fertig".
   void finish();
+  // The assistant step's view changed something: the key may have been stored or removed.
+  void assistantChanged() { apiKey_.refresh(); }
 
   bool isDone(OnboardingStep step) const;
   Mark mark(OnboardingStep step) const;
@@ -95,7 +99,7 @@ class OnboardingFlow {
 
   AppSettings& settings_;
   Permissions& permissions_;
-  KeychainBackend& keychain_;
+  ApiKeyPresence& apiKey_;
   Scheduler& scheduler_;
   Actions actions_;
   OnboardingStep step_ = OnboardingStep::accessibility;

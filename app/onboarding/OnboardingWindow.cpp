@@ -132,7 +132,7 @@ OnboardingWindow::OnboardingWindow(OnboardingServices services, OnboardingViews 
     : QWidget(parent),
       services_(std::move(services)),
       views_(std::move(views)),
-      flow_(services_.settings, services_.permissions, services_.keychain, services_.scheduler,
+      flow_(services_.settings, services_.permissions, services_.apiKey, services_.scheduler,
             services_.actions) {
   setWindowTitle(qtext(Texts::windowTitle));
   setFixedSize(kWidth, kHeight);
@@ -162,6 +162,8 @@ OnboardingWindow::OnboardingWindow(OnboardingServices services, OnboardingViews 
   connect(bridge(services_.permissions.browserStatusChanged(), this), &SignalBridge::changed, this,
           &OnboardingWindow::refresh);
   connect(bridge(services_.settings.tavoConsentDate.changed, this), &SignalBridge::changed, this,
+          &OnboardingWindow::refresh);
+  connect(bridge(services_.apiKey.changed, this), &SignalBridge::changed, this,
           &OnboardingWindow::refresh);
   connect(bridge(flow_.stepChanged, this), &SignalBridge::changed, this,
           &OnboardingWindow::showStep);
@@ -268,6 +270,7 @@ void OnboardingWindow::showStep() {
     case OnboardingStep::tavo:
       content_ = makeTavoStep(flow_, views_, [self = QPointer<OnboardingWindow>(this)] {
         if (self) {
+          self->flow_.assistantChanged();
           self->refresh();
         }
       });

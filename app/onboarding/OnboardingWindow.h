@@ -20,7 +20,6 @@
 #include "app/context/Permissions.h"
 #include "app/onboarding/OnboardingFlow.h"
 #include "app/onboarding/OnboardingSteps.h"
-#include "core/seams/KeychainBackend.h"
 #include "core/seams/Scheduler.h"
 #include "core/services/AppSettings.h"
 
@@ -33,7 +32,7 @@ struct OnboardingServices {
   // Which supported browsers are installed, read whenever the browser step is built.
   BrowserProbe& browsers;
   // Where the assistant's key is looked for.
-  KeychainBackend& keychain;
+  ApiKeyPresence& apiKey;
   // Drives the accessibility poll.
   Scheduler& scheduler;
   // Opening the desktop's accessibility settings, and the relaunch.

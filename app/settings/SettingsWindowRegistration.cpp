@@ -12,7 +12,8 @@ void addSettingsWindow(AppWindows& windows, SettingsServices services) {
     };
     return std::make_unique<SettingsWindow>(SettingsWindow::Tabs{
         std::make_unique<GeneralSettings>(services.general),
-        std::make_unique<TavoSettingsPage>(services.settings, services.keychain, services.clock),
+        std::make_unique<TavoSettingsPage>(services.settings, services.keychain, services.keyring,
+                                           services.clock),
         make(services.makePrivacy), make(services.makeAdvanced)});
   });
 }

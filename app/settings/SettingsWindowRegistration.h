@@ -13,6 +13,7 @@
 #include "core/seams/Clock.h"
 #include "core/seams/KeychainBackend.h"
 #include "core/services/AppSettings.h"
+#include "core/store/KeyringAccess.h"
 
 namespace textorra::app {
 
@@ -20,6 +21,8 @@ struct SettingsServices {
   GeneralSettingsServices general;
   AppSettings& settings;
   KeychainBackend& keychain;
+  // Where the assistant tab asks the keyring, off the main thread.
+  KeyringAccess& keyring;
   const Clock& clock;
   // The "Datenschutz" and "Erweitert" tabs; a tab without a maker is left out.
   std::function<std::unique_ptr<QWidget>()> makePrivacy;

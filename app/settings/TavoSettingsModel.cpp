@@ -8,22 +8,53 @@
 namespace textorra::app {
 
 TavoSettingsModel::TavoSettingsModel(AppSettings& settings, KeychainBackend& keychain,
-                                     const Clock& clock, std::string timeZone)
-    : settings_(settings), keychain_(keychain), clock_(clock), timeZone_(std::move(timeZone)) {
+                                     const Clock& clock, std::string timeZone,
+                                     KeyringAccess* keyring)
+    : settings_(settings),
+      keychain_(keychain),
+      clock_(clock),
+      timeZone_(std::move(timeZone)),
+      keyring_(keyring) {
   consentChanges_ = settings_.tavoConsentDate.changed.connect(
       [this](const std::optional<double>&) { changed.emit(); });
   switchChanges_ = settings_.tavoEnabled.changed.connect([this](const bool&) { changed.emit(); });
 }
 
+// The value is read, not only whether the item exists: a stored empty text is no key.
+TavoSettingsModel::KeyState TavoSettingsModel::readKeyState(KeychainBackend& keychain) {
+  const KeychainRead read = KeychainStore::apiKey.lookup(keychain);
+  return {read.result == KeychainRead::Result::found && !read.value.empty(),
+          read.result == KeychainRead::Result::failed};
+}
+
 bool TavoSettingsModel::readHasKey() {
-  const KeychainRead read = KeychainStore::apiKey.lookup(keychain_);
-  readFailed_ = read.result == KeychainRead::Result::failed;
-  return read.result == KeychainRead::Result::found && !read.value.empty();
+  take(readKeyState(keychain_));
+  return hasKey_;
+}
+
+void TavoSettingsModel::take(const KeyState& state) {
+  hasKey_ = state.hasKey;
+  readFailed_ = state.failed;
 }
 
 void TavoSettingsModel::refresh() {
-  hasKey_ = readHasKey();
-  changed.emit();
+  if (keyring_ == nullptr) {
+    readHasKey();
+    changed.emit();
+    return;
+  }
+  reading_ = keyring_->ask(readKeyState, [this](std::optional<KeyState> state) {
+    const PendingCompletion done = std::move(reading_);
+    if (!state) {
+      status_ = KeyringAccess::noAnswer;  // what was known stays
+    } else {
+      take(*state);
+      if (status_ == KeyringAccess::noAnswer) {
+        status_.clear();
+      }
+    }
+    changed.emit();
+  });
 }
 
 std::string TavoSettingsModel::status() const {
@@ -36,7 +67,38 @@ bool TavoSettingsModel::canSave(std::string_view typed) {
 
 bool TavoSettingsModel::save(std::string_view typed) {
   const std::string_view key = text::trimWhitespace(typed);
-  if (key.empty()) {
+  if (key.empty() || writing_) {
+    return false;
+  }
+  if (keyring_ != nullptr) {
+    // Only the outcome comes back; the key stays on the keyring's side.
+    reading_.cancel();
+    writing_ = keyring_->ask(
+        [key = std::string(key)](KeychainBackend& keychain) -> std::optional<KeyState> {
+          try {
+            KeychainStore::apiKey.save(keychain, key);
+            return std::nullopt;
+          } catch (const KeychainError&) {
+            // The keyring decides whether the old key is still there.
+            return readKeyState(keychain);
+          }
+        },
+        [this](std::optional<std::optional<KeyState>> outcome) {
+          const std::optional<PendingCompletion> done = std::exchange(writing_, std::nullopt);
+          if (!outcome) {
+            status_ = KeyringAccess::noAnswer;
+          } else if (!*outcome) {
+            hasKey_ = true;
+            readFailed_ = false;
+            status_ = kSaved;
+            keyStored.emit();
+          } else {
+            take(**outcome);
+            status_ = kSaveFailed;
+          }
+          changed.emit();
+        });
+    changed.emit();
     return false;
   }
   bool stored = true;
@@ -48,20 +110,52 @@ bool TavoSettingsModel::save(std::string_view typed) {
   } catch (const KeychainError&) {
     stored = false;
     // The keyring decides whether the old key is still there.
-    hasKey_ = readHasKey();
+    readHasKey();
     status_ = kSaveFailed;
   }
   changed.emit();
+  if (stored) {
+    keyStored.emit();
+  }
   return stored;
 }
 
 void TavoSettingsModel::remove() {
+  if (writing_) {
+    return;
+  }
+  if (keyring_ != nullptr) {
+    reading_.cancel();
+    writing_ = keyring_->ask(
+        [](KeychainBackend& keychain) -> std::optional<KeyState> {
+          if (KeychainStore::apiKey.remove(keychain)) {
+            return std::nullopt;
+          }
+          return readKeyState(keychain);
+        },
+        [this](std::optional<std::optional<KeyState>> outcome) {
+          const std::optional<PendingCompletion> done = std::exchange(writing_, std::nullopt);
+          if (!outcome) {
+            status_ = KeyringAccess::noAnswer;
+          } else if (!*outcome) {
+            hasKey_ = false;
+            readFailed_ = false;
+            status_ = kRemoved;
+          } else {
+            take(**outcome);
+            status_ = kRemoveFailed;
+          }
+          changed.emit();
+        });
+    changed.emit();
+    return;
+  }
   if (KeychainStore::apiKey.remove(keychain_)) {
     hasKey_ = false;
     readFailed_ = false;
     status_ = kRemoved;
   } else {
-    hasKey_ = readHasKey();
+    readHasKey();
     status_ = kRemoveFailed;
   }
   changed.emit();

@@ -13,6 +13,8 @@
 #include "core/seams/Clock.h"
 #include "core/seams/KeychainBackend.h"
 #include "core/services/AppSettings.h"
+#include "core/services/Deadline.h"
+#include "core/store/KeyringAccess.h"
 
 namespace textorra::app {
 
@@ -28,8 +30,10 @@ class TavoSettingsModel {
       "Der Schlüsselbund ist gesperrt oder nicht erreichbar.";
 
   // Each must outlive the model. `timeZone` is for the consent date (empty: the system's).
+  // Given `keyring`, the keyring is asked off the main thread within its bounded wait, and
+  // the answers arrive later; without it `keychain` is called right away.
   TavoSettingsModel(AppSettings& settings, KeychainBackend& keychain, const Clock& clock,
-                    std::string timeZone = {});
+                    std::string timeZone = {}, KeyringAccess* keyring = nullptr);
   TavoSettingsModel(const TavoSettingsModel&) = delete;
   TavoSettingsModel& operator=(const TavoSettingsModel&) = delete;
 
@@ -43,11 +47,14 @@ class TavoSettingsModel {
 
   // Whether `typed` holds anything but white space.
   static bool canSave(std::string_view typed);
-  // Stores `typed` without its surrounding white space; true when it was stored (the field
-  // is then emptied, so the key stays nowhere but in the keyring). Nothing happens for a
-  // blank text.
+  // Stores `typed` without its surrounding white space; true when it was stored right away.
+  // `keyStored` follows a stored key (the field is then emptied, so the key stays nowhere
+  // but in the keyring). Nothing happens for a blank text, nor while the keyring is still
+  // busy with the last save or removal.
   bool save(std::string_view typed);
   void remove();
+  // A save or removal waits for the keyring.
+  bool isBusy() const { return writing_.has_value(); }
 
   bool hasConsent() const { return settings_.hasTavoConsent(); }
   void giveConsent();
@@ -64,9 +71,17 @@ class TavoSettingsModel {
 
   // Emitted after every change of what the tab shows, the settings' own included.
   Signal<> changed;
+  Signal<> keyStored;
 
  private:
+  // What a read tells of the key, its value left on the keyring's side.
+  struct KeyState {
+    bool hasKey = false;
+    bool failed = false;
+  };
+  static KeyState readKeyState(KeychainBackend& keychain);
   bool readHasKey();
+  void take(const KeyState& state);
 
   AppSettings& settings_;
   KeychainBackend& keychain_;
@@ -75,6 +90,9 @@ class TavoSettingsModel {
   bool hasKey_ = false;
   bool readFailed_ = false;
   std::string status_;
+  KeyringAccess* keyring_ = nullptr;
+  PendingCompletion reading_;
+  std::optional<PendingCompletion> writing_;
   Connection consentChanges_;
   Connection switchChanges_;
 };

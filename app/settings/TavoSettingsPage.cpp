@@ -5,9 +5,10 @@
 namespace textorra::app {
 
 TavoSettingsPage::TavoSettingsPage(AppSettings& settings, KeychainBackend& keychain,
-                                   const Clock& clock, QWidget* parent)
+                                   KeyringAccess& keyring, const Clock& clock, QWidget* parent)
     : QWidget(parent),
-      model_(std::make_unique<TavoSettingsModel>(settings, keychain, clock)),
+      model_(
+          std::make_unique<TavoSettingsModel>(settings, keychain, clock, std::string(), &keyring)),
       view_(new TavoSettingsView(*model_, this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

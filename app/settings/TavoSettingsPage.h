@@ -15,8 +15,8 @@ class TavoSettingsPage final : public QWidget {
 
  public:
   // Each must outlive the page.
-  TavoSettingsPage(AppSettings& settings, KeychainBackend& keychain, const Clock& clock,
-                   QWidget* parent = nullptr);
+  TavoSettingsPage(AppSettings& settings, KeychainBackend& keychain, KeyringAccess& keyring,
+                   const Clock& clock, QWidget* parent = nullptr);
   ~TavoSettingsPage() override;
 
  private:

@@ -209,6 +209,8 @@ TavoSettingsView::TavoSettingsView(TavoSettingsModel& model, QWidget* parent, Pl
 
   page->addStretch(1);
   connect(bridge(model_.changed, this), &SignalBridge::changed, this, &TavoSettingsView::refresh);
+  // The key stays nowhere but in the keyring once it is there.
+  connect(bridge(model_.keyStored, this), &SignalBridge::changed, keyField_, &QLineEdit::clear);
   refresh();
 }
 
@@ -221,9 +223,7 @@ void TavoSettingsView::save() {
   if (!TavoSettingsModel::canSave(keyField_->text().toStdString())) {
     return;
   }
-  if (model_.save(keyField_->text().toStdString())) {
-    keyField_->clear();
-  }
+  model_.save(keyField_->text().toStdString());
 }
 
 void TavoSettingsView::refresh() {
@@ -239,8 +239,10 @@ void TavoSettingsView::refresh() {
   keyLink_->setText(linkText(kKeyLinkText, kKeyPage, textStyles::secondary(palette()), consent));
   keyField_->setPlaceholderText(
       model_.hasKey() ? kStoredKeyMask : QStringLiteral("Schlüssel aus der TypeSafe-Konsole"));
-  saveButton_->setEnabled(TavoSettingsModel::canSave(keyField_->text().toStdString()));
+  saveButton_->setEnabled(!model_.isBusy() &&
+                          TavoSettingsModel::canSave(keyField_->text().toStdString()));
   removeButton_->setVisible(model_.hasKey());
+  removeButton_->setEnabled(!model_.isBusy());
   status_->setText(QString::fromStdString(model_.status()));
 
   {

@@ -8,10 +8,11 @@
 
 namespace textorra {
 
-EditorModel::EditorModel(SnippetStore& store)
+EditorModel::EditorModel(SnippetStore& store, KeyringAccess* keyring)
     : document_(EditorDocument::from(store.groups(), store.snippets())),
       store_(store),
-      savedDocument_(document_.get()) {
+      savedDocument_(document_.get()),
+      keyring_(keyring) {
   // Followed for the whole run, not only while the window is shown: a document that missed
   // an outside change must never be saved over it, also not at quit.
   revisionConnection_ = store_.revisionChanged().connect([this](const std::int64_t&) {

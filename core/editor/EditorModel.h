@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@
 #include "core/editor/GroupFilter.h"
 #include "core/editor/ImportCandidate.h"
 #include "core/observe/Property.h"
+#include "core/store/KeyringAccess.h"
 #include "core/store/SnippetStore.h"
 
 namespace textorra {
@@ -37,8 +39,10 @@ class EditorModel {
   static constexpr std::string_view newEntryTitle = "Neuer Eintrag";
 
   // Takes the store's current lists as the working copy and follows the store's revision
-  // from now on. `store` must outlive the model.
-  explicit EditorModel(SnippetStore& store);
+  // from now on. `store` must outlive the model, and so must `keyring`: given, the values
+  // a save writes to the keychain and the values the form shows go through it, off the
+  // main thread; without it the store's secret store is called right away.
+  explicit EditorModel(SnippetStore& store, KeyringAccess* keyring = nullptr);
   EditorModel(const EditorModel&) = delete;
   EditorModel& operator=(const EditorModel&) = delete;
 
@@ -82,6 +86,13 @@ class EditorModel {
   // Keychain entries whose value could not be read the last time it was needed: they
   // cannot leave the keychain until a read succeeds.
   const std::set<std::string>& unreadableSecrets() const { return unreadableSecrets_; }
+  // Of those, the ones whose read the keychain did not answer in time.
+  const std::set<std::string>& lateSecrets() const { return lateSecrets_; }
+  // A keychain value's read has ended without filling a value (not there, failed, late).
+  Signal<std::string>& secretReadEnded() { return secretReadEnded_; }
+  // A save is waiting for the keychain to take its values; the file is not written yet, so
+  // the edits still count as unsaved.
+  bool isWritingKeychain() const { return keyringSave_.has_value(); }
   // Entries that are not written because their title is blank, in document order: a new
   // entry is left out of the file, a stored one keeps its last saved form there. Each is
   // saved like any other once it has a title.
@@ -154,7 +165,9 @@ class EditorModel {
                                             const std::optional<std::string>& group,
                                             const std::optional<std::string>& newGroupTitle);
 
-  // Saving and outside changes.
+  // Saving and outside changes. With a keyring, a save that has keychain values to write
+  // or remove hands them to it and writes the file once it took them all; a save asked for
+  // meanwhile follows that one.
   void save();
   // Saves; after a clean save removes the keychain values no entry uses any more and
   // forgets the history. New entries that are still completely empty go first, without a
@@ -181,6 +194,15 @@ class EditorModel {
 
  private:
   enum class SecretRead { notNeeded, loaded, missing, failed };
+  // Whether the keychain's answer may come later (the window's saves) or is waited for
+  // within the keyring's bound (the end of the run, when nothing would take it later).
+  enum class KeyringWait { answerLater, bounded };
+  enum class KeychainOutcome { done, removalRefused, writeRefused };
+  struct KeychainChanges {
+    std::vector<std::string> removals;                        // cleared values
+    std::vector<std::pair<std::string, std::string>> writes;  // id, value, in order
+    bool empty() const { return removals.empty() && writes.empty(); }
+  };
   using Change = std::function<void(EditorDocument&)>;
 
   void mutate(std::optional<std::string> key, const Change& change);
@@ -215,8 +237,25 @@ class EditorModel {
   std::string newSnippetID(std::string_view text, std::string_view except = {},
                            const std::set<std::string>& alsoTaken = {}) const;
   // Deletes the queued keychain items that neither the working copy nor the saved state uses.
-  void deleteUnusedSecrets();
+  void deleteUnusedSecrets(KeyringWait wait = KeyringWait::answerLater);
   bool removeClearedSecrets(const EditorDocument& writable);
+  void save(KeyringWait wait);
+  void finishEditing(KeyringWait wait);
+  // The part of finishEditing() that follows a save that went through.
+  void finishAfterSave(KeyringWait wait);
+  // What a save through the keyring hands it: the cleared values to remove, then the values
+  // that differ from the saved state's, in document order.
+  KeychainChanges keychainChanges(const EditorDocument& writable) const;
+  // Runs on the keyring's executor.
+  static KeychainOutcome applyKeychainChanges(SecretStore& secrets, const KeychainChanges& changes);
+  void keychainChangesApplied(const EditorDocument& writable, const KeychainChanges& changes,
+                              std::optional<KeychainOutcome> outcome);
+  // Writes `writable` through the store, its keychain values left out when `withoutSecrets`.
+  void writeDocument(const EditorDocument& writable, bool withoutSecrets);
+  void cancelKeychainSave();
+  void secretArrived(const std::string& id, std::optional<KeychainRead> read);
+  // Takes a read's result into the working copy, the saved state and the history.
+  SecretRead takeSecret(const std::string& id, KeychainRead read);
 
   Property<EditorDocument> document_;
   Property<GroupFilter> filter_;
@@ -243,6 +282,16 @@ class EditorModel {
   std::optional<std::string> lostEditsReason_;
   UnsavedFolders unsavedFolders_;
   bool saving_ = false;
+  KeyringAccess* keyring_ = nullptr;
+  // The keychain work of a save under way, and what follows it.
+  std::optional<PendingCompletion> keyringSave_;
+  bool saveAgain_ = false;
+  bool finishAfterSave_ = false;
+  std::map<std::string, PendingCompletion, std::less<>> secretReads_;
+  std::set<std::string> lateSecrets_;
+  Signal<std::string> secretReadEnded_;
+  PendingCompletion secretRemovals_;
+  bool removingSecrets_ = false;
   mutable EditorSearch search_;
   Connection revisionConnection_;
 };

@@ -90,7 +90,8 @@ EditorModel::UnsavedKeeping EditorModel::unsavedEditsKeeping() const {
 }
 
 EditorModel::QuitOutcome EditorModel::finishEditingBeforeQuit() {
-  finishEditing();
+  // Nothing takes an answer after the quit: the keychain gets its bounded wait now.
+  finishEditing(KeyringWait::bounded);
   if (!isDirty()) {
     return QuitOutcome::saved;
   }

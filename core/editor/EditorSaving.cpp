@@ -26,9 +26,21 @@ constexpr std::string_view keychainSaveMessage =
 }  // namespace
 
 void EditorModel::save() {
+  save(KeyringWait::answerLater);
+}
+
+void EditorModel::save(KeyringWait wait) {
   if (hasExternalChange_.get()) {
     saveStatus_.set(EditorSaveStatus::failed(std::string(externalChangeMessage)));
     return;
+  }
+  if (keyringSave_) {
+    if (wait == KeyringWait::answerLater) {
+      // The file is written once the keychain took the values; this save follows then.
+      saveAgain_ = true;
+      return;
+    }
+    cancelKeychainSave();  // the end of the run saves in its place and waits for it
   }
   // Entries without a title are left out; they never stop the others from being saved.
   const EditorDocument writable = writableDocument();
@@ -36,13 +48,141 @@ void EditorModel::save() {
     saveStatus_.set(EditorSaveStatus::saved());
     return;
   }
-  if (!removeClearedSecrets(writable)) {
-    saveStatus_.set(EditorSaveStatus::failed(std::string(clearedSecretMessage)));
+  if (keyring_ == nullptr) {
+    if (!removeClearedSecrets(writable)) {
+      saveStatus_.set(EditorSaveStatus::failed(std::string(clearedSecretMessage)));
+      return;
+    }
+    writeDocument(writable, false);
     return;
+  }
+  // The store's refusals come before anything is stored anywhere.
+  try {
+    store_.checkSave(writable.toSnippetDocument());
+  } catch (const SnippetSaveError& error) {
+    saveStatus_.set(EditorSaveStatus::failed(error.userMessage()));
+    return;
+  } catch (const std::exception& error) {
+    saveStatus_.set(EditorSaveStatus::failed(error.what()));
+    return;
+  }
+  KeychainChanges changes = keychainChanges(writable);
+  if (changes.empty()) {
+    writeDocument(writable, true);
+    return;
+  }
+  const auto work = [&secrets = store_.secrets(), changes](KeychainBackend&) {
+    // The store's secret store keeps nothing of its own between calls, so the keyring's
+    // executor may use it.
+    return applyKeychainChanges(secrets, changes);
+  };
+  if (wait == KeyringWait::bounded) {
+    keychainChangesApplied(writable, changes, keyring_->askAndWait(work));
+    return;
+  }
+  keyringSave_ =
+      keyring_->ask(work, [this, writable, changes](std::optional<KeychainOutcome> outcome) {
+        // Taken out first: the handle belongs to the run that has just ended.
+        const std::optional<PendingCompletion> done = std::exchange(keyringSave_, std::nullopt);
+        keychainChangesApplied(writable, changes, outcome);
+        if (std::exchange(saveAgain_, false) &&
+            saveStatus_.get().kind != EditorSaveStatus::Kind::failed) {
+          save();
+        }
+        if (finishAfterSave_ && !keyringSave_) {
+          finishAfterSave_ = false;
+          finishAfterSave(KeyringWait::answerLater);
+        }
+      });
+}
+
+EditorModel::KeychainChanges EditorModel::keychainChanges(const EditorDocument& writable) const {
+  KeychainChanges changes;
+  for (const SnippetRef& snippet : writable.snippets) {
+    if (snippet->storage != SnippetStorage::keychain) {
+      continue;
+    }
+    if (snippet->value.empty()) {
+      // The store writes only non-empty keychain values, so a value the user cleared would
+      // come back from the keychain on the next load unless its item goes first.
+      if (knownSecretIDs_.contains(snippet->id)) {
+        changes.removals.push_back(snippet->id);
+      }
+      continue;
+    }
+    // A value the keychain already holds (read from it, or written by the last save) is
+    // not written again.
+    const int saved = savedDocument_.indexOf(snippet->id);
+    if (saved >= 0) {
+      const Snippet& before = *savedDocument_.snippets[static_cast<std::size_t>(saved)];
+      if (before.storage == SnippetStorage::keychain && before.value == snippet->value) {
+        continue;
+      }
+    }
+    changes.writes.emplace_back(snippet->id, snippet->value);
+  }
+  return changes;
+}
+
+EditorModel::KeychainOutcome EditorModel::applyKeychainChanges(SecretStore& secrets,
+                                                               const KeychainChanges& changes) {
+  for (const std::string& id : changes.removals) {
+    if (!secrets.remove(id)) {
+      return KeychainOutcome::removalRefused;
+    }
+  }
+  // In order; a refusal ends the save, and the values written before it stay.
+  for (const auto& [id, value] : changes.writes) {
+    try {
+      secrets.write(value, id);
+    } catch (const std::exception&) {
+      return KeychainOutcome::writeRefused;
+    }
+  }
+  return KeychainOutcome::done;
+}
+
+void EditorModel::keychainChangesApplied(const EditorDocument& writable,
+                                         const KeychainChanges& changes,
+                                         std::optional<KeychainOutcome> outcome) {
+  if (!outcome) {
+    saveStatus_.set(EditorSaveStatus::failed(std::string(KeyringAccess::noAnswer)));
+    return;
+  }
+  switch (*outcome) {
+    case KeychainOutcome::removalRefused:
+      saveStatus_.set(EditorSaveStatus::failed(std::string(clearedSecretMessage)));
+      return;
+    case KeychainOutcome::writeRefused:
+      // The keyring's own words are not the user's language.
+      saveStatus_.set(EditorSaveStatus::failed(std::string(keychainSaveMessage)));
+      return;
+    case KeychainOutcome::done:
+      break;
+  }
+  for (const std::string& id : changes.removals) {
+    knownSecretIDs_.erase(id);
+  }
+  if (hasExternalChange_.get()) {
+    // The file changed while the keychain was busy: it is not written over.
+    saveStatus_.set(EditorSaveStatus::failed(std::string(externalChangeMessage)));
+    return;
+  }
+  writeDocument(writable, true);
+}
+
+void EditorModel::writeDocument(const EditorDocument& writable, bool withoutSecrets) {
+  SnippetDocument document = writable.toSnippetDocument();
+  if (withoutSecrets) {
+    for (Snippet& snippet : document.snippets) {
+      if (snippet.storage == SnippetStorage::keychain) {
+        snippet.value.clear();
+      }
+    }
   }
   saving_ = true;
   try {
-    store_.save(writable.toSnippetDocument());
+    store_.save(document);
   } catch (const SnippetSaveError& error) {
     saving_ = false;
     saveStatus_.set(EditorSaveStatus::failed(error.userMessage()));
@@ -69,6 +209,13 @@ void EditorModel::save() {
   saveStatus_.set(EditorSaveStatus::saved());
 }
 
+void EditorModel::cancelKeychainSave() {
+  // Values already handed over still land in the keychain; only the file is not written.
+  keyringSave_.reset();
+  saveAgain_ = false;
+  finishAfterSave_ = false;
+}
+
 // The store writes only non-empty keychain values, so a value the user cleared would come
 // back from the keychain on the next load unless its item goes first.
 bool EditorModel::removeClearedSecrets(const EditorDocument& writable) {
@@ -89,12 +236,24 @@ bool EditorModel::removeClearedSecrets(const EditorDocument& writable) {
 }
 
 void EditorModel::finishEditing() {
+  finishEditing(KeyringWait::answerLater);
+}
+
+void EditorModel::finishEditing(KeyringWait wait) {
   dropEmptyNewEntries();
-  save();
+  save(wait);
+  if (keyringSave_) {
+    finishAfterSave_ = true;  // once the keychain took the values and the file is written
+    return;
+  }
+  finishAfterSave(wait);
+}
+
+void EditorModel::finishAfterSave(KeyringWait wait) {
   if (saveStatus_.get() != EditorSaveStatus::saved() || hasWritableChanges()) {
     return;
   }
-  deleteUnusedSecrets();
+  deleteUnusedSecrets(wait);
   // Entries still waiting for a title keep their history, so their steps can be undone.
   if (isDirty()) {
     return;
@@ -132,7 +291,7 @@ void EditorModel::dropEmptyNewEntries() {
   }
 }
 
-void EditorModel::deleteUnusedSecrets() {
+void EditorModel::deleteUnusedSecrets(KeyringWait wait) {
   std::set<std::string> used;
   const EditorDocument& working = document_.get();
   for (const EditorDocument* document : {&working, &std::as_const(savedDocument_)}) {
@@ -142,9 +301,42 @@ void EditorModel::deleteUnusedSecrets() {
       }
     }
   }
-  // A removal the keyring refused stays queued for the next chance.
-  std::erase_if(secretsToDelete_, [&](const std::string& id) {
-    return used.contains(id) || store_.secrets().remove(id);
+  if (keyring_ == nullptr) {
+    // A removal the keyring refused stays queued for the next chance.
+    std::erase_if(secretsToDelete_, [&](const std::string& id) {
+      return used.contains(id) || store_.secrets().remove(id);
+    });
+    return;
+  }
+  std::erase_if(secretsToDelete_, [&](const std::string& id) { return used.contains(id); });
+  if (secretsToDelete_.empty() || (removingSecrets_ && wait == KeyringWait::answerLater)) {
+    return;  // the removals under way leave the rest for the next chance
+  }
+  const auto work = [&secrets = store_.secrets(),
+                     ids = secretsToDelete_](KeychainBackend&) -> std::set<std::string> {
+    std::set<std::string> removed;
+    for (const std::string& id : ids) {
+      if (secrets.remove(id)) {
+        removed.insert(id);
+      }
+    }
+    return removed;
+  };
+  // Ids stay queued until their item is gone, so no new entry takes one meanwhile.
+  const auto removed = [this](const std::optional<std::set<std::string>>& ids) {
+    if (ids) {
+      std::erase_if(secretsToDelete_, [&](const std::string& id) { return ids->contains(id); });
+    }
+  };
+  if (wait == KeyringWait::bounded) {
+    removed(keyring_->askAndWait(work));
+    return;
+  }
+  removingSecrets_ = true;
+  secretRemovals_ = keyring_->ask(work, [this, removed](std::optional<std::set<std::string>> ids) {
+    const PendingCompletion done = std::move(secretRemovals_);
+    removingSecrets_ = false;
+    removed(ids);
   });
 }
 
@@ -202,6 +394,10 @@ void EditorModel::storeDidReload() {
 }
 
 void EditorModel::reloadFromStore() {
+  // The local edits are given up: a save waiting for the keychain writes no file.
+  cancelKeychainSave();
+  secretReads_.clear();
+  lateSecrets_.clear();
   EditorDocument adopted = EditorDocument::from(store_.groups(), store_.snippets());
   document_.set(adopted);
   savedDocument_ = std::move(adopted);
@@ -218,7 +414,53 @@ void EditorModel::reloadFromStore() {
 }
 
 void EditorModel::loadSecretIfNeeded(std::string_view id) {
-  loadSecret(id);
+  if (keyring_ == nullptr) {
+    loadSecret(id);
+    return;
+  }
+  const Snippet* entry = snippet(id);
+  if (!entry || entry->storage != SnippetStorage::keychain) {
+    return;
+  }
+  if (!entry->value.empty() || knownSecretIDs_.contains(entry->id) ||
+      secretReads_.contains(entry->id)) {
+    return;
+  }
+  const std::string key = entry->id;
+  secretReads_.emplace(
+      key,
+      keyring_->ask(
+          // The store's secret store keeps nothing of its own between calls.
+          [&secrets = store_.secrets(), key](KeychainBackend&) { return secrets.lookup(key); },
+          [this, key](std::optional<KeychainRead> read) { secretArrived(key, std::move(read)); }));
+}
+
+void EditorModel::secretArrived(const std::string& id, std::optional<KeychainRead> read) {
+  const auto reading = secretReads_.find(id);
+  if (reading == secretReads_.end()) {
+    return;
+  }
+  // Taken out first: the handle belongs to the read that has just ended.
+  const PendingCompletion done = std::move(reading->second);
+  secretReads_.erase(reading);
+  if (!read) {
+    lateSecrets_.insert(id);
+    unreadableSecrets_.insert(id);
+    secretReadEnded_.emit(id);
+    return;
+  }
+  lateSecrets_.erase(id);
+  const Snippet* entry = snippet(id);
+  if (!entry || entry->storage != SnippetStorage::keychain || !entry->value.empty() ||
+      knownSecretIDs_.contains(id)) {
+    // Typed, cleared or moved meanwhile: the working copy already says what it holds.
+    unreadableSecrets_.erase(id);
+    secretReadEnded_.emit(id);
+    return;
+  }
+  if (takeSecret(id, std::move(*read)) != SecretRead::loaded) {
+    secretReadEnded_.emit(id);
+  }
 }
 
 EditorModel::SecretRead EditorModel::loadSecret(std::string_view id) {
@@ -231,7 +473,14 @@ EditorModel::SecretRead EditorModel::loadSecret(std::string_view id) {
     return SecretRead::notNeeded;
   }
   const std::string key = entry->id;
-  KeychainRead read = store_.secrets().lookup(key);
+  if (secretReads_.contains(key) || lateSecrets_.contains(key)) {
+    // The keychain has not answered the form's read: it would not answer this one either.
+    return SecretRead::failed;
+  }
+  return takeSecret(key, store_.secrets().lookup(key));
+}
+
+EditorModel::SecretRead EditorModel::takeSecret(const std::string& key, KeychainRead read) {
   if (read.result == KeychainRead::Result::failed) {
     unreadableSecrets_.insert(key);
     return SecretRead::failed;

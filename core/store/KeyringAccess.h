@@ -6,6 +6,9 @@
 // open while it waits for an unlock) would otherwise hold its caller for the D-Bus timeout
 // of 25 s; the main thread never waits on it.
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -50,6 +53,22 @@ class KeyringAccess {
           return std::optional<Result>(work(keychain));
         },
         std::move(done));
+  }
+
+  // As ask(), but holds the calling thread until the answer comes or the wait runs out:
+  // only for the end of the run, when nothing comes back to an answer delivered later.
+  template <typename Work>
+  std::optional<std::invoke_result_t<Work&, KeychainBackend&>> askAndWait(Work work) {
+    using Result = std::invoke_result_t<Work&, KeychainBackend&>;
+    auto answer = std::make_shared<std::promise<Result>>();
+    std::future<Result> future = answer->get_future();
+    requests_.execute([&keychain = keychain_, work = std::move(work), answer]() mutable {
+      answer->set_value(work(keychain));
+    });
+    if (future.wait_for(std::chrono::duration<double>(waitSeconds_)) != std::future_status::ready) {
+      return std::nullopt;
+    }
+    return future.get();
   }
 
  private:

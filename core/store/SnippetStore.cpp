@@ -177,7 +177,7 @@ void SnippetStore::rememberStamp(const FileContents& contents) {
   }
 }
 
-void SnippetStore::save(const SnippetDocument& document) {
+SnippetStore::CheckedSave SnippetStore::checkedSave(const SnippetDocument& document) const {
   if (lastError_.get()) {
     throw SnippetSaveError::fileHasErrors();
   }
@@ -211,6 +211,15 @@ void SnippetStore::save(const SnippetDocument& document) {
   } catch (const SnippetFileError& error) {
     throw SnippetSaveError::documentInvalid(error.message);
   }
+  return CheckedSave{std::move(onDisk.bytes), std::move(stored), std::move(bytes)};
+}
+
+void SnippetStore::checkSave(const SnippetDocument& document) const {
+  checkedSave(document);
+}
+
+void SnippetStore::save(const SnippetDocument& document) {
+  CheckedSave checked = checkedSave(document);
 
   for (const Snippet& snippet : document.snippets) {
     if (snippet.storage == SnippetStorage::keychain && !snippet.value.empty()) {
@@ -218,10 +227,10 @@ void SnippetStore::save(const SnippetDocument& document) {
     }
   }
 
-  if (version_.get() <= 1 && onDisk.bytes) {
+  if (version_.get() <= 1 && checked.onDisk) {
     // Created exclusively: an existing backup is never replaced.
     const std::error_code error =
-        files::createExclusively(backupURL(), *onDisk.bytes, files::kOwnerOnly);
+        files::createExclusively(backupURL(), *checked.onDisk, files::kOwnerOnly);
     if (error != std::errc::file_exists) {
       throwIfFailed(error, "Sicherungskopie konnte nicht angelegt werden");
     }
@@ -232,12 +241,12 @@ void SnippetStore::save(const SnippetDocument& document) {
   // The reload after the write reads the file again and takes its new stamp.
   lastReadStamp_.reset();
   // Owner-only before the new file becomes visible under its name.
-  throwIfFailed(files::writeAtomically(fileURL_, bytes, files::kOwnerOnly),
+  throwIfFailed(files::writeAtomically(fileURL_, checked.bytes, files::kOwnerOnly),
                 "snippets.json konnte nicht geschrieben werden");
-  lastWritten_ = lastLoaded_ = ContentFingerprint::of(bytes);
+  lastWritten_ = lastLoaded_ = ContentFingerprint::of(checked.bytes);
 
-  snippets_.set(std::move(stored.snippets));
-  groups_.set(std::move(stored.groups));
+  snippets_.set(std::move(checked.stored.snippets));
+  groups_.set(std::move(checked.stored.groups));
   version_.set(SnippetDocument::currentVersion);
   lastError_.set(std::nullopt);
   revision_.set(revision_.get() + 1);

@@ -63,6 +63,9 @@ class SnippetStore {
   // then), KeychainError from the secret store, SnippetEncodingError, or SnippetWriteError
   // (a std::system_error) from the file system.
   void save(const SnippetDocument& document);
+  // Throws the SnippetSaveError that save() would throw for `document`, before anything is
+  // written anywhere: lets a caller that writes the keychain values itself refuse first.
+  void checkSave(const SnippetDocument& document) const;
 
   // A file entry's value, or a keychain entry's value from the secret store. Throws
   // SnippetValueError when the secret store has none or could not be read.
@@ -114,6 +117,13 @@ class SnippetStore {
     std::optional<ParsedSnippets> parsed;
     std::optional<SnippetFileError> parseError;
   };
+  // What a save writes, once every refusal has been checked.
+  struct CheckedSave {
+    std::optional<std::string> onDisk;
+    SnippetDocument stored;  // keychain values emptied
+    std::string bytes;
+  };
+  CheckedSave checkedSave(const SnippetDocument& document) const;
   static FileContents readFile(const std::filesystem::path& fileURL, bool removeTemporaries);
   static void parse(FileContents& contents);
   void publish(FileContents contents);

@@ -84,7 +84,7 @@ class OnboardingScene final : public QWidget {
     window_ = new app::OnboardingWindow({services_.settings,
                                          services_.permissions,
                                          services_.browsers,
-                                         services_.keychain,
+                                         services_.apiKey,
                                          services_.scheduler,
                                          {},
                                          {},

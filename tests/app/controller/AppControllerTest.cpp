@@ -475,6 +475,7 @@ TEST_F(AppControllerTest, MovingMaskedEntriesIntoTheKeyringCountsThem) {
     toasts.clear();
     start(c.snippets);
     controller->moveSensitiveToKeychain();
+    keyringAnswers();
     EXPECT_THAT(toasts, ElementsAre(c.toast));
     EXPECT_TRUE(controller->sensitiveSnippetsInFile().empty());
     controller.reset();
@@ -486,9 +487,28 @@ TEST_F(AppControllerTest, MovingMaskedEntriesIntoTheKeyringCountsThem) {
   keychain.failSaves = true;
   start({entry("m", "neu", ProtectionLevel::masked)});
   controller->moveSensitiveToKeychain();
+  keyringAnswers();
   ASSERT_EQ(toasts.size(), 1u);
   EXPECT_THAT(toasts[0], ::testing::StartsWith("Verschieben fehlgeschlagen: "));
   EXPECT_EQ(controller->sensitiveSnippetsInFile().size(), 1u) << "nothing moved";
+
+  // A keyring that does not answer: the user hears of it after the bound, no file is
+  // written, and a second move is not started meanwhile.
+  toasts.clear();
+  keychain.failSaves = false;
+  controller->moveSensitiveToKeychain();
+  controller->moveSensitiveToKeychain();
+  EXPECT_EQ(executor.pendingCount(), 1u) << "written off the main thread, once";
+  scheduler.advance(KeyringAccess::defaultWaitSeconds + 0.1);
+  EXPECT_THAT(toasts, ElementsAre("Verschieben fehlgeschlagen: Der Schlüsselbund hat nicht "
+                                  "rechtzeitig geantwortet."));
+  keyringAnswers();  // the late write lands; the file is not written
+  EXPECT_EQ(keychain.stored(snippetKeychainService(), "m"), "neu");
+  EXPECT_EQ(controller->sensitiveSnippetsInFile().size(), 1u);
+  controller->moveSensitiveToKeychain();
+  keyringAnswers();
+  EXPECT_EQ(toasts.back(), "1 Eintrag liegt jetzt im Schlüsselbund");
+  EXPECT_TRUE(controller->sensitiveSnippetsInFile().empty());
 }
 
 TEST_F(AppControllerTest, TheLastContextsAreCopiedAsSortedPrettyJsonOnlyWhenThereIsOne) {

@@ -10,6 +10,7 @@
 #include "app/context/BrowserProbe.h"
 #include "app/context/Permissions.h"
 #include "core/services/AppSettings.h"
+#include "core/store/ApiKeyPresence.h"
 #include "core/store/KeychainStore.h"
 #include "platform/accessibility/fake/FakeAccessibility.h"
 #include "tests/support/Fakes.h"
@@ -39,6 +40,12 @@ struct OnboardingServicesFixture {
     return fake;
   }
 
+  // The keyring's executor runs what it was asked; the answers reach the main thread.
+  void keyringAnswers() {
+    keyringRequests.runAll();
+    scheduler.runDue();
+  }
+
   void storeKey(const std::string& key) {
     keychain.items[{KeychainStore::apiKey.service, KeychainStore::apiKey.account}] = key;
   }
@@ -50,6 +57,9 @@ struct OnboardingServicesFixture {
   app::Permissions permissions;
   FakeKeychainBackend keychain;
   ManualScheduler scheduler;
+  ManualExecutor keyringRequests;
+  KeyringAccess keyring{keychain, keyringRequests, scheduler};
+  ApiKeyPresence apiKey{keyring};
   std::vector<std::string> calls;
 };
 

@@ -29,8 +29,8 @@ class OnboardingFlowTest : public ::testing::Test {
   }
 
   testing::OnboardingServicesFixture services;
-  OnboardingFlow flow{services.settings, services.permissions, services.keychain,
-                      services.scheduler, actions()};
+  OnboardingFlow flow{services.settings, services.permissions, services.apiKey, services.scheduler,
+                      actions()};
 };
 
 struct ResumeCase {
@@ -193,11 +193,20 @@ TEST_F(OnboardingFlowTest, TheAssistantStepIsDoneWithConsentAndAStoredKey) {
       services.storeKey(*c.key);
     }
     services.keychain.failReads = c.keyringFails;
+    flow.assistantChanged();
+    services.keyringAnswers();
     EXPECT_EQ(flow.isDone(Step::tavo), c.done);
     EXPECT_EQ(flow.showsOffer(), !c.done);
     EXPECT_EQ(flow.nextTitle(), c.done ? "Weiter" : "Ohne Tavo weiter");
     EXPECT_EQ(flow.mark(Step::tavo), c.done ? Mark::done : Mark::current);
   }
+  // As last heard: asking whether the step is done never waits on the keyring.
+  services.keychain.failReads = false;
+  flow.assistantChanged();
+  services.keyringAnswers();
+  services.keychain.items.clear();
+  EXPECT_TRUE(flow.isDone(Step::tavo));
+  EXPECT_EQ(services.keyringRequests.pendingCount(), 0u);
 }
 
 struct BrowserCase {

@@ -60,7 +60,7 @@ class OnboardingWindowTest : public ::testing::Test {
     return {services.settings,
             services.permissions,
             services.browsers,
-            services.keychain,
+            services.apiKey,
             services.scheduler,
             {[this] { services.calls.push_back("openAccessibilitySettings"); },
              [this] { services.calls.push_back("relaunch"); }},
@@ -231,6 +231,7 @@ TEST_F(OnboardingWindowTest, TheAssistantStepsOfferGoesOnceConsentAndKeyAreThere
   EXPECT_EQ(links.opened, std::vector<QString>{QStringLiteral("https://console.typesafe.ai/keys")});
 
   button(*window, QStringLiteral("Einwilligen und Schlüssel speichern"))->click();
+  services.keyringAnswers();
   EXPECT_FALSE(shows(*window, QStringLiteral("3 Wochen kostenlos testen")));
   EXPECT_EQ(namedChild<QPushButton>(*window, "nextButton").text(), QStringLiteral("Weiter"));
 }

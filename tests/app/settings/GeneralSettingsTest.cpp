@@ -222,11 +222,14 @@ TEST_F(GeneralSettingsTest, TheRegistryMakesTheSettingsWindowAndCountsIt) {
   AppWindows windows(policy, scheduler);
   AppSettings settings(defaults);
   testing::FakeKeychainBackend keychain;
+  testing::ManualExecutor requests;
+  KeyringAccess keyring(keychain, requests, scheduler);
   testing::ManualClock clock(scheduler);
   addSettingsWindow(windows, {{center, hotkeys, [] { return nlohmann::json::object(); },
                                permissions, loginItem, store, [] {}, [] {}},
                               settings,
                               keychain,
+                              keyring,
                               clock,
                               [] { return std::make_unique<QWidget>(); },
                               {}});

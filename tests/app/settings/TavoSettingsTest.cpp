@@ -308,5 +308,61 @@ TEST_F(TavoSettingsTest, TheScrollingConsentShowsTheFocusRingWhileItHasTheKeyboa
   EXPECT_EQ(sides(), std::vector<QColor>(4, ring)) << "left, top, right, bottom";
 }
 
+// The keyring is asked off the main thread: the tab shows the answers when they come, and
+// one that does not answer within the bound leaves what was known and says so.
+TEST_F(TavoSettingsTest, TheKeyringIsAskedOffTheMainThreadWithABoundedWait) {
+  testing::ManualExecutor requests;
+  KeyringAccess access{keychain, requests, scheduler};
+  TavoSettingsModel later{settings, keychain, clock, "Europe/Berlin", &access};
+  int cleared = 0;
+  const Connection clearing = later.keyStored.connect([&] { ++cleared; });
+  const auto answer = [&] {
+    requests.runAll();
+    scheduler.runDue();
+  };
+
+  storeKey("");  // an empty stored text is no key
+  later.refresh();
+  answer();
+  EXPECT_FALSE(later.hasKey());
+  storeKey("sk-1");
+  later.refresh();
+  EXPECT_FALSE(later.hasKey()) << "not before the keyring answered";
+  answer();
+  EXPECT_TRUE(later.hasKey());
+
+  EXPECT_FALSE(later.save(" sk-2 "));
+  EXPECT_TRUE(later.isBusy());
+  later.save("sk-3");  // a second one while the first waits is not started
+  later.remove();
+  EXPECT_EQ(requests.pendingCount(), 1u);
+  EXPECT_EQ(storedKey(), "sk-1");
+  answer();
+  EXPECT_EQ(storedKey(), "sk-2");
+  EXPECT_EQ(later.status(), TavoSettingsModel::kSaved);
+  EXPECT_EQ(cleared, 1);
+
+  keychain.failSaves = true;
+  later.save("sk-4");
+  answer();
+  EXPECT_EQ(later.status(), TavoSettingsModel::kSaveFailed);
+  EXPECT_TRUE(later.hasKey()) << "the old key is still there";
+  EXPECT_EQ(cleared, 1) << "the field keeps what was typed";
+
+  // A keyring that does not answer.
+  keychain.failSaves = false;
+  later.remove();
+  scheduler.advance(KeyringAccess::defaultWaitSeconds + 0.1);
+  EXPECT_EQ(later.status(), KeyringAccess::noAnswer);
+  EXPECT_TRUE(later.hasKey());
+  EXPECT_FALSE(later.isBusy()) << "the user may try again";
+  later.refresh();
+  scheduler.advance(KeyringAccess::defaultWaitSeconds + 0.1);
+  EXPECT_EQ(later.status(), KeyringAccess::noAnswer);
+  answer();  // late answers change nothing
+  EXPECT_TRUE(later.hasKey());
+  EXPECT_EQ(storedKey(), std::nullopt) << "the late removal itself still went through";
+}
+
 }  // namespace
 }  // namespace textorra::app

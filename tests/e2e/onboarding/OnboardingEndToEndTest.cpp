@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,7 +44,7 @@ struct Start {
           OnboardingServices{settings,
                              permissions,
                              browsers,
-                             keychain,
+                             apiKey,
                              scheduler,
                              {[] {}, [&calls] { calls.push_back("relaunch"); }},
                              [] {},
@@ -72,6 +73,12 @@ struct Start {
   Permissions permissions;
   testing::FakeKeychainBackend keychain;
   platform::QtScheduler scheduler;
+  // The fake keyring answers at once.
+  struct AtOnce final : Executor {
+    void execute(std::function<void()> work) override { work(); }
+  } keyringRequests;
+  KeyringAccess keyring{keychain, keyringRequests, scheduler};
+  ApiKeyPresence apiKey{keyring};
   DesktopActivationPolicy policy;
   AppWindows windows{policy, scheduler};
 };
