@@ -47,7 +47,8 @@ TEST_F(ProgramIntoTerminals, Xfce4TerminalGetsTheEntryAndTheReturnAfterItEndsThe
   chooseTheEntryIn(terminal);
   // The entry is on the clipboard until the paste is over; then the user's copy is back.
   ASSERT_TRUE(within(kWaitMs, [] { return clipboardText() == kEntry; }));
-  ASSERT_TRUE(within(kWaitMs, [] { return clipboardText() == kUserText; }));
+  ASSERT_TRUE(within(kWaitMs, [] { return clipboardText() == kUserText; }))
+      << "the clipboard holds \"" << clipboardText() << "\"";
   press(XK_Return);
   const std::optional<std::string> line = terminal.waitForLine(kWaitMs);
   ASSERT_TRUE(line) << "the Return did not end the line: a ^V took it literally";
