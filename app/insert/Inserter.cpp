@@ -12,12 +12,17 @@ using platform::PauseInterruption;
 using platform::RunningApplication;
 namespace VirtualKey = platform::VirtualKey;
 
-// The target gets a moment to take the keyboard before Ctrl+V, and the arrows wait until
-// the paste has been handled.
+// The target gets a moment to take the keyboard before Ctrl+V, and to insert the text it
+// fetched before the arrows come.
 constexpr double kPasteDelay = 0.06;
 constexpr double kCursorDelay = 0.04;
-// The target reads the clipboard when it handles Ctrl+V, so the user's clipboard goes
-// back only well after the stroke.
+// How long the paste waits for the target to fetch the text after Ctrl+V: 2 s in polls
+// 10 ms apart. A busy desktop delays the fetch by hundreds of milliseconds; a target that
+// has not fetched by the end gets its arrows and the user's clipboard back as if it had.
+constexpr int kFetchPolls = 200;
+constexpr double kFetchPollInterval = 0.01;
+// The target may read the clipboard more than once while it handles Ctrl+V, so the user's
+// clipboard goes back only well after its first fetch.
 constexpr double kRestoreDelay = 0.6;
 // How long a paste waits, after its first delay, for the target's window to become the
 // active one: 25 polls, 10 ms apart.
@@ -145,6 +150,8 @@ QCoro::Task<> Inserter::paste(ClipboardToken token, RunningApplication target,
     giveBack(token);
     co_return;
   }
+  // Counted before the stroke: a clipboard manager's fetch of the text is not the target's.
+  const std::optional<std::int64_t> fetchesBefore = swap_.pasteboard().fetchCount();
   if (!post(pasteKey.key, pasteKey.flags)) {
     // Nothing was typed (the keyboard map cannot type the paste key): the text stays for
     // the user to paste, and the clipboard is not given back over it.
@@ -152,12 +159,24 @@ QCoro::Task<> Inserter::paste(ClipboardToken token, RunningApplication target,
     co_return;
   }
 
+  // The target fetches the text when it handles the stroke, which on a busy desktop may
+  // be long after it: arrows before that would move the caret before the text arrives,
+  // and the user's clipboard given back before that would be pasted instead.
+  for (int poll = 0;
+       fetchesBefore && swap_.pasteboard().fetchCount() == fetchesBefore && poll < kFetchPolls;
+       ++poll) {
+    co_await platform::pause(scheduler_, kFetchPollInterval, finished.get());
+    if (finished->isInterrupted()) {
+      co_return;
+    }
+  }
+
   if (cursorBack > 0) {
     co_await platform::pause(scheduler_, kCursorDelay, finished.get());
     if (finished->isInterrupted()) {
       co_return;
     }
-    // The text is pasted by now; arrows for another window would only move its caret.
+    // The text is inserted by now; arrows for another window would only move its caret.
     if (workspace_.isActive(target)) {
       for (std::size_t stroke = 0; stroke < cursorBack; ++stroke) {
         post(VirtualKey::leftArrow, 0);

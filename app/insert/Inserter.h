@@ -2,8 +2,9 @@
 
 // Puts a text into the application that was in front when the picker opened: the text is
 // swapped onto the clipboard, the application is brought back, its paste key (Ctrl+V, in
-// a terminal Ctrl+Shift+V) and Left Arrows for a cursor mark are typed, and the user's
-// clipboard goes back 600 ms later unless somebody changed it meanwhile. When pasting is
+// a terminal Ctrl+Shift+V) and, once the application has fetched the text, Left Arrows
+// for a cursor mark are typed; the user's clipboard goes back 600 ms after that fetch
+// unless somebody changed it meanwhile. When pasting is
 // impossible the text stays on the clipboard and the caller's notice is shown instead; a
 // protected value stays there only 30 s, and the notice says so.
 
@@ -42,7 +43,9 @@ class Inserter {
 
   // Swaps `text` onto the clipboard and, if `into` is present, pasting is allowed, the
   // application has a `pasteKey` and still runs, pastes it there with that key on a task
-  // of its own; `cursorBack` Left Arrows follow the paste. Otherwise the text stays on the
+  // of its own; `cursorBack` Left Arrows follow 40 ms after the application fetched the
+  // text, or after 2 s without a fetch, when the pasteboard can tell (else 40 ms after the
+  // paste key), and the restore 600 ms after them. Otherwise the text stays on the
   // clipboard and `clipboardNotice` goes to the notice callback; the same happens when the
   // paste key cannot be typed. A `concealed` text left so goes again after 30 s: the
   // user's clipboard comes back unless somebody changed it since. When the application's

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -53,6 +54,10 @@ class PasteboardLike {
     }
     return items;
   }
+
+  // How often other applications have fetched data written by this process so far: it
+  // rises when a target handles a paste of it. Nothing when this pasteboard cannot tell.
+  virtual std::optional<std::int64_t> fetchCount() const { return std::nullopt; }
 
   // Replaces the contents with `items` (an empty list leaves the pasteboard empty).
   virtual void restore(const std::vector<PasteboardItem>& items) = 0;

@@ -49,17 +49,26 @@ class FakePasteboard final : public PasteboardLike {
  public:
   std::int64_t changeCount() const override { return changeCount_; }
   std::vector<PasteboardItem> snapshot() override { return items_; }
+  std::optional<std::int64_t> fetchCount() const override {
+    return countsFetches ? std::optional(fetches_) : std::nullopt;
+  }
   void restore(const std::vector<PasteboardItem>& items) override;
   std::int64_t write(std::string_view text, bool concealed) override;
 
   // Another application copies plain text (or any items).
   void userCopies(std::string_view text);
   void userCopiesItems(std::vector<PasteboardItem> items);
+  // Another application fetches the contents, as a target handling a paste does.
+  void targetFetches() { ++fetches_; }
   const std::vector<PasteboardItem>& items() const { return items_; }
+
+  // Whether fetchCount() tells the fetches, as the X11 clipboard does; off, it cannot tell.
+  bool countsFetches = false;
 
  private:
   std::vector<PasteboardItem> items_;
   std::int64_t changeCount_ = 0;
+  std::int64_t fetches_ = 0;
 };
 
 // A keyring in memory. Tests can make reads, saves or removals fail.

@@ -3,8 +3,10 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 namespace textorra::platform {
 
@@ -27,6 +29,35 @@ bool isData(const QString& format) {
   return !format.isEmpty();
 }
 
+// Data this process offers on the clipboard. Another application's fetch reaches it as a
+// read on the main thread, while the event loop runs.
+class OfferedData final : public QMimeData {
+ public:
+  explicit OfferedData(std::function<void()> onRead) : onRead_(std::move(onRead)) {}
+
+ protected:
+  QVariant retrieveData(const QString& format, QMetaType type) const override {
+    onRead_();
+    return QMimeData::retrieveData(format, type);
+  }
+
+ private:
+  std::function<void()> onRead_;
+};
+
+// Marks the reads of one scope as this process's own.
+class OwnRead {
+ public:
+  explicit OwnRead(bool& flag) : flag_(flag), was_(std::exchange(flag, true)) {}
+  ~OwnRead() { flag_ = was_; }
+  OwnRead(const OwnRead&) = delete;
+  OwnRead& operator=(const OwnRead&) = delete;
+
+ private:
+  bool& flag_;
+  bool was_;
+};
+
 }  // namespace
 
 ClipboardPasteboard::ClipboardPasteboard(QClipboard& clipboard) : clipboard_(clipboard) {
@@ -38,6 +69,7 @@ ClipboardPasteboard::ClipboardPasteboard(QClipboard& clipboard) : clipboard_(cli
 }
 
 std::vector<PasteboardItem> ClipboardPasteboard::snapshot() {
+  const OwnRead own(fetches_->ownRead);
   const QMimeData* data = clipboard_.mimeData(QClipboard::Clipboard);
   if (data == nullptr) {
     return {};
@@ -57,6 +89,7 @@ std::vector<PasteboardItem> ClipboardPasteboard::snapshot() {
 
 std::vector<PasteboardItem> ClipboardPasteboard::snapshotOf(
     std::span<const std::string_view> types) {
+  const OwnRead own(fetches_->ownRead);
   const QMimeData* data = clipboard_.mimeData(QClipboard::Clipboard);
   if (data == nullptr) {
     return {};
@@ -77,6 +110,14 @@ std::vector<PasteboardItem> ClipboardPasteboard::snapshotOf(
   return {std::move(item)};
 }
 
+std::unique_ptr<QMimeData> ClipboardPasteboard::offeredData() const {
+  return std::make_unique<OfferedData>([fetches = fetches_] {
+    if (!fetches->ownRead) {
+      ++fetches->count;
+    }
+  });
+}
+
 void ClipboardPasteboard::restore(const std::vector<PasteboardItem>& items) {
   const std::int64_t before = changeCount_;
   // X11 offers one item; a list of several (which no snapshot here makes) gives its
@@ -84,7 +125,7 @@ void ClipboardPasteboard::restore(const std::vector<PasteboardItem>& items) {
   if (items.empty() || items.front().empty()) {
     clipboard_.clear(QClipboard::Clipboard);
   } else {
-    auto data = std::make_unique<QMimeData>();
+    std::unique_ptr<QMimeData> data = offeredData();
     for (const auto& [format, bytes] : items.front()) {
       data->setData(QString::fromStdString(format),
                     QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
@@ -98,7 +139,7 @@ void ClipboardPasteboard::restore(const std::vector<PasteboardItem>& items) {
 
 std::int64_t ClipboardPasteboard::write(std::string_view text, bool concealed) {
   const std::int64_t before = changeCount_;
-  auto data = std::make_unique<QMimeData>();
+  std::unique_ptr<QMimeData> data = offeredData();
   const auto type = [](std::string_view name) {
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
   };

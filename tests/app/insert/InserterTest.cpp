@@ -53,9 +53,11 @@ Stroke leftAt(int atMs, std::string clipboard) {
   return {atMs, VirtualKey::leftArrow, 0, std::move(clipboard)};
 }
 
+// The target behind the keyboard: records the strokes and, unless told otherwise, fetches
+// the clipboard the moment a paste key arrives.
 class RecordingKeys final : public platform::KeyStrokePoster {
  public:
-  RecordingKeys(const ManualScheduler& scheduler, const FakePasteboard& pasteboard)
+  RecordingKeys(const ManualScheduler& scheduler, FakePasteboard& pasteboard)
       : scheduler_(scheduler), pasteboard_(pasteboard) {}
 
   bool post(VirtualKeyCode key, ModifierFlags flags) override {
@@ -68,16 +70,21 @@ class RecordingKeys final : public platform::KeyStrokePoster {
       text = items.front().at(kPlain);
     }
     strokes.push_back({static_cast<int>(scheduler_.now() / ms + 0.5), key, flags, text});
+    if (key == VirtualKey::v && fetchesOnPaste) {
+      pasteboard_.targetFetches();
+    }
     return true;
   }
 
   std::vector<Stroke> strokes;
   // Keys the keyboard map cannot type.
   std::set<VirtualKeyCode> untypable;
+  // Off for a target that fetches the clipboard later, or never.
+  bool fetchesOnPaste = true;
 
  private:
   const ManualScheduler& scheduler_;
-  const FakePasteboard& pasteboard_;
+  FakePasteboard& pasteboard_;
 };
 
 const RunningApplication kEditor{42, "org.example.Editor", "Editor", 4201};
@@ -95,6 +102,7 @@ struct Rig {
   Rig() {
     workspace.setRunning({kEditor, kOther});
     workspace.setFrontmost(kEditor);
+    pasteboard.countsFetches = true;
     pasteboard.userCopiesItems({kUserItem});
     inserter->setOnNotice([this](const std::string& notice) { notices.push_back(notice); });
   }
@@ -155,6 +163,46 @@ TEST(InserterTest, PasteFollowsTheTimelineAndGivesTheUsersClipboardBack) {
     EXPECT_EQ(rig.scheduler.pendingCount(), 0u);
     EXPECT_TRUE(rig.workspace.activations().empty()) << "the editor was already active";
     EXPECT_TRUE(rig.notices.empty());
+  }
+}
+
+TEST(InserterTest, ArrowsAndRestoreWaitUntilTheTargetFetchedTheText) {
+  struct Case {
+    const char* name;
+    std::optional<int> fetchAtMs;  // nothing: the target never fetches
+    bool pasteboardTells;
+    int arrowsAtMs;
+    int restoredAtMs;
+  };
+  const std::vector<Case> cases = {
+      // A busy target handles Ctrl+V long after the stroke.
+      {"fetched 295 ms after the stroke", 355, true, 400, 1000},
+      {"never fetched: the wait ends after 2 s", std::nullopt, true, 2100, 2700},
+      {"a pasteboard that cannot tell: the fixed timeline", std::nullopt, false, 100, 700},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.keys.fetchesOnPaste = false;
+    rig.pasteboard.countsFetches = c.pasteboardTells;
+    // A clipboard manager that fetches what was written before the stroke is not the target.
+    rig.insert("Text", 2);
+    rig.pasteboard.targetFetches();
+    if (c.fetchAtMs) {
+      rig.at(*c.fetchAtMs);
+      EXPECT_THAT(rig.keys.strokes, ElementsAre(pasteAt(60, "Text"))) << "arrows before the fetch";
+      rig.pasteboard.targetFetches();
+    }
+    rig.at(c.arrowsAtMs - 1);
+    EXPECT_THAT(rig.keys.strokes, ElementsAre(pasteAt(60, "Text")));
+    rig.at(c.arrowsAtMs + 1);
+    EXPECT_THAT(rig.keys.strokes, ElementsAre(pasteAt(60, "Text"), leftAt(c.arrowsAtMs, "Text"),
+                                              leftAt(c.arrowsAtMs, "Text")));
+    rig.at(c.restoredAtMs - 1);
+    EXPECT_EQ(rig.clipboardText(), "Text") << "restored before the target fetched";
+    rig.at(c.restoredAtMs + 1);
+    EXPECT_THAT(rig.clipboard(), ElementsAre(kUserItem));
+    EXPECT_EQ(rig.scheduler.pendingCount(), 0u);
   }
 }
 

@@ -44,6 +44,7 @@ class RecordingPasteboard final : public PasteboardLike {
  public:
   explicit RecordingPasteboard(PasteboardLike& real) : real_(real) {}
   std::int64_t changeCount() const override { return real_.changeCount(); }
+  std::optional<std::int64_t> fetchCount() const override { return real_.fetchCount(); }
   std::vector<PasteboardItem> snapshot() override { return real_.snapshot(); }
   void restore(const std::vector<PasteboardItem>& items) override { real_.restore(items); }
   std::int64_t write(std::string_view text, bool concealed) override {

@@ -190,6 +190,15 @@ std::optional<std::string> DesktopProbe::focusedWindowTitle() const {
   return std::nullopt;
 }
 
+std::optional<std::string> DesktopProbe::activeWindowTitle() const {
+  const std::vector<unsigned long> active =
+      connection_->longs(connection_->root(), connection_->atom("_NET_ACTIVE_WINDOW"), XA_WINDOW);
+  if (active.empty() || active.front() == None) {
+    return std::nullopt;
+  }
+  return connection_->title(active.front());
+}
+
 bool DesktopProbe::isKeyboardGrabbed() const {
   // A grab that asks for a time the server has not reached yet is only ever refused: with
   // AlreadyGrabbed while another client holds the keyboard, with GrabInvalidTime otherwise.

@@ -42,6 +42,9 @@ class DesktopProbe {
   std::optional<unsigned long> windowTitled(const std::string& title) const;
   // The title of the top-level client window that holds the keyboard focus, if any.
   std::optional<std::string> focusedWindowTitle() const;
+  // The title of the window the window manager names the active one (_NET_ACTIVE_WINDOW),
+  // which it may set a moment after the window took the keyboard.
+  std::optional<std::string> activeWindowTitle() const;
   // Whether another client holds the keyboard grabbed, as an open pop-up menu does. It
   // never takes the keyboard itself, so it may be asked while a pop-up is still grabbing.
   bool isKeyboardGrabbed() const;

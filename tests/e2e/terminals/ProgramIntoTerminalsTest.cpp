@@ -33,6 +33,11 @@ class ProgramIntoTerminals : public WalkRoad {
     ASSERT_TRUE(terminal.waitUntilReading(kWaitMs)) << "the terminal's shell never started";
     ASSERT_TRUE(within(kWaitMs, [&] { return probe.focusedWindowTitle() == kTerminalTitle; }))
         << "the terminal did not take the keyboard";
+    // The program asks the window manager which window is active, and on a busy desktop
+    // the window manager says so a moment after the terminal took the keyboard; until then
+    // the picker has no target and the entry stays on the clipboard.
+    ASSERT_TRUE(within(kWaitMs, [&] { return probe.activeWindowTitle() == kTerminalTitle; }))
+        << "the window manager did not make the terminal the active window";
     chord({XK_Control_L, XK_space});
     ASSERT_TRUE(waitForFocusedWindow("Textorra"));
     ASSERT_TRUE(waitForText("Grussformel"));
@@ -47,7 +52,8 @@ TEST_F(ProgramIntoTerminals, Xfce4TerminalGetsTheEntryAndTheReturnAfterItEndsThe
   chooseTheEntryIn(terminal);
   // The entry is on the clipboard until the paste is over; then the user's copy is back.
   ASSERT_TRUE(within(kWaitMs, [] { return clipboardText() == kEntry; }));
-  ASSERT_TRUE(within(kWaitMs, [] { return clipboardText() == kUserText; }));
+  ASSERT_TRUE(within(kWaitMs, [] { return clipboardText() == kUserText; }))
+      << "the clipboard holds \"" << clipboardText() << "\"";
   press(XK_Return);
   const std::optional<std::string> line = terminal.waitForLine(kWaitMs);
   ASSERT_TRUE(line) << "the Return did not end the line: a ^V took it literally";
