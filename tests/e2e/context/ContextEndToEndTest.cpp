@@ -7,6 +7,7 @@
 #include "platform/workspace/linux/GioDesktopEntries.h"
 #include "platform/workspace/linux/X11Workspace.h"
 #include "tests/fixtures/gtk/FormFixture.h"
+#include "tests/support/ManualScheduler.h"
 
 namespace textorra::e2e {
 namespace {
@@ -42,7 +43,11 @@ class ContextEndToEnd : public ::testing::Test {
   platform::AtspiAccessibility ax;
   platform::x11::GioDesktopEntries desktopEntries;
   platform::X11Workspace workspace{desktopEntries};
-  SystemClock clock;
+  // The read's clock stands still: these tests check what a read finds, not how fast the
+  // form answers. On a loaded machine the time for nearby text may be gone before the walk
+  // begins, which is the reader's rule (its budget is tested on fakes).
+  testing::ManualScheduler time;
+  testing::ManualClock clock{time};
   ContextReader reader{ax, clock, getpid()};
 };
 

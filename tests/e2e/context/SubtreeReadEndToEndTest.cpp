@@ -10,6 +10,7 @@
 #include "platform/accessibility/linux/AtspiAccessibility.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 #include "tests/support/ForwardingAccessibility.h"
+#include "tests/support/ManualScheduler.h"
 
 namespace textorra::e2e {
 namespace {
@@ -63,7 +64,10 @@ class SubtreeReadEndToEnd : public ::testing::TestWithParam<FormFixture::Toolkit
 
   FormFixture form;
   platform::AtspiAccessibility ax;
-  SystemClock clock;
+  // The reads' clock stands still: the two ways of reading must find the same texts however
+  // slowly the form answers (the budget that cuts a slow read short is tested on fakes).
+  testing::ManualScheduler time;
+  testing::ManualClock clock{time};
 };
 
 TEST_P(SubtreeReadEndToEnd, ListedAtOnceGivesTheNearbyTextOfTheWalk) {

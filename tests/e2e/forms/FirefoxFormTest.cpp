@@ -99,15 +99,23 @@ class FirefoxForm : public FormDesk {
 TEST_F(FirefoxForm, ReadsOnlyTheVisibleFieldsOfThePageAndFillsThem) {
   e2e::FirefoxPage firefox(kPage);
 
-  // The heading's text comes last.
-  ASSERT_TRUE(readUntil(firefox, [](const FormReader::Snapshot& read) {
-    return read.form.fields.size() >= 4 && read.form.fields.front().section.has_value();
-  })) << "Firefox never showed the page";
-
+  const auto labelsOf = [](const FormReader::Snapshot& read) {
+    std::vector<std::string> labels;
+    for (const FormField& field : read.form.fields) {
+      labels.push_back(field.label.value_or("?") + "/" + field.section.value_or("?"));
+    }
+    return labels;
+  };
+  // Firefox builds the page's tree while it loads, and a loaded machine shows its parts
+  // in no fixed order (a field before its label's text): the page is read once two reads
+  // in a row agree.
   std::vector<std::string> labels;
-  for (const FormField& field : snapshot->form.fields) {
-    labels.push_back(field.label.value_or("?") + "/" + field.section.value_or("?"));
-  }
+  ASSERT_TRUE(readUntil(firefox, [&](const FormReader::Snapshot& read) {
+    auto now = labelsOf(read);
+    const bool settled = now.size() >= 4 && now == labels;
+    labels = std::move(now);
+    return settled;
+  })) << "Firefox never showed the page";
   // No address field of the browser, no password, nothing hidden.
   EXPECT_THAT(labels, ElementsAre("Name/Lieferadresse", "Straße/Lieferadresse",
                                   "Kundennummer/Lieferadresse", "IBAN/Zahlung"));

@@ -39,10 +39,19 @@ class Gtk4Positions : public PositionsRoad {
     const auto picker = openPicker();
 
     ASSERT_TRUE(picker) << "the picker did not open";
+    // Where the expectation came from, and where the window and the field are now.
+    const auto windowNow = windowPosition("Rechnungsadresse");
+    const auto frameNow = form->state()->frames.at(field);
+    const auto where = ::testing::Message()
+                       << "window at " << window->x() << "," << window->y() << " (now "
+                       << (windowNow ? windowNow->x() : -1) << ","
+                       << (windowNow ? windowNow->y() : -1) << "), field at " << frame[0] << ","
+                       << frame[1] << " " << frame[2] << "x" << frame[3] << " in it (now "
+                       << frameNow[0] << "," << frameNow[1] << ")";
     // The accessible text sits a few pixels inside the entry's frame.
-    EXPECT_NEAR(picker->x(), left, 12);
-    EXPECT_GE(picker->y(), bottom - 4);
-    EXPECT_LE(picker->y(), bottom + 12);
+    EXPECT_NEAR(picker->x(), left, 12) << where;
+    EXPECT_GE(picker->y(), bottom - 4) << where;
+    EXPECT_LE(picker->y(), bottom + 12) << where;
     ASSERT_TRUE(closePicker());
     ASSERT_TRUE(form->waitFor([](const auto& s) { return s.active; }));
   }
