@@ -33,6 +33,9 @@ namespace VirtualKey = platform::VirtualKey;
 
 constexpr int kTimeoutMs = 10000;
 constexpr unsigned long kShiftL = 0xffe1;
+// The paste sees the form's fetch at its next 10 ms poll; the user's clipboard goes back
+// 0.6 s after that.
+constexpr double kFetchSeenThenRestore = 0.01 + 0.6;
 const std::string kNotice = "Hinweis";
 
 // The desktop as far as the inserter asks it, told by the form itself: whether its window
@@ -163,7 +166,7 @@ TEST_F(InsertEndToEnd, AConcealedTextCarriesTheMarkersWhileOnTheClipboard) {
 
   scheduler.advance(0.06);
   ASSERT_TRUE(waitForText("Geheim-4711")) << "the field holds \"" << form->text("Name") << "\"";
-  scheduler.advance(0.6);
+  scheduler.advance(kFetchSeenThenRestore);
   expectUsersClipboardBack();
 }
 
@@ -182,7 +185,7 @@ TEST_F(InsertEndToEnd, TwoOverlappingInsertionsEndWithTheUsersOriginalClipboard)
   scheduler.advance(0.06);
   ASSERT_TRUE(waitForText("Erika Mustermann, Köln"))
       << "the field holds \"" << form->text("Name") << "\"";
-  scheduler.advance(0.6);
+  scheduler.advance(kFetchSeenThenRestore);
   expectUsersClipboardBack();
 }
 
