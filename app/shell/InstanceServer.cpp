@@ -179,12 +179,9 @@ void InstanceServer::takeConnection(int descriptor) {
     return;
   }
   auto connection = std::make_shared<Connection>();
-  // A later start sends its message at once and ends it by closing its side, mostly before
-  // it is taken; such a message is handled without holding the connection at all.
-  if (readWaiting(accepted.get(), connection->bytes) && connection->bytes.size() <= kMessageLimit) {
-    deliver(connection->bytes);
-    return;
-  }
+  // What a later start has sent already is read now; the message is handled once the
+  // sender has closed its side and the connection tells so.
+  readWaiting(accepted.get(), connection->bytes);
   if (connection->bytes.size() > kMessageLimit) {
     qCWarning(lcInstance) << "ignored a message longer than" << kMessageLimit << "bytes";
     return;
