@@ -312,12 +312,13 @@ TEST_F(EditorRoad, ACSVFileIsImportedByKeysAlone) {
 }
 
 TEST_F(EditorRoad, ALongImportIsCalledOffAndAQuitDuringOneEndsCleanly) {
-  // Some MB of rows: a read long enough for the busy dialog.
+  // About 45 MB of rows, under the import's limit: a read that keeps the busy dialog up
+  // until the test has seen it and called it off, also where the read is fast.
   const std::filesystem::path large = program.dataHome() / "gross.csv";
   {
     std::ofstream out(large);
     out << "Kürzel;Inhalt;Bezeichnung\n";
-    for (int row = 0; row < 150000; ++row) {
+    for (int row = 0; row < 1000000; ++row) {
       out << "k" << row << ";Inhalt der Zeile " << row << ";Eintrag " << row << "\n";
     }
   }
