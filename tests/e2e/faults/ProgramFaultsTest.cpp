@@ -36,6 +36,7 @@
 #include "tests/e2e/faults/KeyboardGrab.h"
 #include "tests/e2e/support/DesktopProbe.h"
 #include "tests/e2e/support/Frontmost.h"
+#include "tests/e2e/support/SecretServiceProcess.h"
 #include "tests/fixtures/gtk/FormFixture.h"
 #include "tests/platform/system/LockedKeyring.h"
 
@@ -59,25 +60,6 @@ const std::string kDamaged =
     "  {\"id\": \"name\" \"title\": \"Name\", \"value\": \"Erika\"}]}\n";
 const std::string kUserText = "vom Nutzer kopiert";
 const std::string kSecret = "DE89 3704 0044 0532 0130 00";
-
-// The process that owns the Secret Service on the session bus, or 0.
-pid_t secretServiceProcess() {
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  if (bus == nullptr) {
-    return 0;
-  }
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-      "GetConnectionUnixProcessID", g_variant_new("(s)", "org.freedesktop.secrets"),
-      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-  guint32 pid = 0;
-  if (reply != nullptr) {
-    g_variant_get(reply, "(u)", &pid);
-    g_variant_unref(reply);
-  }
-  g_object_unref(bus);
-  return static_cast<pid_t>(pid);
-}
 
 std::string bytesOf(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -302,7 +284,7 @@ TEST_F(ProgramFaults, ALockedKeyringStopsAKeyringEntryWithAMessageAndLosesNothin
 TEST_F(ProgramFaults, AKeyringThatDoesNotAnswerFreezesNothingAndIsReported) {
   platform::SecretServiceKeychain keychain;
   ASSERT_TRUE(keychain.save(app::snippetKeychainService(), "konto", kSecret).ok());
-  const pid_t keyringDaemon = secretServiceProcess();
+  const pid_t keyringDaemon = e2e::secretServiceProcess();
   ASSERT_GT(keyringDaemon, 0) << "no Secret Service on the session bus";
   start(kSnippets);
   formInFront("IBAN");

@@ -16,29 +16,11 @@
 #include "app/AppIdentity.h"
 #include "core/store/KeychainStore.h"
 #include "platform/system/linux/SecretServiceKeychain.h"
+#include "tests/e2e/support/SecretServiceProcess.h"
 #include "tests/e2e/walk/Walk.h"
 
 namespace textorra::e2e {
 namespace {
-
-// The process that owns the Secret Service on the session bus, or 0.
-pid_t secretServiceProcess() {
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  if (bus == nullptr) {
-    return 0;
-  }
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-      "GetConnectionUnixProcessID", g_variant_new("(s)", "org.freedesktop.secrets"),
-      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-  guint32 pid = 0;
-  if (reply != nullptr) {
-    g_variant_get(reply, "(u)", &pid);
-    g_variant_unref(reply);
-  }
-  g_object_unref(bus);
-  return static_cast<pid_t>(pid);
-}
 
 class KeyringRoad : public WalkRoad {};
 
